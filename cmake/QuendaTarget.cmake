@@ -1,0 +1,21 @@
+# Common settings for every target built from our own sources.
+function(quenda_target target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror
+    -Wno-missing-field-initializers)
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+endfunction()
+
+if(QUENDA_SANITIZE)
+  string(REPLACE ";" "," _san "${QUENDA_SANITIZE}")
+  add_compile_options(-fsanitize=${_san} -fno-omit-frame-pointer -g)
+  add_link_options(-fsanitize=${_san})
+endif()
+
+# One GoogleTest binary per folder, registered with CTest.
+function(quenda_test name)
+  add_executable(${name} ${ARGN})
+  quenda_target(${name})
+  target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main Threads::Threads)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QUENDA_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endfunction()

@@ -1,0 +1,84 @@
+#pragma once
+// A virtual VARO1/VARO4/VARO8 seen as a byte stream. It is passive: it acts on the bytes
+// it is given and makes its replies when the reader polls it, so the in-process VISA
+// backend (on a fake clock) is deterministic, and the pseudo-terminal and TCP servers
+// drive it from their own loop on the system clock.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/clock.h"
+
+namespace sim {
+
+enum class Model { VARO1 = 0, VARO4 = 1, VARO8 = 2 };
+
+/// How the host reaches the analyzer; GPIB adds the status byte and device clear.
+enum class Link { Serial, Gpib, Socket };
+
+/// Faults a test can switch on; see Analyzer::SetFaults.
+struct Faults {
+  bool silent = false;               // accept commands, never answer
+  bool wrong_opc = false;            // "*OPC?" answers "0" instead of "1"
+  bool corrupt_header = false;       // packed blocks start with garbage instead of "#"
+  bool short_block = false;          // packed blocks stop before their announced length
+  int drop_after_replies = -1;       // >= 0: the link drops after that many replies
+  base::Clock::Duration reply_delay{0};  // every reply becomes available only after this
+};
+
+struct Options {
+  Model model = Model::VARO4;
+  Link link = Link::Serial;
+  std::string serial_number = "101234";
+  std::string firmware = "2.10";
+  /// Serial only: the analyzer answers only when the host's baud rate equals this.
+  std::uint32_t baud = 115200;
+  /// Scales the measuring cycle in continuous mode (0.01 = a hundred times faster).
+  double time_scale = 1.0;
+  /// When set, every received command line is appended here (quenda-sim --log).
+  std::string log_path;
+};
+
+class Analyzer {
+ public:
+  Analyzer(Options options, base::Clock& clock);
+  ~Analyzer();
+  Analyzer(const Analyzer&) = delete;
+  Analyzer& operator=(const Analyzer&) = delete;
+
+  /// Host to analyzer bytes; complete lines (LF) are executed at once.
+  void Write(std::string_view bytes);
+  /// Analyzer to host: every byte whose time has come by `now`, at most `max` of them.
+  std::string Read(std::size_t max, base::Clock::TimePoint now);
+  /// When the next byte will become available; nullopt while none is pending or due.
+  std::optional<base::Clock::TimePoint> NextOutputTime() const;
+  /// Bytes ready now (for bytes-waiting queries).
+  std::size_t Available(base::Clock::TimePoint now) const;
+
+  /// Device clear: a serial break or a GPIB clear. Drops pending output, stops
+  /// continuous mode, clears the input parser.
+  void DeviceClear();
+  /// GPIB status byte; bit 0x10 = message available.
+  std::uint8_t StatusByte(base::Clock::TimePoint now) const;
+  /// The host changed the line speed (serial only).
+  void SetHostBaud(std::uint32_t baud);
+  /// True once a scripted drop has happened; the transport then closes its link.
+  bool Dropped() const;
+
+  void SetFaults(const Faults& faults);
+  /// Scripted front-panel key press, delivered in the next KEY? result (e.g. 84).
+  void PressKey(int code);
+  /// Scripted digital-input word, delivered in the next digital-input result.
+  void SetDigitalInputs(std::uint32_t word);
+
+  const Options& options() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace sim
