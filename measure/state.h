@@ -1,0 +1,101 @@
+#pragma once
+// Everything one program run shares: records, flags, counters, per-session tables and
+// panel handles. One object per run (and per test); nothing here is process-wide.
+//
+// Threads: the UI thread owns all of it, except what the acquisition worker touches
+// while it runs: the run flags (atomic), `graph_buf` and the last row's date and time
+// (guarded). The session and the worker's log file are the worker's alone meanwhile.
+
+#include <atomic>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "measure/as_param.h"
+#include "measure/records.h"
+
+namespace measure {
+
+/// A value both threads use; every access holds the lock for the call's length.
+template <class T>
+class Guarded {
+ public:
+  template <class F>
+  decltype(auto) With(F&& f) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return std::forward<F>(f)(value_);
+  }
+  template <class F>
+  decltype(auto) With(F&& f) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return std::forward<F>(f)(value_);
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  T value_{};
+};
+
+/// Handles of the 26 panels, of the main menu bar and of the toolbar (0 = none).
+struct Panels {
+  int panelHandle = 0;
+  int panelPar2 = 0;
+  int panelStart = 0, panelRanges = 0, panelMeas = 0, panelIO = 0, panelCustom = 0,
+      panelParam = 0, panelStartStop = 0;
+  int panelMeasN = 0, panelMeasH = 0, panelMeasF = 0, panelMeasH100 = 0, panelMeasT = 0,
+      panelTransV8 = 0;
+  int panelGraph = 0, panelNote = 0, panelHandleERR = 0;
+  int panelScope = 0, panelDAvail = 0, panelView = 0, panelWait = 0;
+  int panelXTrig = 0, panelTransParam = 0;
+  int panelContinue = 0, panelStatus = 0;
+  int menuHandle = 0;
+  int gToolbar = 0;
+};
+
+struct DateTimeText {
+  std::string date_fin, time_fin;
+};
+
+struct State {
+  Panels panels;
+
+  // Records.
+  AsParam as_param;
+  Iface iface;
+  VaroxIdentity VAROX;
+
+  // Run flags. The worker polls the first two once per reply.
+  std::atomic<int> VAROX_open{0};
+  std::atomic<int> VAROX_start{0};
+  int trans_mode = 0;  // 0 continuous, 1 step
+  int sample = 0;
+  int hwelle = 0;
+  int running = 0;
+  int note_open = 0;
+  int waiting = 0;
+  int debug = 0;  // diagnostic output window shown
+
+  // Counters and handles.
+  int global_counter = 0;
+  int functionID = 0;  // the acquisition worker's thread-pool id; 0 = none
+  /// The command sequence buffer; present from InitParameters until the main panel closes.
+  std::optional<std::string> sequence;
+
+  // Per-session tables, built at session start and released at session close.
+  int number0 = 0;
+  int numbytes = 0;
+  std::vector<int> item_num;
+  std::vector<int> long_flag;
+  std::vector<int> plot_num;
+  std::vector<int> number;
+  Guarded<std::deque<std::vector<double>>> graph_buf;
+  std::string buf_l;
+  std::string listbuf;
+  Guarded<DateTimeText> last_row;
+
+};
+
+}  // namespace measure
