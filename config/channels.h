@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 namespace config {
 
@@ -45,6 +46,22 @@ void ComputeChannelTable(int model, int rchan_num, int chan_num, int wire1, int 
 
 /// Codes that leave a pair with one group only (its second group is unused).
 bool SingleGroupWiring(int wiring);
+
+/// One item of a choice: its text and value.
+struct Choice {
+  std::string label;
+  int value = 0;
+  bool operator==(const Choice&) const = default;
+};
+
+/// The synchronisation sources offered to one group (item value = the analyzer's
+/// source number).
+std::vector<Choice> SyncSources(int model, int rchan_num, const ChannelTable& table,
+                                int group);
+
+/// The transient trigger sources of one VARO8 channel: "i", "u" and "p" for every
+/// measured or calculated display channel in use.
+std::vector<Choice> TransientSources(int chan_num, const ChannelTable& table);
 
 /// True when display channel n (1-based) is in use.
 bool ChannelInUse(const ChannelTable& table, int n);
