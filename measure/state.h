@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "config/config_state.h"
 #include "measure/as_param.h"
 #include "measure/records.h"
 
@@ -66,6 +67,8 @@ struct State {
   AsParam as_param;
   Iface iface;
   VaroxIdentity VAROX;
+  /// Parameter records of the modes, catalogue, signal list, channel table.
+  config::ConfigState config;
 
   // Run flags. The worker polls the first two once per reply.
   std::atomic<int> VAROX_open{0};

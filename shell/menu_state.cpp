@@ -1,5 +1,9 @@
 #include "shell/menu_state.h"
 
+#include <utility>
+
+#include "resources/quenda_uir.h"
+
 namespace shell {
 namespace {
 
@@ -133,7 +137,41 @@ void ApplyTool(ui::Ui& ui, int toolbar, const ToolRow& row, Act act) {
     ui.SetToolItemDimmed(toolbar, row.targets[t], act == Act::Off);
 }
 
+MenuIds MakeQuendaIds() {
+  namespace m = res::menu;
+  namespace mp = res::main_panel;
+  MenuIds ids;
+  const std::pair<Item, int> items[] = {
+      {I::ConfigMenu, m::kConfigMenu},   {I::Connect, m::kConnectCreate},
+      {I::Save, m::kSave},               {I::Load, m::kLoad},
+      {I::SignalMenu, m::kSignalMenu},   {I::DeleteItem, m::kDeleteItem},
+      {I::DeleteSame, m::kDeleteSame},   {I::DeleteAll, m::kDeleteAll},
+      {I::ScopePar, m::kScopePar},       {I::TriggerCond, m::kTriggerCond},
+      {I::ModeMenu, m::kModeMenu},       {I::Continuous, m::kContinuous},
+      {I::Step, m::kStep},               {I::Sampling, m::kSampling},
+      {I::MeasureMenu, m::kMeasureMenu}, {I::InitVaro, m::kInitVaro},
+      {I::Start, m::kStart},             {I::Interrupt, m::kInterrupt},
+      {I::CloseSession, m::kCloseSession}, {I::ViewMenu, m::kViewMenu},
+      {I::ViewPlot, m::kViewPlot},       {I::HidePlot, m::kHidePlot},
+      {I::Clear, m::kClear},             {I::Notebook, m::kNotebook},
+      {I::LastMenu, m::kHelpMenu},
+  };
+  for (const auto& [item, id] : items) ids.items[static_cast<int>(item)] = id;
+  ids.groups[static_cast<int>(Group::CaptureLamps)] = {mp::kReceivedLed, mp::kWaitingLed};
+  ids.groups[static_cast<int>(Group::SetupControls)] = {
+      mp::kCommandLine, mp::kSignalList, mp::kAvailableList, mp::kOrderFrom,
+      mp::kOrderTo,     mp::kRangeCaption, mp::kRangeOk,     mp::kDescription};
+  ids.groups[static_cast<int>(Group::DataTable)] = {mp::kDataTable};
+  ids.value_trigger_switch = mp::kTrigger;
+  return ids;
+}
+
 }  // namespace
+
+const MenuIds& QuendaMenuIds() {
+  static const MenuIds ids = MakeQuendaIds();  // immutable resource data
+  return ids;
+}
 
 int SetMenuAttribute(ui::Ui& ui, const MenuIds& ids, const MenuContext& ctx, int state,
                      int menu_bar, int toolbar) {

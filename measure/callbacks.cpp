@@ -1,0 +1,117 @@
+#include "measure/callbacks.h"
+
+#include <functional>
+#include <map>
+#include <set>
+
+#include "measure/startup.h"
+#include "shell/callbacks.h"
+
+namespace measure {
+namespace {
+
+using Handler = std::function<int(ui::Ui&, State&, int panel, int control, ui::Event,
+                                  int data1, int data2)>;
+using MenuHandler = std::function<void(ui::Ui&, State&, int menu_bar, int item, int panel)>;
+
+// Control and panel callbacks carried by this version.
+const std::map<std::string, Handler>& Handlers() {
+  static const std::map<std::string, Handler> table = {
+      {"CALLPANEL",
+       [](ui::Ui& ui, State& s, int panel, int, ui::Event e, int d1, int) {
+         return shell::CALLPANEL(ui, s, panel, e, d1);
+       }},
+      {"CALLPANELIF",
+       [](ui::Ui& ui, State& s, int panel, int, ui::Event e, int d1, int) {
+         return shell::CALLPANELIF(ui, s, panel, e, d1);
+       }},
+      {"CALLPANELERROR",
+       [](ui::Ui& ui, State& s, int panel, int, ui::Event e, int d1, int) {
+         return shell::CALLPANELERROR(ui, s, panel, e, d1);
+       }},
+  };
+  return table;
+}
+
+// Menu callbacks carried by this version.
+const std::map<std::string, MenuHandler>& MenuHandlers() {
+  static const std::map<std::string, MenuHandler> table = {
+      {"cbSetup", [](ui::Ui& ui, State& s, int, int, int) { shell::cbSetup(ui, s); }},
+      {"CALLQUIT",
+       [](ui::Ui& ui, State& s, int bar, int item, int panel) { CALLQUIT(ui, s, bar, item, panel); }},
+  };
+  return table;
+}
+
+struct Names {
+  std::set<std::string> controls;  // control and panel callbacks
+  std::set<std::string> menus;
+};
+
+void CollectMenu(const std::vector<ui::MenuItemDef>& items, std::set<std::string>* out) {
+  for (const ui::MenuItemDef& item : items) {
+    if (!item.callback.empty()) out->insert(item.callback);
+    CollectMenu(item.items, out);
+  }
+}
+
+Names Collect(const ui::Resource& resource) {
+  Names names;
+  for (const ui::PanelDef& panel : resource.panels) {
+    if (!panel.callback.empty()) names.controls.insert(panel.callback);
+    for (const ui::ControlDef& c : panel.controls)
+      if (!c.callback.empty()) names.controls.insert(c.callback);
+    if (panel.menu_bar) CollectMenu(panel.menu_bar->menus, &names.menus);
+  }
+  return names;
+}
+
+std::string Notice(const std::string& command) {
+  return std::string(kUnavailableText) + "\n(" + command + ")";
+}
+
+}  // namespace
+
+void RegisterCallbacks(ui::Ui& ui, State& state, const ui::Resource& resource) {
+  for (const auto& [name, fn] : Handlers())
+    ui.RegisterCallback(name, [&ui, &state, fn = fn](int panel, int control, ui::Event e,
+                                                     void*, int d1, int d2) {
+      return fn(ui, state, panel, control, e, d1, d2);
+    });
+  for (const auto& [name, fn] : MenuHandlers())
+    ui.RegisterMenuCallback(name, [&ui, &state, fn = fn](int bar, int item, void*, int panel) {
+      fn(ui, state, bar, item, panel);
+    });
+
+  const Names names = Collect(resource);
+  for (const std::string& name : names.controls) {
+    if (Handlers().count(name)) continue;
+    // Only the operator's own action on a control asks for a command.
+    ui.RegisterCallback(name, [&ui, name](int, int, ui::Event e, void*, int, int) {
+      if (e == ui::Event::Commit) ui.MessagePopup(kUnavailableTitle, Notice(name));
+      return 0;
+    });
+  }
+  for (const std::string& name : names.menus) {
+    if (MenuHandlers().count(name)) continue;
+    ui.RegisterMenuCallback(name, [&ui, name](int bar, int item, void*, int) {
+      ui::Value label;
+      bool labelled = ui.GetMenuAttr(bar, item, ui::MenuAttr::Label, &label) >= 0 &&
+                      std::holds_alternative<std::string>(label);
+      ui.MessagePopup(kUnavailableTitle,
+                      Notice(labelled ? std::get<std::string>(label) : name));
+    });
+  }
+}
+
+std::vector<std::string> UnavailableCallbacks(const ui::Resource& resource) {
+  const Names names = Collect(resource);
+  std::vector<std::string> out;
+  for (const std::string& n : names.controls)
+    if (!Handlers().count(n)) out.push_back(n);
+  for (const std::string& n : names.menus)
+    if (!MenuHandlers().count(n)) out.push_back(n);
+  return out;
+}
+
+}  // namespace measure
