@@ -1,0 +1,284 @@
+#include "driver/blocks.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "driver/codes.h"
+#include "driver/transport.h"
+
+namespace driver::blocks {
+namespace {
+
+/// Bytes from a live session, following one reader's habits.
+class SessionSource {
+ public:
+  SessionSource(Link& link, base::Clock& clock, Bus bus, const LoopRules& rules)
+      : link_(link), clock_(clock), bus_(bus), rules_(rules) {}
+
+  ViStatus Read(ViByte* buf, ViUInt32 count, ViUInt32* got) {
+    *got = 0;
+    const ViStatus status = rules_.buffered ? link_.BufRead(buf, count, got) : link_.Read(buf, count, got);
+    if (rules_.trace != nullptr && *got > 0) std::fwrite(buf, 1, *got, rules_.trace);
+    return status;
+  }
+  // Reads past a stray byte only what is already there, so that it cannot stall for a
+  // whole time-out on a serial line.
+  void SkipStray() {
+    ViUInt32 want = rules_.discard_after_stray;
+    if (want == 0) return;
+    if (bus_ == Bus::Serial) {
+      ViUInt32 waiting = 0;
+      if (link_.BytesWaiting(&waiting) < VI_SUCCESS) return;
+      want = std::min(want, waiting);
+      if (want == 0) return;
+    }
+    std::array<ViByte, 2048> scratch{};
+    ViUInt32 got = 0;
+    Read(scratch.data(), std::min<ViUInt32>(want, scratch.size()), &got);
+  }
+  void Drain() { transport::Drain(link_, clock_); }
+  bool short_block_code() const { return rules_.short_block_code; }
+  bool full_buffer_code() const { return rules_.full_buffer_code; }
+
+ private:
+  Link& link_;
+  base::Clock& clock_;
+  Bus bus_;
+  const LoopRules& rules_;
+};
+
+}  // namespace
+
+/// Bytes already in memory.
+class MemorySource {
+ public:
+  MemorySource(const ViByte* text, ViInt32 length) : text_(text), left_(length > 0 ? length : 0) {}
+  ViStatus Read(ViByte* buf, ViUInt32 count, ViUInt32* got) {
+    *got = std::min<ViUInt32>(count, static_cast<ViUInt32>(left_));
+    if (*got > 0) std::memcpy(buf, text_ + used_, *got);
+    used_ += *got;
+    left_ -= static_cast<ViInt32>(*got);
+    return VI_SUCCESS;
+  }
+  void SkipStray() {}
+  void Drain() {}
+  bool short_block_code() const { return true; }
+  bool full_buffer_code() const { return false; }
+  ViInt32 used() const { return used_; }
+
+ private:
+  const ViByte* text_;
+  ViInt32 left_;
+  ViInt32 used_ = 0;
+};
+
+/// The one block loop every reader shares.
+template <class Source>
+ViStatus ParseBlocks(Source& source, ViByte* buf, ViInt32 capacity, ViInt32* count) {
+  *count = 0;
+  const ViInt32 room = std::max<ViInt32>(capacity, 0);
+  for (;;) {
+    ViByte byte = 0;
+    ViUInt32 got = 0;
+    ViStatus status = source.Read(&byte, 1, &got);
+    if (status < VI_SUCCESS) return status;
+    if (got == 0) return kNoByte;
+    if (byte == '\n') return VI_SUCCESS;
+    if (byte != '#') {
+      source.SkipStray();
+      return kNoBlockStart;
+    }
+    if (source.full_buffer_code() && *count >= room) return kBufferFull;
+
+    status = source.Read(&byte, 1, &got);
+    if (status < VI_SUCCESS) return status;
+    if (got == 0) return kNoByte;
+    if (byte < '1' || byte > '9') {
+      source.Drain();
+      return kBadDigitCount;
+    }
+    const ViUInt32 digits = byte - '0';
+    std::array<ViByte, 9> text{};
+    status = source.Read(text.data(), digits, &got);
+    if (status < VI_SUCCESS && !source.short_block_code()) return status;
+    if (got < digits) return kShortBlock;
+    ViUInt32 length = 0;  // at most 999999999: fits
+    for (ViUInt32 i = 0; i < digits; ++i) {
+      if (text[i] < '0' || text[i] > '9') {
+        source.Drain();
+        return kBadDigitCount;
+      }
+      length = length * 10 + (text[i] - '0');
+    }
+    if (length > static_cast<ViUInt32>(room - *count)) return kBlockTooLong;
+    if (length == 0) continue;
+    status = source.Read(buf + *count, length, &got);
+    *count += static_cast<ViInt32>(got);
+    if (status < VI_SUCCESS && !source.short_block_code()) return status;
+    if (got < length) return kShortBlock;
+  }
+}
+
+namespace {
+
+/// Block reads need the raw bytes; a serial session gets its line-feed ending back on
+/// every way out, so that text reads after a failed block read still end at a line.
+class BinaryMode {
+ public:
+  BinaryMode(Link& link, Bus bus) : link_(link), bus_(bus) {}
+  ~BinaryMode() {
+    if (bus_ == Bus::Serial) link_.SetAttribute(VI_ATTR_TERMCHAR_EN, VI_TRUE);
+  }
+  BinaryMode(const BinaryMode&) = delete;
+  BinaryMode& operator=(const BinaryMode&) = delete;
+
+  ViStatus Enter() {
+    ViStatus status = link_.SetAttribute(VI_ATTR_TERMCHAR_EN, VI_FALSE);
+    if (status >= VI_SUCCESS && bus_ == Bus::Serial)
+      status = link_.SetAttribute(VI_ATTR_ASRL_END_IN, VI_ASRL_END_NONE);
+    return status;
+  }
+
+ private:
+  Link& link_;
+  Bus bus_;
+};
+
+ViStatus Loop(Link& link, base::Clock& clock, Bus bus, const LoopRules& rules, ViInt32 capacity,
+              ViByte* buf, ViInt32* count, ViStatus on_success) {
+  BinaryMode mode(link, bus);
+  const ViStatus status = mode.Enter();
+  if (status < VI_SUCCESS) return status;
+  SessionSource source(link, clock, bus, rules);
+  const ViStatus result = ParseBlocks(source, buf, capacity, count);
+  return result < VI_SUCCESS ? result : on_success;
+}
+
+// Common start of the readers: empty result, bus, optionally the 10 s time-out.
+ViStatus Begin(Link& link, ViInt32 capacity, ViByte* buf, ViInt32* count, bool set_timeout, Bus* bus) {
+  *count = 0;
+  if (capacity > 0) buf[0] = 0;
+  ViStatus status = link.GetBus(bus);
+  if (status < VI_SUCCESS) return status;
+  if (set_timeout) {
+    status = link.SetTimeout(kBlockTimeoutMs);
+    if (status < VI_SUCCESS) return status;
+    ViUInt32 readback = 0;
+    status = link.GetTimeout(&readback);
+  }
+  return status;
+}
+
+// The one-shot message check: -2 when it fails, -999 when nothing waits (unless
+// `gpib_reads_anyway` and the session is GPIB), else the value found.
+ViStatus Check(Link& link, Bus bus, bool gpib_reads_anyway) {
+  ViUInt32 value = 0;
+  if (transport::CheckMAV(link, bus, &value) < VI_SUCCESS) return kCheckFailed;
+  const bool waiting = transport::MessageAvailable(bus, value);
+  if (!waiting && !(gpib_reads_anyway && bus == Bus::Gpib)) return kNoReplyYet;
+  return static_cast<ViStatus>(std::min<ViUInt32>(value, 0x7FFFFFFF));
+}
+
+}  // namespace
+
+ViStatus PolledRead(Link& link, base::Clock& clock, ViInt32 capacity, ViByte* buf, ViInt32* count) {
+  Bus bus = Bus::Other;
+  ViStatus status = Begin(link, capacity, buf, count, true, &bus);
+  if (status < VI_SUCCESS) return status;
+  const ViStatus found = Check(link, bus, false);
+  if (found < VI_SUCCESS) return found;
+  return Loop(link, clock, bus, LoopRules{}, capacity, buf, count, found);
+}
+
+ViStatus BlockingRead(Link& link, base::Clock& clock, ViInt32 capacity, ViByte* buf, ViInt32* count) {
+  Bus bus = Bus::Other;
+  ViStatus status = Begin(link, capacity, buf, count, false, &bus);
+  if (status < VI_SUCCESS) return status;
+  ViStatus waited_ms = 0;
+  if (bus == Bus::Gpib) {
+    if (transport::WaitMAVSessionTimeout(link, clock) < VI_SUCCESS) return kCheckFailed;
+  } else if (bus == Bus::Serial) {
+    const auto start = clock.Now();
+    if (transport::WaitMAVSessionTimeout(link, clock) < VI_SUCCESS) return kSerialTimeout;
+    waited_ms = static_cast<ViStatus>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(clock.Now() - start).count());
+  }
+  LoopRules rules;
+  rules.full_buffer_code = true;
+  rules.short_block_code = true;
+  return Loop(link, clock, bus, rules, capacity, buf, count, waited_ms);
+}
+
+ViStatus BufferedRead(Link& link, base::Clock& clock, ViInt32 capacity, ViByte* buf, ViInt32* count) {
+  Bus bus = Bus::Other;
+  ViStatus status = Begin(link, capacity, buf, count, true, &bus);
+  if (status < VI_SUCCESS) return status;
+  LoopRules rules;
+  rules.buffered = true;
+  rules.discard_after_stray = 1000;
+  return Loop(link, clock, bus, rules, capacity, buf, count, VI_SUCCESS);
+}
+
+ViStatus TracedRead(Link& link, base::Clock& clock, ViInt32 capacity, ViByte* buf, ViInt32* count,
+                    std::FILE* trace) {
+  Bus bus = Bus::Other;
+  ViStatus status = Begin(link, capacity, buf, count, false, &bus);
+  if (status < VI_SUCCESS) return status;
+  const ViStatus found = Check(link, bus, true);
+  if (found < VI_SUCCESS) return found;
+  LoopRules rules;
+  rules.short_block_code = true;
+  rules.discard_after_stray = 2000;
+  rules.trace = trace;
+  return Loop(link, clock, bus, rules, capacity, buf, count, found);
+}
+
+ViStatus RawRead(Link& link, ViInt32 capacity, ViByte* buf, ViInt32* count) {
+  Bus bus = Bus::Other;
+  ViStatus status = Begin(link, capacity, buf, count, false, &bus);
+  if (status < VI_SUCCESS) return status;
+  ViUInt32 value = 0;
+  if (transport::CheckMAV(link, bus, &value) < VI_SUCCESS) return kCheckFailed;
+  if (!transport::MessageAvailable(bus, value)) return kNoReplyYet;
+  ViUInt32 want = bus == Bus::Serial ? value : 10000;
+  want = std::min<ViUInt32>(want, static_cast<ViUInt32>(std::max<ViInt32>(capacity, 0)));
+  if (want == 0) return VI_SUCCESS;
+  ViUInt32 got = 0;
+  status = link.BufRead(buf, want, &got);
+  *count = static_cast<ViInt32>(got);
+  return status;
+}
+
+ViStatus PackedHandshake(Link& link, base::Clock& clock, const char* command) {
+  ViStatus status = transport::WriteText(link, command);
+  if (status < VI_SUCCESS) return status;
+  ViByte reply = 0;
+  ViInt32 count = 0;
+  // The polled reader sets the session time-out, which then bounds the wait.
+  const auto deadline = clock.Now() + std::chrono::milliseconds(kBlockTimeoutMs);
+  for (;;) {
+    status = PolledRead(link, clock, 1, &reply, &count);
+    if (status != kNoReplyYet) break;
+    const auto now = clock.Now();
+    if (now >= deadline) return VI_ERROR_TMO;
+    clock.SleepUntil(std::min(now + transport::kPollPause, deadline));
+  }
+  if (status < VI_SUCCESS) return status;
+  return count == 1 && reply == '1' ? VI_SUCCESS : kFailed;
+}
+
+}  // namespace driver::blocks
+
+namespace driver {
+
+ViInt32 ReadDataFromBuffer(const ViByte* text, ViInt32 length, ViByte* buffer, ViInt32 capacity,
+                           ViInt32* count) {
+  ViInt32 stored = 0;
+  blocks::MemorySource source(text, length);
+  const ViStatus status = blocks::ParseBlocks(source, buffer, capacity, &stored);
+  if (count != nullptr) *count = stored;
+  return status < VI_SUCCESS ? status : source.used();
+}
+
+}  // namespace driver

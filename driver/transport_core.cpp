@@ -1,0 +1,125 @@
+#include <algorithm>
+#include <array>
+
+#include "driver/codes.h"
+#include "driver/transport.h"
+
+namespace driver::transport {
+
+ViStatus WriteText(Link& link, std::string_view text) {
+  ViUInt32 put = 0;
+  const ViStatus status =
+      link.Write(reinterpret_cast<const ViByte*>(text.data()), static_cast<ViUInt32>(text.size()), &put);
+  if (status >= VI_SUCCESS && put != text.size()) return VI_ERROR_IO;
+  return status;
+}
+
+ViStatus EnableLineEnd(Link& link) {
+  ViStatus status = link.SetAttribute(VI_ATTR_TERMCHAR, '\n');
+  if (status < VI_SUCCESS) return status;
+  return link.SetAttribute(VI_ATTR_TERMCHAR_EN, VI_TRUE);
+}
+
+ViStatus CheckMAV(Link& link, Bus bus, ViUInt32* value) {
+  *value = 0;
+  if (bus == Bus::Gpib) {
+    ViUInt16 stb = 0;
+    const ViStatus status = link.ReadSTB(&stb);
+    *value = stb;
+    return status;
+  }
+  if (bus == Bus::Serial) return link.BytesWaiting(value);
+  return VI_SUCCESS;
+}
+
+bool MessageAvailable(Bus bus, ViUInt32 value) {
+  return bus == Bus::Gpib ? (value & 0x10u) != 0 : value != 0;
+}
+
+namespace {
+
+ViStatus Wait(Link& link, base::Clock& clock, double limit_ms, bool serial_once) {
+  Bus bus = Bus::Other;
+  ViStatus status = link.GetBus(&bus);
+  if (status < VI_SUCCESS) return status;
+  if (bus == Bus::Other) return VI_SUCCESS;
+  const auto limit = std::chrono::duration_cast<base::Clock::Duration>(
+      std::chrono::duration<double, std::milli>(std::max(limit_ms, 0.0)));
+  const auto deadline = clock.Now() + limit;
+  for (;;) {
+    ViUInt32 value = 0;
+    status = CheckMAV(link, bus, &value);
+    if (status < VI_SUCCESS) return status;
+    if (MessageAvailable(bus, value)) return static_cast<ViStatus>(std::min<ViUInt32>(value, 0x7FFFFFFF));
+    if (serial_once && bus == Bus::Serial) return kFailed;
+    const auto now = clock.Now();
+    if (now >= deadline) return kFailed;
+    clock.SleepUntil(std::min(now + kPollPause, deadline));
+  }
+}
+
+}  // namespace
+
+ViStatus WaitMAV(Link& link, base::Clock& clock, double limit_ms) {
+  return Wait(link, clock, limit_ms, false);
+}
+
+ViStatus WaitEvMAV(Link& link, base::Clock& clock, double limit_ms) {
+  return Wait(link, clock, limit_ms, true);
+}
+
+ViStatus WaitMAVSessionTimeout(Link& link, base::Clock& clock) {
+  ViUInt32 timeout = 0;
+  const ViStatus status = link.GetTimeout(&timeout);
+  if (status < VI_SUCCESS) return status;
+  return WaitMAV(link, clock, static_cast<double>(timeout));
+}
+
+ViStatus Drain(Link& link, base::Clock& clock) {
+  std::array<ViByte, kReplyChunk> scratch{};
+  for (;;) {
+    if (WaitMAVSessionTimeout(link, clock) == kFailed) return VI_SUCCESS;
+    ViStatus status = EnableLineEnd(link);
+    if (status < VI_SUCCESS) return status;
+    ViUInt32 got = 0;
+    status = link.Read(scratch.data(), kReplyChunk, &got);
+    if (status < VI_SUCCESS) return status;
+  }
+}
+
+ViStatus TextHandshake(Link& link, std::string_view command, const MessageSink& sink) {
+  ViUInt32 timeout = 0;
+  ViStatus status = link.GetTimeout(&timeout);
+  if (status < VI_SUCCESS) return status;
+  status = EnableLineEnd(link);
+  if (status < VI_SUCCESS) return status;
+  // A failed write shows up as a failing read right after it.
+  WriteText(link, command);
+  std::array<ViByte, kReplyChunk> reply{};
+  ViUInt32 got = 0;
+  status = link.Read(reply.data(), kReplyChunk, &got);
+  if (status < VI_SUCCESS) return status;
+  if (got == 0 || reply[0] != '1') {
+    if (sink) sink("Answer to " + std::string(command), "");
+    return kFailed;
+  }
+  status = link.SetTimeout(timeout);
+  if (status < VI_SUCCESS) return status;
+  return 1;
+}
+
+ViStatus Query(Link& link, base::Clock& clock, std::string_view command, char* reply,
+               ViUInt32 size, ViUInt32* got, double limit_ms) {
+  *got = 0;
+  if (size == 0) return VI_ERROR_USER_BUF;
+  reply[0] = '\0';
+  ViStatus status = WriteText(link, command);
+  if (status < VI_SUCCESS) return status;
+  status = limit_ms > 0.0 ? WaitMAV(link, clock, limit_ms) : WaitMAVSessionTimeout(link, clock);
+  if (status < VI_SUCCESS) return status;
+  status = link.Read(reinterpret_cast<ViByte*>(reply), size - 1, got);
+  reply[*got] = '\0';
+  return status;
+}
+
+}  // namespace driver::transport
