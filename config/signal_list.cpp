@@ -200,8 +200,8 @@ int NextChannel(ConfigState& cfg, int entry) {
   if (entry < 0 || entry >= static_cast<int>(cfg.sig_list.size())) return 0;
   SignalEntry& e = cfg.sig_list[static_cast<std::size_t>(entry)];
   LabelParts parts = SplitLabel(e.label);
+  if (e.variable) return parts.found ? parts.channel : 0;
   int n = parts.found ? parts.channel : 1;
-  if (e.variable) return n;
   if (e.analog || e.digital) {
     const int limit = e.analog ? cfg.ai_number : cfg.di_number;
     n = (n >= limit) ? 1 : n + 1;
