@@ -40,7 +40,12 @@ struct Options {
   double time_scale = 1.0;
   /// When set, every received command line is appended here (quenda-sim --log).
   std::string log_path;
+  /// DATE? and TIME? in the machine's local time zone instead of UTC.
+  bool local_time = false;
 };
+
+/// Local operation, remote, or remote with the front panel locked ("LEN").
+enum class RemoteState { Local, Remote, Lockout };
 
 class Analyzer {
  public:
@@ -75,6 +80,12 @@ class Analyzer {
   void SetDigitalInputs(std::uint32_t word);
 
   const Options& options() const;
+
+  /// A new host connection after a drop or a disconnect: the scripted drop counts
+  /// again from zero, unread replies and continuous mode end.
+  void ResetLink();
+  bool Continuous() const;
+  RemoteState Remote() const;
 
  private:
   struct Impl;

@@ -1,0 +1,238 @@
+#include "sim/analyzer.h"
+
+#include <cstdio>
+#include <mutex>
+
+#include "sim/commands.h"
+#include "sim/continuous.h"
+#include "sim/faults.h"
+#include "sim/instrument_state.h"
+#include "sim/output_queue.h"
+
+namespace sim {
+namespace {
+
+/// Longer lines than this are not a command of this analyzer; they are discarded.
+constexpr std::size_t kMaxLine = 16 * 1024;
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+const char* LinkName(Link l) {
+  switch (l) {
+    case Link::Serial: return "serial";
+    case Link::Gpib: return "gpib";
+    case Link::Socket: return "socket";
+  }
+  return "?";
+}
+
+}  // namespace
+
+struct Analyzer::Impl {
+  Impl(Options o, base::Clock& c) : clock(c), state(std::move(o)), interp(state) {
+    state.power_on = clock.Now();
+    if (!state.options.log_path.empty())
+      log.reset(std::fopen(state.options.log_path.c_str(), "a"));
+  }
+
+  void Log(std::string_view what) {
+    if (!log) return;
+    std::string line = "[";
+    line += LinkName(state.options.link);
+    line += "] ";
+    for (char c : what) {
+      const auto u = static_cast<unsigned char>(c);
+      if (u < 0x20 || u >= 0x7F) {
+        char esc[8];
+        std::snprintf(esc, sizeof esc, "\\x%02X", u);
+        line += esc;
+      } else {
+        line.push_back(c);
+      }
+    }
+    line.push_back('\n');
+    std::fputs(line.c_str(), log.get());
+    std::fflush(log.get());
+  }
+
+  base::Clock::Duration Period() const {
+    return CyclePeriod(state.cycle_seconds, state.options.time_scale);
+  }
+
+  void Emit(const std::vector<QueryResult>& results, base::Clock::TimePoint due) {
+    switch (gate.Next(state.faults)) {
+      case ReplyGate::Verdict::Drop:
+        Log("<link dropped>");
+        out.Clear();
+        cont.Stop();
+        return;
+      case ReplyGate::Verdict::Swallow:
+        return;
+      case ReplyGate::Verdict::Send:
+        break;
+    }
+    out.Push(state.packed ? FormatPacked(results, DamageOf(state.faults)) : FormatText(results),
+             due);
+  }
+
+  void Line(std::string_view text) {
+    if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+    Log(text);
+    const base::Clock::TimePoint now = clock.Now();
+    const bool was_continuous = state.continuous;
+    const double cycle_before = state.cycle_seconds;
+    LineOutcome o = interp.Execute(text, Moment{now, clock.WallNow()});
+    if (o.had_query) cont.NoteQueryLine(std::string(text), o.acquisition);
+    if (state.continuous && !was_continuous) cont.Start(now, Period());
+    if (!state.continuous) cont.Stop();
+    if (state.cycle_seconds != cycle_before) cont.SetPeriod(Period());
+    if (!o.results.empty() && !o.acquisition) Emit(o.results, now + state.faults.reply_delay);
+  }
+
+  /// Makes the continuous readings whose cycle has ended by `now`.
+  void Pump(base::Clock::TimePoint now) {
+    if (gate.dropped()) return;
+    for (base::Clock::TimePoint t : cont.TakeDue(now)) {
+      state.cycles += 1.0;
+      const Moment at{t, clock.WallNow() - (now - t)};
+      LineOutcome o = interp.Execute(cont.line(), at, /*replay=*/true);
+      if (!o.results.empty()) Emit(o.results, t + state.faults.reply_delay);
+      if (gate.dropped()) return;
+    }
+  }
+
+  void EndLink() {
+    out.Clear();
+    cont.Stop();
+    state.continuous = false;
+    input.clear();
+    discarding = false;
+  }
+
+  mutable std::mutex mu;
+  base::Clock& clock;
+  InstrumentState state;
+  Interpreter interp;
+  OutputQueue out;
+  ContinuousSchedule cont;
+  ReplyGate gate;
+  std::string input;
+  bool discarding = false;  // the current line grew too long
+  bool baud_ok = true;
+  std::unique_ptr<std::FILE, FileCloser> log;
+};
+
+Analyzer::Analyzer(Options options, base::Clock& clock)
+    : impl_(std::make_unique<Impl>(std::move(options), clock)) {}
+
+Analyzer::~Analyzer() = default;
+
+void Analyzer::Write(std::string_view bytes) {
+  std::lock_guard lock(impl_->mu);
+  Impl& m = *impl_;
+  if (m.gate.dropped()) return;
+  // At the wrong line speed the analyzer sees only framing errors.
+  if (!m.baud_ok) return;
+  for (char c : bytes) {
+    if (c == '\n') {
+      if (m.discarding) {
+        m.state.status.PushError(err::kInputOverrun, "Input buffer overrun");
+      } else {
+        m.Line(m.input);
+      }
+      m.input.clear();
+      m.discarding = false;
+    } else if (m.input.size() < kMaxLine) {
+      m.input.push_back(c);
+    } else {
+      m.discarding = true;
+    }
+  }
+}
+
+std::string Analyzer::Read(std::size_t max, base::Clock::TimePoint now) {
+  std::lock_guard lock(impl_->mu);
+  impl_->Pump(now);
+  return impl_->out.Read(max, now);
+}
+
+std::optional<base::Clock::TimePoint> Analyzer::NextOutputTime() const {
+  std::lock_guard lock(impl_->mu);
+  const Impl& m = *impl_;
+  std::optional<base::Clock::TimePoint> next = m.out.Next();
+  if (m.gate.dropped() || m.state.faults.silent) return next;
+  if (auto c = m.cont.Next()) {
+    const base::Clock::TimePoint t = *c + m.state.faults.reply_delay;
+    if (!next || t < *next) next = t;
+  }
+  return next;
+}
+
+std::size_t Analyzer::Available(base::Clock::TimePoint now) const {
+  std::lock_guard lock(impl_->mu);
+  impl_->Pump(now);
+  return impl_->out.Available(now);
+}
+
+void Analyzer::DeviceClear() {
+  std::lock_guard lock(impl_->mu);
+  impl_->Log("<device clear>");
+  impl_->EndLink();
+  impl_->state.language = Language::Scpi;
+}
+
+std::uint8_t Analyzer::StatusByte(base::Clock::TimePoint now) const {
+  std::lock_guard lock(impl_->mu);
+  impl_->Pump(now);
+  return impl_->state.status.StatusByte(impl_->out.Available(now) > 0);
+}
+
+void Analyzer::SetHostBaud(std::uint32_t baud) {
+  std::lock_guard lock(impl_->mu);
+  Impl& m = *impl_;
+  const bool ok = m.state.options.link != Link::Serial || baud == m.state.options.baud;
+  if (ok != m.baud_ok) m.input.clear();
+  m.baud_ok = ok;
+}
+
+bool Analyzer::Dropped() const {
+  std::lock_guard lock(impl_->mu);
+  return impl_->gate.dropped();
+}
+
+void Analyzer::SetFaults(const Faults& faults) {
+  std::lock_guard lock(impl_->mu);
+  impl_->state.faults = faults;
+}
+
+void Analyzer::PressKey(int code) {
+  std::lock_guard lock(impl_->mu);
+  impl_->state.pending_key = code;
+}
+
+void Analyzer::SetDigitalInputs(std::uint32_t word) {
+  std::lock_guard lock(impl_->mu);
+  impl_->state.digital_word = word;
+}
+
+const Options& Analyzer::options() const { return impl_->state.options; }
+
+void Analyzer::ResetLink() {
+  std::lock_guard lock(impl_->mu);
+  impl_->gate.Reset();
+  impl_->EndLink();
+}
+
+bool Analyzer::Continuous() const {
+  std::lock_guard lock(impl_->mu);
+  return impl_->state.continuous;
+}
+
+RemoteState Analyzer::Remote() const {
+  std::lock_guard lock(impl_->mu);
+  return impl_->state.remote;
+}
+
+}  // namespace sim

@@ -1,0 +1,503 @@
+#include "sim/commands.h"
+
+#include <cctype>
+#include <ctime>
+#include <functional>
+#include <optional>
+
+#include "sim/command_parser.h"
+#include "sim/value_model.h"
+
+namespace sim {
+namespace {
+
+enum class Form { Set, Query, Both };
+enum class Param { None, Int, Real, Text, Any };
+
+struct Exec;
+struct Call;
+using Handler = void (*)(Exec&, const Call&);
+
+struct Command {
+  const char* scpi;        // keyword path, "[...]" marks an optional node; nullptr: none
+  const char* short_name;  // SHORT mnemonic; nullptr: none
+  Form form;
+  Param param;
+  bool suffix;  // accepts a numeric suffix (a channel, input or output number)
+  Handler handler;
+};
+
+struct Call {
+  const Command& cmd;
+  const Unit& unit;
+  std::string name;  // canonical name: the SHORT mnemonic or the SCPI pattern
+  int suffix;
+};
+
+struct Exec {
+  InstrumentState& st;
+  const Moment& at;
+  LineOutcome& out;
+  bool replay;
+
+  void Error(int code, std::string_view message) {
+    if (!replay) st.status.PushError(code, message);
+  }
+  void Ascii(std::string text) { out.results.push_back(QueryResult::Ascii(std::move(text))); }
+  void Words(std::vector<Word> w) { out.results.push_back(QueryResult::Words(std::move(w))); }
+  /// Set commands do nothing while a continuous reading is replayed.
+  bool Settable() const { return !replay; }
+};
+
+struct CivilTime {
+  int year, month, day, hour, minute, second;
+};
+
+CivilTime Civil(base::Clock::WallTime wall, bool local) {
+  const std::time_t t = std::chrono::system_clock::to_time_t(
+      std::chrono::time_point_cast<std::chrono::system_clock::duration>(wall));
+  std::tm tm{};
+  if (local) {
+    localtime_r(&t, &tm);
+  } else {
+    gmtime_r(&t, &tm);
+  }
+  return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+}
+
+double SecondsBetween(base::Clock::TimePoint a, base::Clock::TimePoint b) {
+  return std::chrono::duration<double>(b - a).count();
+}
+
+double IntegrationSeconds(const InstrumentState& st, base::Clock::TimePoint now) {
+  return st.integration_seconds + (st.integrating ? SecondsBetween(st.integration_mark, now) : 0.0);
+}
+
+bool OnOff(std::string_view p, bool& value) {
+  const std::string u = Upper(p);
+  if (u == "ON" || u == "1") {
+    value = true;
+    return true;
+  }
+  if (u == "OFF" || u == "0") {
+    value = false;
+    return true;
+  }
+  return false;
+}
+
+/// The key of a plain setting: name, "#" suffix, "," group (the last of several
+/// parameters; group 0 when there is only one).
+std::string SettingKey(const Call& c, const std::vector<std::string>& params, bool query) {
+  std::string key = c.name;
+  if (c.suffix >= 0) key += "#" + std::to_string(c.suffix);
+  std::string group = "0";
+  if (query && !params.empty()) group = params.back();
+  if (!query && params.size() >= 2) group = params.back();
+  return key + "," + group;
+}
+
+// --- handlers ---------------------------------------------------------------------
+
+void Idn(Exec& e, const Call&) {
+  e.Ascii(std::string("ORTELL,") + TraitsOf(e.st.options.model).name + "," +
+          e.st.options.serial_number + "," + e.st.options.firmware);
+}
+
+void Rst(Exec& e, const Call&) {
+  if (e.Settable()) e.st.Reset();
+}
+
+void Opc(Exec& e, const Call& c) {
+  if (c.unit.query) {
+    e.Ascii(e.st.faults.wrong_opc ? "0" : "1");
+  } else if (e.Settable()) {
+    e.st.status.SetOperationComplete();
+  }
+}
+
+void Cls(Exec& e, const Call&) {
+  if (e.Settable()) e.st.status.Clear();
+}
+
+void Ese(Exec& e, const Call& c) {
+  if (c.unit.query) return e.Ascii(std::to_string(e.st.status.ese()));
+  long v = 0;
+  if (!ParseInt(c.unit.params, v)) return e.Error(err::kDataType, "Data type error");
+  if (v < 0 || v > 255) return e.Error(err::kDataOutOfRange, "Data out of range");
+  if (e.Settable()) e.st.status.set_ese(static_cast<std::uint8_t>(v));
+}
+
+void Sre(Exec& e, const Call& c) {
+  if (c.unit.query) return e.Ascii(std::to_string(e.st.status.sre()));
+  long v = 0;
+  if (!ParseInt(c.unit.params, v)) return e.Error(err::kDataType, "Data type error");
+  if (v < 0 || v > 255) return e.Error(err::kDataOutOfRange, "Data out of range");
+  if (e.Settable()) e.st.status.set_sre(static_cast<std::uint8_t>(v));
+}
+
+void Esr(Exec& e, const Call&) { e.Ascii(std::to_string(e.st.status.TakeEsr())); }
+
+void Stb(Exec& e, const Call&) {
+  // The reply being made is the message; no earlier one can be pending here.
+  e.Ascii(std::to_string(e.st.status.StatusByte(false)));
+}
+
+void Tst(Exec& e, const Call&) { e.Ascii("0"); }
+void Nothing(Exec&, const Call&) {}
+
+void Lang(Exec& e, const Call& c) {
+  if (c.unit.query) return e.Ascii(e.st.language == Language::Short ? "SHORT" : "SCPI");
+  const std::string p = Upper(c.unit.params);
+  if (p != "SHORT" && p != "SCPI") return e.Error(err::kIllegalValue, "Illegal parameter value");
+  if (e.Settable()) e.st.language = p == "SHORT" ? Language::Short : Language::Scpi;
+}
+
+void ErrAll(Exec& e, const Call&) { e.Ascii(e.st.status.TakeAll()); }
+void ErrNext(Exec& e, const Call&) { e.Ascii(e.st.status.TakeNext()); }
+
+void Gtl(Exec& e, const Call&) {
+  if (e.Settable()) e.st.remote = RemoteState::Local;
+}
+
+void Len(Exec& e, const Call&) {
+  if (e.Settable()) e.st.remote = RemoteState::Lockout;
+}
+
+void Cont(Exec& e, const Call& c) {
+  if (c.unit.query) return e.Words({Word::Int(e.st.continuous ? 1 : 0)});
+  bool on = false;
+  if (!OnOff(c.unit.params, on)) return e.Error(err::kIllegalValue, "Illegal parameter value");
+  if (e.Settable()) e.st.continuous = on;
+}
+
+void Frz(Exec& e, const Call& c) {
+  if (c.unit.query) return e.Words({Word::Int(e.st.frozen ? 1 : 0)});
+  bool on = false;
+  if (!OnOff(c.unit.params, on)) return e.Error(err::kIllegalValue, "Illegal parameter value");
+  if (e.Settable()) e.st.frozen = on;
+}
+
+void Format(Exec& e, const Call& c) {
+  if (c.unit.query) return e.Ascii(e.st.packed ? "PACKED" : "ASCII");
+  const std::string p = Upper(c.unit.params);
+  bool packed;
+  if (p == "PACKED" || p == "PACK") {
+    packed = true;
+  } else if (p == "ASCII" || p == "ASC" || p == "TEXT") {
+    packed = false;
+  } else {
+    return e.Error(err::kIllegalValue, "Illegal parameter value");
+  }
+  if (e.Settable()) e.st.packed = packed;
+}
+
+void Start(Exec& e, const Call&) {
+  if (!e.Settable()) return;
+  e.st.integrating = true;
+  e.st.integration_seconds = 0.0;
+  e.st.integration_mark = e.at.mono;
+}
+
+void Stop(Exec& e, const Call&) {
+  if (!e.Settable() || !e.st.integrating) return;
+  e.st.integration_seconds = IntegrationSeconds(e.st, e.at.mono);
+  e.st.integrating = false;
+}
+
+void Actn(Exec& e, const Call&) { e.out.acquisition = true; }
+
+void Date(Exec& e, const Call&) {
+  const CivilTime t = Civil(e.at.wall, e.st.options.local_time);
+  e.Words({Word::DateOf(DateWord(t.year, t.month, t.day))});
+}
+
+void Time(Exec& e, const Call&) {
+  const CivilTime t = Civil(e.at.wall, e.st.options.local_time);
+  e.Words({Word::TimeOf(TimeWord(t.hour, t.minute, t.second))});
+}
+
+void Cycr(Exec& e, const Call&) { e.Words({Word::Real(e.st.cycle_seconds)}); }
+
+void Key(Exec& e, const Call&) {
+  e.Words({Word::Int(e.st.pending_key)});
+  e.st.pending_key = 0;
+}
+
+void Fsta(Exec& e, const Call&) { e.Words({Word::Int(2)}); }
+
+/// A setting kept as text and answered back by its query.
+void Setting(Exec& e, const Call& c) {
+  const std::vector<std::string> params = SplitParams(c.unit.params);
+  const std::string key = SettingKey(c, params, c.unit.query);
+  if (c.unit.query) {
+    auto it = e.st.settings.find(key);
+    const std::string v = it == e.st.settings.end() ? "0" : it->second;
+    if (c.cmd.param == Param::Text) return e.Ascii(v);
+    double d = 0.0;
+    ParseReal(v, d);
+    if (c.cmd.param == Param::Int) return e.Words({Word::Int(static_cast<std::int32_t>(d))});
+    return e.Words({Word::Real(d)});
+  }
+  if (params.empty()) return e.Error(err::kMissingParameter, "Missing parameter");
+  for (std::size_t i = 0; i < params.size(); ++i) {
+    long l = 0;
+    double d = 0.0;
+    const bool group = params.size() >= 2 && i + 1 == params.size();
+    const bool ok = c.cmd.param == Param::Text && !group
+                        ? !params[i].empty()
+                        : (c.cmd.param == Param::Real && !group ? ParseReal(params[i], d)
+                                                                : ParseInt(params[i], l));
+    if (!ok) return e.Error(err::kDataType, "Data type error");
+    if (group && (l < 0 || l > 3)) return e.Error(err::kDataOutOfRange, "Data out of range");
+  }
+  std::string value = params.front();
+  if (!e.Settable()) return;
+  e.st.settings[key] = value;
+}
+
+void Mode(Exec& e, const Call& c) {
+  if (c.unit.query) return e.Words({Word::Int(e.st.mode)});
+  long v = 0;
+  if (!ParseInt(c.unit.params, v)) return e.Error(err::kDataType, "Data type error");
+  if (v < 0 || v > 4) return e.Error(err::kDataOutOfRange, "Data out of range");
+  if (e.Settable()) e.st.mode = static_cast<int>(v);
+}
+
+void Cycl(Exec& e, const Call& c) {
+  if (c.unit.query) return e.Words({Word::Real(e.st.cycle_seconds)});
+  double v = 0.0;
+  if (!ParseReal(c.unit.params, v)) return e.Error(err::kDataType, "Data type error");
+  if (!(v >= 0.05 && v <= 3600.0)) return e.Error(err::kDataOutOfRange, "Data out of range");
+  if (e.Settable()) e.st.cycle_seconds = v;
+}
+
+// --- the table --------------------------------------------------------------------
+
+constexpr Param N = Param::None;
+constexpr Param INT = Param::Int;
+constexpr Param REAL = Param::Real;
+constexpr Param TEXT = Param::Text;
+constexpr Param ANY = Param::Any;
+constexpr Form SET = Form::Set;
+constexpr Form QRY = Form::Query;
+constexpr Form BOTH = Form::Both;
+
+const Command kCommon[] = {
+    {"*IDN", "*IDN", QRY, N, false, Idn},   {"*RST", "*RST", SET, N, false, Rst},
+    {"*OPC", "*OPC", BOTH, N, false, Opc},  {"*CLS", "*CLS", SET, N, false, Cls},
+    {"*ESE", "*ESE", BOTH, INT, false, Ese}, {"*SRE", "*SRE", BOTH, INT, false, Sre},
+    {"*ESR", "*ESR", QRY, N, false, Esr},   {"*STB", "*STB", QRY, N, false, Stb},
+    {"*TST", "*TST", QRY, N, false, Tst},   {"*WAI", "*WAI", SET, N, false, Nothing},
+};
+
+const Command kTable[] = {
+    // language, errors, local/remote, output
+    {"SYSTem:LANGuage", "LANG", BOTH, ANY, false, Lang},
+    {"LANGuage", nullptr, SET, ANY, false, Lang},
+    {"SYSTem:ERRor:ALL", "ERRALL", QRY, N, false, ErrAll},
+    {"SYSTem:ERRor[:NEXT]", "ERR", QRY, N, false, ErrNext},
+    {"GTL", "GTL", SET, N, false, Gtl},
+    {"LEN", "LEN", SET, N, false, Len},
+    {"CONTinuous", "CONT", BOTH, ANY, false, Cont},
+    {"FORMat[:DATA]", "FRMT", BOTH, ANY, false, Format},
+    // inputs, ranges and digital outputs
+    {"SENSe:CURRent:DETector", nullptr, BOTH, INT, true, Setting},
+    {"SENSe:VOLTage:DETector", nullptr, BOTH, INT, true, Setting},
+    {"SENSe:CURRent:RANGe:AUTO", nullptr, BOTH, INT, true, Setting},
+    {"SENSe:VOLTage:RANGe:AUTO", nullptr, BOTH, INT, true, Setting},
+    {"SENSe:CURRent:RANGe[:UPPer]", nullptr, BOTH, REAL, true, Setting},
+    {"SENSe:VOLTage:RANGe[:UPPer]", nullptr, BOTH, REAL, true, Setting},
+    {"SENSe:CURRent:SCALe", nullptr, BOTH, REAL, true, Setting},
+    {"SENSe:VOLTage:SCALe", nullptr, BOTH, REAL, true, Setting},
+    {"SOURce:DIGital:CONDition", nullptr, BOTH, INT, true, Setting},
+    // measuring control and readings
+    {nullptr, "MODE", BOTH, INT, false, Mode},
+    {nullptr, "CYCL", BOTH, REAL, false, Cycl},
+    {nullptr, "START", SET, N, false, Start},
+    {nullptr, "STOP", SET, N, false, Stop},
+    {nullptr, "ACTN", SET, N, false, Actn},
+    {nullptr, "INIM", SET, N, false, Nothing},
+    {nullptr, "COPY", SET, N, false, Nothing},
+    {nullptr, "FRZ", BOTH, ANY, false, Frz},
+    {nullptr, "DATE", QRY, N, false, Date},
+    {nullptr, "TIME", QRY, N, false, Time},
+    {nullptr, "CYCR", QRY, N, false, Cycr},
+    {nullptr, "KEY", QRY, N, false, Key},
+    {nullptr, "FSTA", QRY, N, false, Fsta},
+    // plain settings of the settings script
+    {nullptr, "AVER", BOTH, INT, false, Setting},  {nullptr, "COUPL", BOTH, INT, false, Setting},
+    {nullptr, "SYNC", BOTH, INT, false, Setting},  {nullptr, "FILT", BOTH, INT, false, Setting},
+    {nullptr, "SCPL", BOTH, INT, false, Setting},  {nullptr, "HREF", BOTH, INT, false, Setting},
+    {nullptr, "TRGA", BOTH, INT, false, Setting},  {nullptr, "TRGP", BOTH, INT, false, Setting},
+    {nullptr, "TRGT", BOTH, INT, false, Setting},  {nullptr, "TRDE", BOTH, INT, false, Setting},
+    {nullptr, "TRDF", BOTH, INT, false, Setting},  {nullptr, "TRDL", BOTH, REAL, false, Setting},
+    {nullptr, "TRDH", BOTH, REAL, false, Setting}, {nullptr, "WIRE", BOTH, INT, false, Setting},
+    {nullptr, "ARON", BOTH, INT, false, Setting},  {nullptr, "FLPS", BOTH, INT, false, Setting},
+    {nullptr, "HTIM", BOTH, INT, false, Setting},  {nullptr, "EDIT", BOTH, INT, false, Setting},
+    {nullptr, "EVAL", BOTH, INT, false, Setting},  {nullptr, "SMOO", BOTH, INT, false, Setting},
+    {nullptr, "FTIM", BOTH, INT, false, Setting},  {nullptr, "FDIV", BOTH, INT, false, Setting},
+    {nullptr, "TACR", BOTH, INT, true, Setting},   {nullptr, "TOCR", BOTH, INT, true, Setting},
+    {nullptr, "TSRC", BOTH, INT, true, Setting},   {nullptr, "TLIA", BOTH, REAL, true, Setting},
+    {nullptr, "TLIB", BOTH, REAL, true, Setting},  {nullptr, "TDT", BOTH, REAL, false, Setting},
+    {nullptr, "TDU", BOTH, REAL, false, Setting},  {nullptr, "TDX", BOTH, INT, false, Setting},
+    {nullptr, "TDUR", BOTH, REAL, true, Setting},  {nullptr, "TREC", BOTH, REAL, false, Setting},
+    {nullptr, "TPRE", BOTH, INT, false, Setting},  {nullptr, "TFUN", BOTH, INT, true, Setting},
+    {nullptr, "TCTL", BOTH, INT, false, Setting},  {nullptr, "GMUL", BOTH, INT, false, Setting},
+    {nullptr, "AIHI", BOTH, REAL, true, Setting},  {nullptr, "AILO", BOTH, REAL, true, Setting},
+    {nullptr, "AOHI", BOTH, REAL, true, Setting},  {nullptr, "AOLO", BOTH, REAL, true, Setting},
+    {nullptr, "AOIX", BOTH, TEXT, true, Setting},  {nullptr, "ZSUP", BOTH, INT, false, Setting},
+};
+
+/// Matches SCPI nodes against a pattern with optional "[:NODE]" parts; collects the
+/// numeric suffix (the last one given).
+bool MatchScpi(std::string_view pattern, const std::vector<ScpiNode>& nodes, int& suffix) {
+  struct PatternNode {
+    std::string_view keyword;
+    bool optional;
+  };
+  std::vector<PatternNode> pat;
+  while (!pattern.empty()) {
+    bool optional = false;
+    if (pattern.front() == '[') {
+      optional = true;
+      pattern.remove_prefix(1);
+    }
+    if (!pattern.empty() && pattern.front() == ':') pattern.remove_prefix(1);
+    std::size_t end = 0;
+    while (end < pattern.size() && pattern[end] != ':' && pattern[end] != '[' &&
+           pattern[end] != ']')
+      ++end;
+    pat.push_back({pattern.substr(0, end), optional});
+    pattern.remove_prefix(end);
+    if (!pattern.empty() && pattern.front() == ']') pattern.remove_prefix(1);
+  }
+  std::function<bool(std::size_t, std::size_t, int)> match = [&](std::size_t p, std::size_t n,
+                                                                  int sfx) -> bool {
+    if (p == pat.size()) {
+      if (n != nodes.size()) return false;
+      suffix = sfx;
+      return true;
+    }
+    if (n < nodes.size() && KeywordMatches(pat[p].keyword, nodes[n].keyword) &&
+        match(p + 1, n + 1, nodes[n].suffix >= 0 ? nodes[n].suffix : sfx))
+      return true;
+    return pat[p].optional && match(p + 1, n, sfx);
+  };
+  return match(0, 0, -1);
+}
+
+/// The canonical key part of a SCPI pattern: its short forms joined by ":".
+std::string ScpiShortName(std::string_view pattern) {
+  std::string out;
+  bool optional = false;
+  for (char c : pattern) {
+    if (c == '[') optional = true;
+    if (c == ']') optional = false;
+    if (optional) continue;
+    if (c == ':' || std::isupper(static_cast<unsigned char>(c)) || c == '*') out.push_back(c);
+  }
+  return out;
+}
+
+struct Found {
+  const Command* cmd = nullptr;
+  std::string name;
+  int suffix = -1;
+};
+
+Found Lookup(Language language, const Unit& u) {
+  if (!u.header.empty() && u.header.front() == '*') {
+    const std::string h = Upper(u.header);
+    for (const Command& c : kCommon)
+      if (h == c.scpi) return {&c, c.scpi, -1};
+    return {};
+  }
+  if (language == Language::Scpi) {
+    std::vector<ScpiNode> nodes;
+    if (!ParseScpiHeader(u.header, nodes)) return {};
+    for (const Command& c : kTable) {
+      int suffix = -1;
+      if (c.scpi && MatchScpi(c.scpi, nodes, suffix)) return {&c, ScpiShortName(c.scpi), suffix};
+    }
+    return {};
+  }
+  std::string mnemonic;
+  int suffix = -1;
+  if (!ParseShortHeader(u.header, mnemonic, suffix)) return {};
+  for (const Command& c : kTable)
+    if (c.short_name && mnemonic == c.short_name) return {&c, mnemonic, suffix};
+  return {nullptr, mnemonic, suffix};
+}
+
+void ValueQuery(Exec& e, const Unit& u, const std::string& mnemonic, int suffix) {
+  const ValueSpec* spec = ValueModel::Find(mnemonic);
+  if (!spec) return e.Error(err::kUndefinedHeader, "Undefined header");
+  if (!u.query) return e.Error(err::kUndefinedHeader, "Undefined header");
+  bool malformed = false;
+  const std::optional<Range> range = ParseRange(u.params, malformed);
+  if (malformed) return e.Error(err::kSyntax, "Syntax error");
+  ValueInputs in;
+  in.seconds = SecondsBetween(e.st.power_on, e.at.mono);
+  in.integration_seconds = IntegrationSeconds(e.st, e.at.mono);
+  in.cycles = e.st.cycles;
+  in.digital_word = e.st.digital_word;
+  std::vector<Word> words;
+  const int rc = e.st.values.Evaluate(*spec, suffix < 0 ? 0 : suffix, range, in, words);
+  if (rc == err::kHeaderSuffix) return e.Error(rc, "Header suffix out of range");
+  if (rc == err::kParameterNotAllowed) return e.Error(rc, "Parameter not allowed");
+  if (rc < 0) return e.Error(rc, "Data out of range");
+  e.Words(std::move(words));
+}
+
+}  // namespace
+
+LineOutcome Interpreter::Execute(std::string_view line, const Moment& at, bool replay) {
+  LineOutcome out;
+  Exec e{state_, at, out, replay};
+  if (!replay && state_.remote == RemoteState::Local) state_.remote = RemoteState::Remote;
+  for (const Unit& u : SplitLine(line)) {
+    if (u.query) out.had_query = true;
+    if (replay && !u.query) continue;
+    const Found f = Lookup(state_.language, u);
+    if (!f.cmd) {
+      if (state_.language == Language::Short && !f.name.empty()) {
+        ValueQuery(e, u, f.name, f.suffix);
+      } else {
+        e.Error(err::kUndefinedHeader, "Undefined header");
+      }
+      continue;
+    }
+    const Command& c = *f.cmd;
+    if ((u.query && c.form == Form::Set) || (!u.query && c.form == Form::Query)) {
+      e.Error(err::kUndefinedHeader, "Undefined header");
+      continue;
+    }
+    if (f.suffix >= 0 && !c.suffix) {
+      e.Error(err::kHeaderSuffix, "Header suffix out of range");
+      continue;
+    }
+    if (!u.query && c.param == Param::None && !u.params.empty()) {
+      e.Error(err::kParameterNotAllowed, "Parameter not allowed");
+      continue;
+    }
+    if (!u.query && c.param != Param::None && u.params.empty()) {
+      e.Error(err::kMissingParameter, "Missing parameter");
+      continue;
+    }
+    c.handler(e, Call{c, u, f.name, f.suffix});
+  }
+  return out;
+}
+
+std::vector<std::string> CommandNames(Language language) {
+  std::vector<std::string> names;
+  for (const Command& c : kCommon) names.emplace_back(c.scpi);
+  for (const Command& c : kTable) {
+    const char* n = language == Language::Scpi ? c.scpi : c.short_name;
+    if (n) names.emplace_back(n);
+  }
+  return names;
+}
+
+}  // namespace sim

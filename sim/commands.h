@@ -1,0 +1,43 @@
+#pragma once
+// The command table of the virtual analyzer and the interpreter that runs a line
+// against it. Every command is listed once with its SCPI and its SHORT form; the
+// common IEEE 488.2 commands are understood in both languages, the value queries of
+// the catalogue in SHORT only.
+
+#include <string_view>
+#include <vector>
+
+#include "base/clock.h"
+#include "sim/instrument_state.h"
+#include "sim/reply_format.h"
+
+namespace sim {
+
+/// When a line is executed.
+struct Moment {
+  base::Clock::TimePoint mono{};
+  base::Clock::WallTime wall{};
+};
+
+struct LineOutcome {
+  std::vector<QueryResult> results;  // one per query, in order
+  bool had_query = false;            // the line asked for something, answered or not
+  bool acquisition = false;          // "ACTN" prefix: the line is the per-cycle reading
+};
+
+class Interpreter {
+ public:
+  explicit Interpreter(InstrumentState& state) : state_(state) {}
+
+  /// Runs a line (without its line feed). With `replay` only its queries are answered,
+  /// as a continuous-mode reading does, and nothing enters the error queue.
+  LineOutcome Execute(std::string_view line, const Moment& at, bool replay = false);
+
+ private:
+  InstrumentState& state_;
+};
+
+/// Names of every command of the table in one language (for --help and tests).
+std::vector<std::string> CommandNames(Language language);
+
+}  // namespace sim

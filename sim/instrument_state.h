@@ -1,0 +1,60 @@
+#pragma once
+// The settings and run state of one virtual analyzer that commands change; the
+// transport-facing parts (output queue, timing of replies) live in the analyzer.
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "base/clock.h"
+#include "sim/analyzer.h"
+#include "sim/status.h"
+#include "sim/value_model.h"
+
+namespace sim {
+
+struct InstrumentState {
+  InstrumentState(const Options& o) : options(o), values(o.model) {}
+
+  /// "*RST": the power-on settings; status, errors and the link stay.
+  void Reset() {
+    language = Language::Scpi;
+    packed = false;
+    continuous = false;
+    frozen = false;
+    integrating = false;
+    integration_seconds = 0.0;
+    cycle_seconds = kDefaultCycle;
+    mode = 0;
+    settings.clear();
+  }
+
+  static constexpr double kDefaultCycle = 0.5;
+
+  Options options;
+  ValueModel values;
+  StatusModel status;
+  Faults faults;
+
+  Language language = Language::Scpi;
+  bool packed = false;
+  bool continuous = false;
+  bool frozen = false;
+  RemoteState remote = RemoteState::Local;
+
+  double cycle_seconds = kDefaultCycle;
+  int mode = 0;
+  /// Plain settings by canonical key ("COUPL,1", "SENS:CURR:RANG:AUTO#2"), as text.
+  std::map<std::string, std::string> settings;
+
+  bool integrating = false;
+  double integration_seconds = 0.0;  // up to integration_mark
+  base::Clock::TimePoint integration_mark{};
+
+  int pending_key = 0;
+  std::uint32_t digital_word = 0;
+  double cycles = 0.0;
+  base::Clock::TimePoint power_on{};
+};
+
+}  // namespace sim

@@ -1,0 +1,342 @@
+#include "sim/value_model.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "sim/status.h"
+
+namespace sim {
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+constexpr double kDeg = 180.0 / kPi;
+constexpr int kMaxOrder = 99;
+constexpr int kSamplesPerPeriod = 720;
+
+const ModelTraits kTraits[] = {
+    {"VARO1", 1, 1, 2, 1},
+    {"VARO4", 4, 14, 4, 4},
+    {"VARO8", 8, 17, 8, 8},
+};
+
+enum Quantity {
+  kUtrms, kUac, kUdc, kUpp, kUrec, kUcf, kUff, kUmax, kUmin,
+  kItrms, kIac, kIdc, kIpp, kIrec, kIcf, kIff, kImax, kImin, kIinr,
+  kFreq, kP, kQ, kS, kPf, kZ, kRser, kXser,
+  kEp, kEq, kEs, kEi, kIntr, kCount,
+  kAnalog, kDigitalWord, kDigitalFreq, kVariable,
+  kUphi, kIphi, kInca,
+  kHiam, kHuam, kHiph, kHuph, kHpam, kHqam, kHsam, kHihd, kHuhd,
+  kFlms, kFlrm, kFsrm, kFlph, kFldc, kFlst,
+};
+
+using A = ValueAddress;
+using S = ValueShape;
+constexpr WordKind R = WordKind::Real;
+constexpr WordKind I = WordKind::Integer;
+
+const ValueSpec kValues[] = {
+    {"UTRMS", A::Display, S::Single, R, kUtrms}, {"UAC", A::Display, S::Single, R, kUac},
+    {"UDC", A::Display, S::Single, R, kUdc},     {"UPP", A::Display, S::Single, R, kUpp},
+    {"UREC", A::Display, S::Single, R, kUrec},   {"UCF", A::Display, S::Single, R, kUcf},
+    {"UFF", A::Display, S::Single, R, kUff},     {"UMAX", A::Display, S::Single, R, kUmax},
+    {"UMIN", A::Display, S::Single, R, kUmin},   {"ITRMS", A::Display, S::Single, R, kItrms},
+    {"IAC", A::Display, S::Single, R, kIac},     {"IDC", A::Display, S::Single, R, kIdc},
+    {"IPP", A::Display, S::Single, R, kIpp},     {"IREC", A::Display, S::Single, R, kIrec},
+    {"ICF", A::Display, S::Single, R, kIcf},     {"IFF", A::Display, S::Single, R, kIff},
+    {"IMAX", A::Display, S::Single, R, kImax},   {"IMIN", A::Display, S::Single, R, kImin},
+    {"IINR", A::Display, S::Single, R, kIinr},   {"FREQ", A::Display, S::Single, R, kFreq},
+    {"P", A::Display, S::Single, R, kP},         {"Q", A::Display, S::Single, R, kQ},
+    {"S", A::Display, S::Single, R, kS},         {"PF", A::Display, S::Single, R, kPf},
+    {"Z", A::Display, S::Single, R, kZ},         {"RSER", A::Display, S::Single, R, kRser},
+    {"XSER", A::Display, S::Single, R, kXser},   {"EP", A::Display, S::Single, R, kEp},
+    {"EQ", A::Display, S::Single, R, kEq},       {"ES", A::Display, S::Single, R, kEs},
+    {"EI", A::Display, S::Single, R, kEi},       {"INTR", A::Display, S::Single, I, kIntr},
+    {"COUNT", A::Display, S::Single, R, kCount}, {"AIVA", A::Analog, S::Single, R, kAnalog},
+    {"DIST", A::Digital, S::Single, I, kDigitalWord},
+    {"DIFQ", A::Digital, S::Single, R, kDigitalFreq},
+    {"VAR", A::None, S::Variable, R, kVariable}, {"UPHI", A::Display, S::Single, R, kUphi},
+    {"IPHI", A::Display, S::Single, R, kIphi},   {"INCA", A::Display, S::Single, I, kInca},
+    {"HIAM", A::Display, S::Harmonic, R, kHiam}, {"HUAM", A::Display, S::Harmonic, R, kHuam},
+    {"HIPH", A::Display, S::Harmonic, R, kHiph}, {"HUPH", A::Display, S::Harmonic, R, kHuph},
+    {"HPAM", A::Display, S::Harmonic, R, kHpam}, {"HQAM", A::Display, S::Harmonic, R, kHqam},
+    {"HSAM", A::Display, S::Harmonic, R, kHsam}, {"HIHD", A::Display, S::Single, R, kHihd},
+    {"HUHD", A::Display, S::Single, R, kHuhd},   {"FLMS", A::Display, S::Array32, R, kFlms},
+    {"FLRM", A::Display, S::Array32, R, kFlrm},  {"FSRM", A::Display, S::Array32, R, kFsrm},
+    {"FLPH", A::Display, S::Array32, R, kFlph},  {"FLDC", A::Display, S::Array32, R, kFldc},
+    {"FLST", A::Display, S::Single, R, kFlst},
+};
+
+/// One harmonic: rms amplitude and phase (radians) at the fundamental's zero crossing.
+struct Harmonic {
+  double rms = 0.0;
+  double phase = 0.0;
+};
+
+/// Voltage and current of one measuring channel, orders 0 (DC) to kMaxOrder.
+struct ChannelSignal {
+  std::array<Harmonic, kMaxOrder + 1> u{};
+  std::array<Harmonic, kMaxOrder + 1> i{};
+};
+
+// Relative harmonic content of a rectifier-type load and of a slightly distorted supply.
+struct Content {
+  int order;
+  double current;
+  double voltage;
+};
+constexpr Content kContent[] = {
+    {3, 0.18, 0.008}, {5, 0.09, 0.022}, {7, 0.05, 0.010}, {9, 0.03, 0.004},
+    {11, 0.02, 0.006}, {13, 0.012, 0.003}, {15, 0.006, 0.001},
+};
+
+ChannelSignal MeasuredSignal(int channel, double seconds) {
+  const int phase_index = (channel - 1) % 3;
+  const double shift = -2.0 * kPi / 3.0 * phase_index;
+  // A slowly breathing load keeps consecutive readings from being identical.
+  const double load = 1.0 + 0.02 * std::sin(2.0 * kPi * seconds / 30.0 + channel);
+  const double u1 = 230.0 + 0.4 * (phase_index - 1) + 0.3 * std::sin(2.0 * kPi * seconds / 17.0);
+  const double i1 = 5.0 * load * (channel > 3 ? 0.8 : 1.0);
+  const double lag = 25.0 / kDeg;
+
+  ChannelSignal s;
+  s.u[0] = {0.02, 0.0};
+  s.i[0] = {0.003, 0.0};
+  s.u[1] = {u1, shift};
+  s.i[1] = {i1, shift - lag};
+  for (const Content& c : kContent) {
+    s.u[c.order] = {u1 * c.voltage, c.order * shift + 0.3};
+    s.i[c.order] = {i1 * c.current, c.order * (shift - lag) + kPi};
+  }
+  return s;
+}
+
+double Rms(const std::array<Harmonic, kMaxOrder + 1>& h, bool with_dc) {
+  double sum = with_dc ? h[0].rms * h[0].rms : 0.0;
+  for (int k = 1; k <= kMaxOrder; ++k) sum += h[k].rms * h[k].rms;
+  return std::sqrt(sum);
+}
+
+struct Waveform {
+  double max = 0.0;
+  double min = 0.0;
+  double rectified = 0.0;
+};
+
+Waveform Sample(const std::array<Harmonic, kMaxOrder + 1>& h) {
+  Waveform w{-1e300, 1e300, 0.0};
+  for (int n = 0; n < kSamplesPerPeriod; ++n) {
+    const double theta = 2.0 * kPi * n / kSamplesPerPeriod;
+    double x = h[0].rms;
+    for (int k = 1; k <= kMaxOrder; ++k)
+      if (h[k].rms != 0.0) x += std::sqrt(2.0) * h[k].rms * std::sin(k * theta + h[k].phase);
+    w.max = std::max(w.max, x);
+    w.min = std::min(w.min, x);
+    w.rectified += std::fabs(x);
+  }
+  w.rectified /= kSamplesPerPeriod;
+  return w;
+}
+
+double Thd(const std::array<Harmonic, kMaxOrder + 1>& h) {
+  double sum = 0.0;
+  for (int k = 2; k <= kMaxOrder; ++k) sum += h[k].rms * h[k].rms;
+  return h[1].rms > 0.0 ? 100.0 * std::sqrt(sum) / h[1].rms : 0.0;
+}
+
+/// Power of one order (or all orders with k < 0).
+void Powers(const ChannelSignal& s, int k, double& p, double& q) {
+  p = q = 0.0;
+  const int lo = k < 0 ? 1 : k;
+  const int hi = k < 0 ? kMaxOrder : k;
+  for (int h = lo; h <= hi; ++h) {
+    const double d = s.u[h].phase - s.i[h].phase;
+    p += s.u[h].rms * s.i[h].rms * std::cos(d);
+    q += s.u[h].rms * s.i[h].rms * std::sin(d);
+  }
+  if (k == 0) p = s.u[0].rms * s.i[0].rms;
+}
+
+double WrapDegrees(double rad) {
+  double d = std::remainder(rad * kDeg, 360.0);
+  return d == -180.0 ? 180.0 : d;
+}
+
+/// The channels whose signals make up a display channel: a measured channel is itself;
+/// the calculated and sum channels after them stand for the first three-phase system.
+std::vector<int> Members(const ModelTraits& t, int display) {
+  if (display <= t.measuring) return {display};
+  std::vector<int> m;
+  for (int c = 1; c <= std::min(3, t.measuring); ++c) m.push_back(c);
+  return m;
+}
+
+bool NeedsRange(ValueShape s) { return s != ValueShape::Single; }
+
+}  // namespace
+
+const ModelTraits& TraitsOf(Model model) { return kTraits[static_cast<int>(model)]; }
+
+ValueModel::ValueModel(Model model) : model_(model) {}
+
+const ValueSpec* ValueModel::Find(std::string_view mnemonic) {
+  for (const ValueSpec& v : kValues)
+    if (mnemonic == v.mnemonic) return &v;
+  return nullptr;
+}
+
+int ValueModel::Evaluate(const ValueSpec& spec, int channel, std::optional<Range> range,
+                         const ValueInputs& in, std::vector<Word>& out) const {
+  const ModelTraits& t = TraitsOf(model_);
+  int limit = 0;
+  switch (spec.address) {
+    case ValueAddress::Display: limit = t.display; break;
+    case ValueAddress::Analog: limit = t.analog_inputs; break;
+    case ValueAddress::Digital: limit = t.digital_inputs; break;
+    case ValueAddress::None: limit = 0; break;
+  }
+  if (spec.address == ValueAddress::None ? channel != 0 : (channel < 1 || channel > limit))
+    return err::kHeaderSuffix;
+  if (range && !NeedsRange(spec.shape)) return err::kParameterNotAllowed;
+
+  Range r{0, 0};
+  switch (spec.shape) {
+    case ValueShape::Single: break;
+    case ValueShape::Harmonic: r = range.value_or(Range{1, 1}); break;
+    case ValueShape::Array32: r = range.value_or(Range{0, 31}); break;
+    case ValueShape::Variable: r = range.value_or(Range{1, 1}); break;
+  }
+  const int top = spec.shape == ValueShape::Harmonic ? kMaxOrder
+                  : spec.shape == ValueShape::Array32 ? 31
+                                                      : 31;
+  if (NeedsRange(spec.shape) && (r.from < 0 || r.to > top || r.from > r.to))
+    return err::kDataOutOfRange;
+
+  // Aggregate the member channels: sum channels add powers and average the levels.
+  const std::vector<int> members = channel > 0 && spec.address == ValueAddress::Display
+                                       ? Members(t, channel)
+                                       : std::vector<int>{1};
+  std::vector<ChannelSignal> sig;
+  for (int m : members) sig.push_back(MeasuredSignal(m, in.seconds));
+  const double n = static_cast<double>(sig.size());
+  auto mean = [&](auto f) {
+    double sum = 0.0;
+    for (const ChannelSignal& s : sig) sum += f(s);
+    return sum / n;
+  };
+  auto total = [&](auto f) { return mean(f) * n; };
+
+  const double urms = mean([](const ChannelSignal& s) { return Rms(s.u, true); });
+  const double irms = mean([](const ChannelSignal& s) { return Rms(s.i, true); });
+  auto power = [&](int k, bool reactive) {
+    return total([&](const ChannelSignal& s) {
+      double p, q;
+      Powers(s, k, p, q);
+      return reactive ? q : p;
+    });
+  };
+  const double p = power(-1, false);
+  const double q = power(-1, true);
+  const double s_app = n * urms * irms;
+  const double hours = in.integration_seconds / 3600.0;
+  const double freq = 50.0 + 0.02 * std::sin(2.0 * kPi * in.seconds / 47.0);
+
+  auto real = [&](double v) { out.push_back(Word::Real(v)); };
+  auto wave = [&](bool current) {
+    return Sample(current ? sig.front().i : sig.front().u);
+  };
+
+  switch (spec.quantity) {
+    case kUtrms: real(urms); break;
+    case kUac: real(mean([](const ChannelSignal& s) { return Rms(s.u, false); })); break;
+    case kUdc: real(mean([](const ChannelSignal& s) { return s.u[0].rms; })); break;
+    case kUpp: { Waveform w = wave(false); real(w.max - w.min); break; }
+    case kUrec: real(wave(false).rectified); break;
+    case kUcf: { Waveform w = wave(false); real(std::max(w.max, -w.min) / urms); break; }
+    case kUff: real(urms / wave(false).rectified); break;
+    case kUmax: real(wave(false).max); break;
+    case kUmin: real(wave(false).min); break;
+    case kItrms: real(irms); break;
+    case kIac: real(mean([](const ChannelSignal& s) { return Rms(s.i, false); })); break;
+    case kIdc: real(mean([](const ChannelSignal& s) { return s.i[0].rms; })); break;
+    case kIpp: { Waveform w = wave(true); real(w.max - w.min); break; }
+    case kIrec: real(wave(true).rectified); break;
+    case kIcf: { Waveform w = wave(true); real(std::max(w.max, -w.min) / irms); break; }
+    case kIff: real(irms / wave(true).rectified); break;
+    case kImax: real(wave(true).max); break;
+    case kImin: real(wave(true).min); break;
+    case kIinr: real(1.6 * wave(true).max); break;
+    case kFreq: real(freq); break;
+    case kP: real(p); break;
+    case kQ: real(q); break;
+    case kS: real(s_app); break;
+    case kPf: real(s_app > 0.0 ? p / s_app : 0.0); break;
+    case kZ: real(urms / irms); break;
+    case kRser: real(p / n / (irms * irms)); break;
+    case kXser: real(q / n / (irms * irms)); break;
+    case kEp: real(p * hours); break;
+    case kEq: real(q * hours); break;
+    case kEs: real(s_app * hours); break;
+    case kEi: real(n * irms * hours); break;
+    case kIntr:
+      out.push_back(Word::Int(static_cast<std::int32_t>(in.integration_seconds * 1000.0)));
+      break;
+    case kCount: real(in.cycles); break;
+    case kAnalog: real(1.0 + 0.5 * channel + 0.01 * std::sin(in.seconds)); break;
+    case kDigitalWord:
+      out.push_back(Word::Int(static_cast<std::int32_t>(in.digital_word)));
+      break;
+    case kDigitalFreq: real(1000.0 * channel); break;
+    case kVariable:
+      for (int k = r.from; k <= r.to; ++k) real(k + 0.25);
+      break;
+    case kUphi: real(WrapDegrees(sig.front().u[1].phase)); break;
+    case kIphi: real(WrapDegrees(sig.front().i[1].phase)); break;
+    case kInca: out.push_back(Word::Int(q >= 0.0 ? 1 : 0)); break;
+    case kHiam:
+    case kHuam:
+    case kHiph:
+    case kHuph:
+    case kHpam:
+    case kHqam:
+    case kHsam:
+      for (int k = r.from; k <= r.to; ++k) {
+        const ChannelSignal& s = sig.front();
+        switch (spec.quantity) {
+          case kHiam: real(mean([&](const ChannelSignal& c) { return c.i[k].rms; })); break;
+          case kHuam: real(mean([&](const ChannelSignal& c) { return c.u[k].rms; })); break;
+          case kHiph: real(s.i[k].rms != 0.0 ? WrapDegrees(s.i[k].phase) : 0.0); break;
+          case kHuph: real(s.u[k].rms != 0.0 ? WrapDegrees(s.u[k].phase) : 0.0); break;
+          case kHpam: real(power(k, false)); break;
+          case kHqam: real(power(k, true)); break;
+          default:
+            real(total([&](const ChannelSignal& c) { return c.u[k].rms * c.i[k].rms; }));
+            break;
+        }
+      }
+      break;
+    case kHihd: real(mean([](const ChannelSignal& s) { return Thd(s.i); })); break;
+    case kHuhd: real(mean([](const ChannelSignal& s) { return Thd(s.u); })); break;
+    case kFlms:
+    case kFlrm:
+    case kFsrm:
+    case kFlph:
+    case kFldc:
+      for (int k = r.from; k <= r.to; ++k) {
+        const double ripple = 1.0 + 0.002 * std::sin(2.0 * kPi * k / 32.0);
+        switch (spec.quantity) {
+          case kFlms: real(0.2 + 0.05 * std::sin(2.0 * kPi * k / 32.0)); break;
+          case kFlrm: real(urms * ripple); break;
+          case kFsrm: real(irms * ripple); break;
+          case kFlph: real(p * ripple * ripple); break;
+          default: real(0.2 * (ripple - 1.0) * 100.0); break;
+        }
+      }
+      break;
+    case kFlst: real(0.35); break;
+  }
+  return 0;
+}
+
+}  // namespace sim

@@ -1,0 +1,80 @@
+#pragma once
+// The measured values of a virtual analyzer: a three-phase supply (230 V, 50 Hz)
+// feeding a load with harmonics, seen per display channel, and the table of value
+// queries that read it.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "sim/analyzer.h"
+#include "sim/reply_format.h"
+
+namespace sim {
+
+/// What differs between the models.
+struct ModelTraits {
+  const char* name;      // "VARO4"
+  int measuring;         // measuring channels
+  int display;           // display channels (measured, calculated and sum channels)
+  int analog_inputs;
+  int digital_inputs;
+};
+const ModelTraits& TraitsOf(Model model);
+
+/// How a value query addresses its result.
+enum class ValueAddress {
+  Display,  // one of the display channels
+  Analog,   // an analog input
+  Digital,  // a digital input
+  None,     // no channel ("VAR?")
+};
+
+/// How many words one query returns.
+enum class ValueShape {
+  Single,    // one word
+  Harmonic,  // one word per order of "(a:b)"
+  Array32,   // 32 half-wave sub-values, "(0:31)" or a part of it
+  Variable,  // one word per index of "(i:j)"
+};
+
+struct ValueSpec {
+  const char* mnemonic;  // the query without channel digits and "?", e.g. "UTRMS"
+  ValueAddress address;
+  ValueShape shape;
+  WordKind kind;  // Real or Integer
+  int quantity;   // index into the model's quantity functions
+};
+
+/// The state outside the signals that some values report.
+struct ValueInputs {
+  double seconds = 0.0;              // since power-on; drives the slow drift of the load
+  double integration_seconds = 0.0;  // energy integration time
+  double cycles = 0.0;               // measuring cycles completed
+  std::uint32_t digital_word = 0;
+};
+
+struct Range {
+  int from = 0;
+  int to = 0;
+};
+
+class ValueModel {
+ public:
+  explicit ValueModel(Model model);
+
+  /// The table entry of a mnemonic, or nullptr.
+  static const ValueSpec* Find(std::string_view mnemonic);
+
+  /// Fills `out` with the words of one query; a negative SCPI error number when the
+  /// channel or range does not exist.
+  int Evaluate(const ValueSpec& spec, int channel, std::optional<Range> range,
+               const ValueInputs& in, std::vector<Word>& out) const;
+
+ private:
+  Model model_;
+};
+
+}  // namespace sim
