@@ -139,6 +139,8 @@ inline constexpr int kModel = 17;           // model switch: on = single channel
 inline constexpr int kIdentityCaption = 18;
 inline constexpr int kSensorsCaption = 19;
 inline constexpr int kOptionsCaption = 20;
+inline constexpr int kFrameConnection = 21;
+inline constexpr int kFrameInterface = 22;
 }  // namespace start
 
 namespace ranges {
@@ -199,12 +201,15 @@ inline constexpr int kSeconds = 3;
 inline constexpr int kEdit = 4;
 inline constexpr int kEval = 5;
 inline constexpr int kSmoo = 6;
+inline constexpr int kFrameTime = 7;
+inline constexpr int kFrameEvaluation = 8;
 }  // namespace meas_h
 
 namespace meas_f {
 inline constexpr int kMinutes = 1;          // observation time
 inline constexpr int kSeconds = 2;
 inline constexpr int kPeriods = 3;
+inline constexpr int kFrameTime = 4;
 }  // namespace meas_f
 
 namespace meas_h100 {
@@ -241,6 +246,8 @@ constexpr int Sync(int g) { return GroupBase(g) + 8; }
 constexpr int Filt(int g) { return GroupBase(g) + 9; }
 constexpr int OrBox(int g, int j) { return GroupBase(g) + 10 + j; }   // "TOCR" bits
 constexpr int AndBox(int g, int j) { return GroupBase(g) + 20 + j; }  // "TACR" bits
+constexpr int OrLabel(int g) { return GroupBase(g) + 30; }
+constexpr int AndLabel(int g) { return GroupBase(g) + 31; }
 }  // namespace meas_t
 
 // Transients, VARO8: one row per measuring channel k = 1..8.
@@ -301,6 +308,8 @@ inline constexpr int kLen = 12;             // remote-lock switch (cbLen)
 inline constexpr int kOk = 13;              // cbParam_OK (page shown on its own)
 inline constexpr int kCancel = 14;          // cbParam_Cancel
 inline constexpr int kStepCaption = 15;     // the further control hidden with copy mode
+inline constexpr int kFrameFile = 16;
+inline constexpr int kFrameAcquisition = 17;
 }  // namespace param
 
 namespace start_stop {
@@ -316,6 +325,8 @@ inline constexpr int kConditions = 9;       // gated logging master switch (cbCo
 inline constexpr int kHold = 10;            // log-while-start switch (cond_hold)
 inline constexpr int kStartLabel = 11;      // caption of the start condition
 inline constexpr int kStopLabel = 12;       // caption of the stop condition
+inline constexpr int kFrameLimits = 13;
+inline constexpr int kFrameGate = 14;
 // Digital input n = 1..4: n = 1 cbDI1 / cbDI1_2, n = 2..4 cbDIn / cbDIn_2.
 constexpr int StartInput(int n) { return 100 + (n - 1); }
 constexpr int StartOperator(int n) { return 110 + (n - 1); }  // n = 2..4: 0 AND, 1 OR
