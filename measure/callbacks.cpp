@@ -84,6 +84,8 @@ void RegisterCallbacks(ui::Ui& ui, State& state, const ui::Resource& resource) {
     });
 
   const Names names = Collect(resource);
+  const std::vector<std::string> missing = UnavailableCallbacks(resource);
+  state.unavailable.insert(missing.begin(), missing.end());
   for (const std::string& name : names.controls) {
     if (Handlers().count(name)) continue;
     // Only the operator's own action on a control asks for a command.

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/leave_local.h"
 #include "measure/callbacks.h"
 #include "resources/quenda_uir.h"
 #include "shell/menu_state.h"
@@ -97,7 +98,9 @@ void InitParameters(State& state) {
 
 int StartSetup(ui::Ui& ui, State& state) {
   const Panels& p = state.panels;
-  ui.CallCtrlCallback(p.panelStart, res::start::kManual, ui::Event::Commit, 0, 0);
+  // Without the interface selection of this version there is nothing to match.
+  if (!state.unavailable.count("cbOneOnly"))
+    ui.CallCtrlCallback(p.panelStart, res::start::kManual, ui::Event::Commit, 0, 0);
   return ui.InstallPopup(p.panelPar2);
 }
 
@@ -170,6 +173,8 @@ int RunQuenda(ui::Ui& ui, State& state) {
 void CALLQUIT(ui::Ui& ui, State& state, int /*menu_bar*/, int /*item*/, int panel) {
   if (state.VAROX_open.load() == 1) {
     state.VAROX_open = 0;
+    if (state.varox) driver::LeaveLocal(*state.varox, state.id);
+    state.id = 0;
     ui.SetValue(state.panels.panelHandle, res::main_panel::kConnectionLed, 0);
   }
   ui.DiscardPanel(panel);

@@ -8,13 +8,16 @@
 
 #include <atomic>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "config/config_state.h"
+#include "driver/ortellVAROX.h"
 #include "measure/as_param.h"
 #include "measure/records.h"
 
@@ -70,6 +73,10 @@ struct State {
   /// Parameter records of the modes, catalogue, signal list, channel table.
   config::ConfigState config;
 
+  // The analyzer: the driver object and the session `id` it opened (0 = none).
+  std::unique_ptr<driver::ortellVAROX> varox;
+  ViSession id = 0;
+
   // Run flags. The worker polls the first two once per reply.
   std::atomic<int> VAROX_open{0};
   std::atomic<int> VAROX_start{0};
@@ -86,6 +93,9 @@ struct State {
   int functionID = 0;  // the acquisition worker's thread-pool id; 0 = none
   /// The command sequence buffer; present from InitParameters until the main panel closes.
   std::optional<std::string> sequence;
+
+  /// Callback names of the resource this version answers only with a notice.
+  std::set<std::string> unavailable;
 
   // Per-session tables, built at session start and released at session close.
   int number0 = 0;

@@ -38,6 +38,8 @@ inline constexpr int kErrBadMenu = -7;        // no such menu bar or item
 inline constexpr int kErrBlocked = -8;        // input refused: a modal popup is up
 inline constexpr int kErrNoCallback = -9;     // callback name not registered
 inline constexpr int kErrBadFunction = -10;   // no such scheduled function
+inline constexpr int kErrNoEvents = -11;      // headless: nothing left that could end the wait
+inline constexpr int kErrQuit = -12;          // the loop was told to quit during the wait
 
 // ---- events -------------------------------------------------------------------------
 enum class Event : int {
@@ -61,6 +63,8 @@ inline constexpr int kKeyMenuModifier = 0x00100000;  // the platform's menu key 
 inline constexpr int kKeyShiftModifier = 0x00200000;
 inline constexpr int kKeyEnter = 0x0500;
 inline constexpr int kKeyEsc = 0x0600;
+inline constexpr int kKeyUp = 0x0700;
+inline constexpr int kKeyDown = 0x0800;
 constexpr int KeyCtrl(char c) { return kKeyMenuModifier | static_cast<unsigned char>(c); }
 
 /// (panel, control, event, callback datum, event data 1, event data 2) -> 0 normally.
@@ -256,6 +260,11 @@ struct ControlView {
   std::vector<int> tab_pages;    // tab controls: page panel handles in order
   int active_tab = 0;
   std::vector<bool> tab_dimmed;
+  std::vector<std::string> tab_labels;
+  bool x_autoscale = true, y_autoscale = true;
+  double x_min = 0, x_max = 0, y_min = 0, y_max = 0;
+  std::string tab_stops;
+  int max_lines = 0;
   double timer_interval = 0;
   bool timer_enabled = false;
   int points_per_screen = 0;
@@ -317,6 +326,10 @@ struct StdioView {
   std::vector<std::string> lines;
 };
 
+/// When a wait may fail instead of blocking. Auto: headless while no Listener is set
+/// (a front end that shows the model sets one and then waits block for the operator).
+enum class WaitMode { Auto, Headless, Interactive };
+
 // ---- the model ---------------------------------------------------------------------------
 class Ui {
  public:
@@ -329,6 +342,7 @@ class Ui {
   base::Clock& clock();
   void SetOperator(Operator& op);
   void SetListener(Listener* listener);  // one listener; nullptr to remove
+  void SetWaitMode(WaitMode mode);
 
   // Resources and callbacks (names in definitions resolve through these tables).
   void RegisterResource(const Resource& resource);
@@ -446,7 +460,8 @@ class Ui {
   /// kOk then, or a negative code when the loop is told to quit first. Headless: when
   /// nothing more is posted, the wait fails instead of hanging.
   int WaitForCommit(int panel, int control);
-  /// Queues an operator action to be run on the UI thread by the loop.
+  /// Queues an operator action to be run on the UI thread by the loop. Front ends on
+  /// their own thread post their User* calls rather than making them directly.
   void Post(std::function<void()> action);
 
   int CallCtrlCallback(int panel, int control, Event event, int data1, int data2);
@@ -487,6 +502,16 @@ class Ui {
   int UserSwitchTab(int panel, int tab_control, int index);
   int UserCancelProgress(int dialog);
 
+  /// A key pressed on a control: its callback gets KeyPress (data1 = key); a non-zero
+  /// result swallows the key, else the panel callback gets it too and up/down move the
+  /// selection of a list box or ring (ValueChanged, data1 = the new index).
+  int UserControlKey(int panel, int control, int key);
+
+  /// Lines [first, first + count) of a text box (count -1 = to the end), without
+  /// copying the rest: a front end follows a growing table cheaply.
+  int GetLines(int panel, int control, int first, int count,
+               std::vector<std::string>* lines) const;
+
   // Snapshots for front ends and tests.
   std::optional<PanelView> ViewPanel(int panel) const;
   std::optional<ControlView> ViewControl(int panel, int control) const;
@@ -497,8 +522,9 @@ class Ui {
   std::vector<int> Panels() const;        // loaded panels, load order
   std::vector<int> PopupStack() const;    // modal popups, bottom first
 
+  struct Impl;  // the model's state, private to this library
+
  private:
-  struct Impl;
   std::unique_ptr<Impl> impl_;
 };
 

@@ -1,0 +1,561 @@
+#include "shell/qt/controls.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QEvent>
+#include <QFontDatabase>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTextBlock>
+
+#include <climits>
+#include <cmath>
+
+#include "shell/qt/list_box.h"
+#include "shell/qt/list_codes.h"
+#include "shell/qt/plot_widgets.h"
+#include "shell/qt/renderer.h"
+#include "shell/qt/text_codec.h"
+
+namespace qtui {
+namespace {
+
+// Pixels between a left caption and its box, and the strip above boxes with a caption
+// on top; the panel definitions leave exactly this room.
+constexpr int kCaptionGap = 6;
+constexpr int kCaptionHeight = 18;
+
+double AsDouble(const ui::Value& v) {
+  if (const int* i = std::get_if<int>(&v)) return *i;
+  if (const double* d = std::get_if<double>(&v)) return *d;
+  return std::strtod(std::get<std::string>(v).c_str(), nullptr);
+}
+
+int AsInt(const ui::Value& v) {
+  if (const int* i = std::get_if<int>(&v)) return *i;
+  const double d = AsDouble(v);
+  if (!std::isfinite(d)) return 0;
+  return static_cast<int>(std::lround(std::clamp(d, double{INT_MIN}, double{INT_MAX})));
+}
+
+std::string AsString(const ui::Value& v) {
+  if (const std::string* s = std::get_if<std::string>(&v)) return *s;
+  char buf[40];
+  if (const int* i = std::get_if<int>(&v)) std::snprintf(buf, sizeof buf, "%d", *i);
+  else std::snprintf(buf, sizeof buf, "%g", std::get<double>(v));
+  return buf;
+}
+
+QColor Rgb(int rgb) { return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
+
+// Button texts: "&" is literal in the model, "__x" marks the mnemonic.
+QString ButtonText(const std::string& label) {
+  QString t = FromModel(label);
+  t.replace(QLatin1Char('&'), QStringLiteral("&&"));
+  t.replace(QStringLiteral("__"), QStringLiteral("&"));
+  return t;
+}
+
+QString CaptionText(const std::string& label) {
+  QString t = FromModel(label);
+  t.remove(QStringLiteral("__"));
+  return t;
+}
+
+// ---- Numeric ----------------------------------------------------------------------------
+class NumericItem final : public ControlItem {
+ public:
+  NumericItem(Host& h, int panel, const ui::ControlView& v, QWidget* canvas)
+      : ControlItem(h, panel, v, Caption::Left), real_(std::holds_alternative<double>(v.value)) {
+    if (real_) {
+      auto* box = new QDoubleSpinBox(canvas);
+      QObject::connect(box, &QDoubleSpinBox::valueChanged, box, [this](double d) {
+        if (!updating_) Act([p = panel_, c = id_, d](ui::Ui& u) { u.UserSetValue(p, c, d); });
+      });
+      box_ = box;
+    } else {
+      auto* box = new QSpinBox(canvas);
+      QObject::connect(box, &QSpinBox::valueChanged, box, [this](int i) {
+        if (!updating_) Act([p = panel_, c = id_, i](ui::Ui& u) { u.UserSetValue(p, c, i); });
+      });
+      box_ = box;
+    }
+    box_->setKeyboardTracking(false);  // one commit per entry, not per keystroke
+    box_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    SetWidget(box_);
+  }
+
+ private:
+  void Apply(const ui::ControlView& v) override {
+    box_->setReadOnly(v.indicator);
+    box_->setButtonSymbols(v.indicator ? QAbstractSpinBox::NoButtons
+                                       : QAbstractSpinBox::UpDownArrows);
+    box_->setFocusPolicy(v.indicator ? Qt::NoFocus : Qt::StrongFocus);
+    if (real_) {
+      auto* b = static_cast<QDoubleSpinBox*>(box_);
+      b->setDecimals(std::clamp(v.precision, 0, 12));
+      b->setRange(v.min ? AsDouble(*v.min) : -1e15, v.max ? AsDouble(*v.max) : 1e15);
+      b->setSingleStep(v.increment ? AsDouble(*v.increment) : std::pow(10.0, -std::min(v.precision, 3)));
+      b->setValue(AsDouble(v.value));
+    } else {
+      auto* b = static_cast<QSpinBox*>(box_);
+      b->setRange(v.min ? AsInt(*v.min) : INT_MIN, v.max ? AsInt(*v.max) : INT_MAX);
+      b->setSingleStep(v.increment ? std::max(1, AsInt(*v.increment)) : 1);
+      b->setValue(AsInt(v.value));
+    }
+  }
+
+  bool real_;
+  QAbstractSpinBox* box_;
+};
+
+// ---- String -----------------------------------------------------------------------------
+class StringItem final : public ControlItem {
+ public:
+  StringItem(Host& h, int panel, const ui::ControlView& v, QWidget* canvas)
+      : ControlItem(h, panel, v, Caption::Left), edit_(new QLineEdit(canvas)) {
+    QObject::connect(edit_, &QLineEdit::editingFinished, edit_, [this] {
+      std::string typed = ToModel(edit_->text());
+      if (updating_ || typed == shown_) return;
+      shown_ = typed;
+      Act([p = panel_, c = id_, t = std::move(typed)](ui::Ui& u) { u.UserSetValue(p, c, t); });
+    });
+    SetWidget(edit_);
+  }
+
+ private:
+  void Apply(const ui::ControlView& v) override {
+    edit_->setReadOnly(v.indicator);
+    shown_ = AsString(v.value);
+    const QString text = FromModel(shown_);
+    if (edit_->text() != text) edit_->setText(text);
+  }
+
+  QLineEdit* edit_;
+  std::string shown_;
+};
+
+// ---- Label --------------------------------------------------------------------------------
+class LabelItem final : public ControlItem {
+ public:
+  LabelItem(Host& h, int panel, const ui::ControlView& v, QWidget* canvas)
+      : ControlItem(h, panel, v, Caption::None), label_(new QLabel(canvas)) {
+    label_->setTextFormat(Qt::PlainText);
+    label_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    SetWidget(label_);
+  }
+
+ private:
+  void Apply(const ui::ControlView& v) override {
+    const std::string text = std::holds_alternative<std::string>(v.value) &&
+                                     !std::get<std::string>(v.value).empty()
+                                 ? std::get<std::string>(v.value)
+                                 : v.label;
+    label_->setText(FromModel(text));
+    label_->setWordWrap(text.find('\n') != std::string::npos);
+    QPalette pal = label_->palette();
+    pal.setColor(QPalette::WindowText, v.text_colour >= 0 ? Rgb(v.text_colour)
+                                                          : label_->parentWidget()->palette().color(QPalette::WindowText));
+    label_->setPalette(pal);
+  }
+
+  QLabel* label_;
+};
+
+// ---- Button -------------------------------------------------------------------------------
+class ButtonItem final : public ControlItem {
+ public:
+  ButtonItem(Host& h, int panel, const ui::ControlView& v, QWidget* canvas)
+      : ControlItem(h, panel, v, Caption::None), button_(new QPushButton(canvas)) {
+    button_->setAutoDefault(false);
+    QObject::connect(button_, &QPushButton::clicked, button_, [this] {
+      Act([p = panel_, c = id_](ui::Ui& u) { u.UserClick(p, c); });
+    });
+    SetWidget(button_);
+  }
+
+ private:
+  void Apply(const ui::ControlView& v) override { button_->setText(ButtonText(v.label)); }
+  QPushButton* button_;
+};
+
+// ---- ToggleButton (a check box with its text) ---------------------------------------------
+class ToggleItem final : public ControlItem {
+ public:
+  ToggleItem(Host& h, int panel, const ui::ControlView& v, QWidget* canvas)
+      : ControlItem(h, panel, v, Caption::None), box_(new QCheckBox(canvas)) {
+    QObject::connect(box_, &QCheckBox::clicked, box_, [this](bool on) {
+      Act([p = panel_, c = id_, on](ui::Ui& u) { u.UserSetValue(p, c, on ? 1 : 0); });
+    });
+    SetWidget(box_);
+  }
+
+ private:
+  void Apply(const ui::ControlView& v) override {
+    box_->setText(ButtonText(v.label));
+    box_->setChecked(AsInt(v.value) != 0);
+    box_->setAttribute(Qt::WA_TransparentForMouseEvents, v.indicator);
+  }
+  QCheckBox* box_;
+};
+
+// ---- BinarySwitch -------------------------------------------------------------------------
+class SwitchItem final : public ControlItem {
+ public:
+  SwitchItem(Host& h, int panel, const ui::ControlView& v, QWidget* canvas)
+      : ControlItem(h, panel, v, Caption::None) {
+    switch_ = new SwitchWidget(canvas, [this](bool on) {
+      if (indicator_) return;
+      Act([p = panel_, c = id_, on](ui::Ui& u) { u.UserSetValue(p, c, on ? 1 : 0); });
+    });
+    SetWidget(switch_);
+  }
+
+ private:
+  void Apply(const ui::ControlView& v) override {
+    indicator_ = v.indicator;
+    switch_->Set(AsInt(v.value) != 0, CaptionText(v.label), FromModel(v.off_text),
+                 FromModel(v.on_text));
+  }
+  SwitchWidget* switch_;
+  bool indicator_ = false;
+};
+
+// ---- Ring ---------------------------------------------------------------------------------
+class RingItem final : public ControlItem {
+ public:
+  RingItem(Host& h, int panel, const ui::ControlView& v, QWidget* canvas)
+      : ControlItem(h, panel, v, Caption::Left), combo_(new QComboBox(canvas)) {
+    QObject::connect(combo_, &QComboBox::activated, combo_, [this](int index) {
+      if (!updating_)
+        Act([p = panel_, c = id_, index](ui::Ui& u) { u.UserSelectItem(p, c, index); });
+    });
+    SetWidget(combo_);
+  }
+
+ private:
+  void Apply(const ui::ControlView& v) override {
+    std::vector<std::string> labels;
+    labels.reserve(v.items.size());
+    for (const auto& item : v.items) labels.push_back(item.label);
+    if (labels != labels_) {
+      combo_->clear();
+      for (const auto& l : labels) combo_->addItem(FromModel(PlainListText(l)));
+      labels_ = std::move(labels);
+    }
+    combo_->setCurrentIndex(v.active_index);
+    combo_->setAttribute(Qt::WA_TransparentForMouseEvents, v.indicator);
+  }
+  QComboBox* combo_;
+  std::vector<std::string> labels_;
+};
+
+// ---- ListBox ------------------------------------------------------------------------------
+class ListItem final : public ControlItem {
+ public:
+  ListItem(Host& h, int panel, const ui::ControlView& v, QWidget* canvas)
+      : ControlItem(h, panel, v, Caption::Above), list_(new QListWidget(canvas)) {
+    list_->setItemDelegate(new ListCodeDelegate(list_));
+    list_->setUniformItemSizes(true);
+    list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    list_->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(list_, &QListWidget::currentRowChanged, list_, [this](int row) {
+      if (!updating_ && row >= 0)
+        Act([p = panel_, c = id_, row](ui::Ui& u) { u.UserSelectItem(p, c, row); });
+    });
+    QObject::connect(list_, &QListWidget::itemChanged, list_, [this](QListWidgetItem* item) {
+      if (updating_) return;
+      const int row = list_->row(item);
+      const bool on = item->checkState() == Qt::Checked;
+      Act([p = panel_, c = id_, row, on](ui::Ui& u) { u.UserCheckItem(p, c, row, on); });
+    });
+    QObject::connect(list_, &QListWidget::itemDoubleClicked, list_, [this](QListWidgetItem* item) {
+      const int row = list_->row(item);
+      Act([p = panel_, c = id_, row](ui::Ui& u) { u.UserDoubleClick(p, c, row); });
+    });
+    QObject::connect(list_, &QListWidget::customContextMenuRequested, list_,
+                     [this](const QPoint& pos) {
+                       const int row = list_->indexAt(pos).row();
+                       Act([p = panel_, c = id_, row](ui::Ui& u) { u.UserRightClick(p, c, row); });
+                     });
+    SetWidget(list_);
+  }
+
+ private:
+  void Apply(const ui::ControlView& v) override {
+    std::vector<std::string> labels;
+    labels.reserve(v.items.size());
+    for (const auto& item : v.items) labels.push_back(item.label);
+    const bool rebuild = labels != labels_ || check_mode_ != v.check_mode;
+    if (rebuild) {
+      list_->clear();
+      for (const auto& l : labels) {
+        auto* item = new QListWidgetItem(list_);
+        item->setData(kRawLabelRole, QByteArray(l.data(), static_cast<qsizetype>(l.size())));
+        // The plain text serves keyboard search and accessibility; painting uses the codes.
+        item->setText(FromModel(PlainListText(l)));
+        Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+        if (v.check_mode) flags |= Qt::ItemIsUserCheckable;
+        item->setFlags(flags);
+      }
+      labels_ = std::move(labels);
+      check_mode_ = v.check_mode;
+    }
+    for (int i = 0; i < list_->count(); ++i) {
+      QListWidgetItem* item = list_->item(i);
+      if (v.check_mode) {
+        const auto state = v.items[static_cast<std::size_t>(i)].checked ? Qt::Checked : Qt::Unchecked;
+        if (rebuild || item->checkState() != state) item->setCheckState(state);
+      }
+    }
+    if (list_->currentRow() != v.active_index) list_->setCurrentRow(v.active_index);
+  }
+
+  QListWidget* list_;
+  std::vector<std::string> labels_;
+  bool check_mode_ = false;
+};
+
+// ---- TextBox ------------------------------------------------------------------------------
+class TextBoxItem final : public ControlItem, public QObject {
+ public:
+  TextBoxItem(Host& h, int panel, const ui::ControlView& v, QWidget* canvas)
+      : ControlItem(h, panel, v, Caption::Above), edit_(new QPlainTextEdit(canvas)) {
+    edit_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    edit_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    edit_->installEventFilter(this);
+    SetWidget(edit_);
+  }
+
+ private:
+  void Apply(const ui::ControlView& v) override {
+    edit_->setReadOnly(v.indicator);
+    const auto& lines = v.lines;
+    const bool appended = lines.size() >= lines_.size() && !lines_.empty() &&
+                          std::equal(lines_.begin(), lines_.end(), lines.begin());
+    if (lines == lines_) return;
+    QScrollBar* bar = edit_->verticalScrollBar();
+    const bool at_end = bar->value() == bar->maximum();
+    if (appended) {
+      for (std::size_t i = lines_.size(); i < lines.size(); ++i)
+        edit_->appendPlainText(FromModel(lines[i]));
+    } else {
+      QString all;
+      for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i) all.append(QLatin1Char('\n'));
+        all.append(FromModel(lines[i]));
+      }
+      edit_->setPlainText(all);
+    }
+    lines_ = lines;
+    if (at_end) bar->setValue(bar->maximum());  // a log display follows its newest line
+  }
+
+  // The operator's edit reaches the model when the box loses focus.
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::FocusOut && !edit_->isReadOnly()) {
+      std::string text = ToModel(edit_->toPlainText());
+      std::string old;
+      for (std::size_t i = 0; i < lines_.size(); ++i) old += (i ? "\n" : "") + lines_[i];
+      if (text != old)
+        Act([p = panel_, c = id_, t = std::move(text)](ui::Ui& u) { u.UserSetValue(p, c, t); });
+    }
+    return false;
+  }
+
+  QPlainTextEdit* edit_;
+  std::vector<std::string> lines_;
+};
+
+// ---- Graph and StripChart -----------------------------------------------------------------
+class GraphItem final : public ControlItem {
+ public:
+  GraphItem(Host& h, int panel, const ui::ControlView& v, QWidget* canvas)
+      : ControlItem(h, panel, v, Caption::Above), graph_(new GraphWidget(canvas)) {
+    SetWidget(graph_);
+  }
+
+ private:
+  void Apply(const ui::ControlView& v) override {
+    graph_->SetAxisLabels(FromModel(v.x_label), FromModel(v.y_label));
+    graph_->SetPlots(v.plots);
+  }
+  GraphWidget* graph_;
+};
+
+class StripItem final : public ControlItem {
+ public:
+  StripItem(Host& h, int panel, const ui::ControlView& v, QWidget* canvas)
+      : ControlItem(h, panel, v, Caption::Above), strip_(new StripWidget(canvas)) {
+    SetWidget(strip_);
+  }
+
+ private:
+  void Apply(const ui::ControlView& v) override {
+    strip_->SetAxisLabels(FromModel(v.x_label), FromModel(v.y_label));
+    strip_->SetTraces(v.traces, v.points_per_screen);
+  }
+  StripWidget* strip_;
+};
+
+// ---- Led ----------------------------------------------------------------------------------
+class LedItem final : public ControlItem {
+ public:
+  LedItem(Host& h, int panel, const ui::ControlView& v, QWidget* canvas)
+      : ControlItem(h, panel, v, Caption::None), led_(new LedWidget(canvas)) {
+    SetWidget(led_);
+  }
+
+ private:
+  void Apply(const ui::ControlView& v) override {
+    led_->Set(AsInt(v.value) != 0, Rgb(v.on_colour), CaptionText(v.label));
+  }
+  LedWidget* led_;
+};
+
+// ---- Tab ----------------------------------------------------------------------------------
+class TabItem final : public ControlItem {
+ public:
+  TabItem(Host& h, int panel, const ui::ControlView& v, QWidget* canvas)
+      : ControlItem(h, panel, v, Caption::Above), tabs_(new QTabWidget(canvas)) {
+    tabs_->setUsesScrollButtons(true);
+    QObject::connect(tabs_, &QTabWidget::currentChanged, tabs_, [this](int index) {
+      if (!updating_ && index >= 0)
+        Act([p = panel_, c = id_, index](ui::Ui& u) { u.UserSwitchTab(p, c, index); });
+    });
+    SetWidget(tabs_);
+  }
+  // The pages belong to their own panels: hand them back before the tab widget goes.
+  ~TabItem() override {
+    updating_ = true;
+    while (tabs_->count() > 0) {
+      QWidget* page = tabs_->widget(0);
+      tabs_->removeTab(0);
+      page->hide();
+      page->setParent(nullptr);
+    }
+  }
+
+ private:
+  void Apply(const ui::ControlView& v) override {
+    // Pages in the model's order; a rebuilt page's canvas is adopted again.
+    for (std::size_t i = 0; i < v.tab_pages.size(); ++i) {
+      QWidget* page = host_.Canvas(v.tab_pages[i]);
+      if (!page) continue;
+      const int at = static_cast<int>(i);
+      if (tabs_->indexOf(page) != at) {
+        if (tabs_->indexOf(page) >= 0) tabs_->removeTab(tabs_->indexOf(page));
+        tabs_->insertTab(std::min(at, tabs_->count()), page, QString());
+      }
+      const std::string title = host_.model().PanelTitle(v.tab_pages[i]);
+      tabs_->setTabText(tabs_->indexOf(page), CaptionText(title));
+      const bool dimmed = i < v.tab_dimmed.size() && v.tab_dimmed[i];
+      tabs_->setTabEnabled(tabs_->indexOf(page), !dimmed);
+    }
+    while (tabs_->count() > static_cast<int>(v.tab_pages.size())) tabs_->removeTab(tabs_->count() - 1);
+    if (v.active_tab >= 0 && v.active_tab < tabs_->count()) tabs_->setCurrentIndex(v.active_tab);
+  }
+  QTabWidget* tabs_;
+};
+
+// ---- Picture (group frames and decorations) -----------------------------------------------
+class PictureItem final : public ControlItem {
+ public:
+  PictureItem(Host& h, int panel, const ui::ControlView& v, QWidget* canvas)
+      : ControlItem(h, panel, v, Caption::None), box_(new QGroupBox(canvas)) {
+    box_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    SetWidget(box_);
+  }
+
+ private:
+  void Apply(const ui::ControlView& v) override {
+    box_->setTitle(CaptionText(v.label));
+    box_->lower();  // a frame stays behind the controls it groups
+  }
+  QGroupBox* box_;
+};
+
+}  // namespace
+
+ControlItem::ControlItem(Host& host, int panel, const ui::ControlView& view, Caption caption)
+    : host_(host), panel_(panel), id_(view.id), kind_(view.kind), caption_kind_(caption) {}
+
+ControlItem::~ControlItem() {
+  delete caption_;
+  delete widget_;
+}
+
+void ControlItem::SetWidget(QWidget* w) {
+  widget_ = w;
+  w->setObjectName(QStringLiteral("c%1_%2").arg(panel_).arg(id_));
+  if (caption_kind_ != Caption::None) {
+    caption_ = new QLabel(w->parentWidget());
+    caption_->setTextFormat(Qt::PlainText);
+  }
+}
+
+void ControlItem::Act(std::function<void(ui::Ui&)> action) {
+  host_.Act(panel_, id_, std::move(action));
+}
+
+void ControlItem::PlaceCaption(const ui::ControlView& v) {
+  if (!caption_) return;
+  const QString text = CaptionText(v.label);
+  caption_->setText(text);
+  caption_->setVisible(v.visible && !text.isEmpty());
+  caption_->setEnabled(!v.dimmed);
+  if (caption_kind_ == Caption::Left) {
+    const int w = caption_->fontMetrics().horizontalAdvance(text) + 2;
+    caption_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    caption_->setGeometry(v.left - kCaptionGap - w, v.top, w, v.height);
+  } else {
+    caption_->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+    caption_->setGeometry(v.left, v.top - kCaptionHeight, v.width, kCaptionHeight - 2);
+  }
+}
+
+void ControlItem::Refresh(const ui::ControlView& v) {
+  updating_ = true;
+  widget_->setGeometry(v.left, v.top, std::max(1, v.width), std::max(1, v.height));
+  widget_->setEnabled(!v.dimmed);
+  widget_->setToolTip(FromModel(v.tooltip));
+  PlaceCaption(v);
+  Apply(v);
+  widget_->setVisible(v.visible);
+  updating_ = false;
+}
+
+std::unique_ptr<ControlItem> MakeControlItem(Host& host, int panel, const ui::ControlView& v,
+                                             QWidget* canvas) {
+  using K = ui::ControlKind;
+  switch (v.kind) {
+    case K::Numeric: return std::make_unique<NumericItem>(host, panel, v, canvas);
+    case K::String: return std::make_unique<StringItem>(host, panel, v, canvas);
+    case K::Label: return std::make_unique<LabelItem>(host, panel, v, canvas);
+    case K::Button: return std::make_unique<ButtonItem>(host, panel, v, canvas);
+    case K::ToggleButton: return std::make_unique<ToggleItem>(host, panel, v, canvas);
+    case K::BinarySwitch: return std::make_unique<SwitchItem>(host, panel, v, canvas);
+    case K::Ring: return std::make_unique<RingItem>(host, panel, v, canvas);
+    case K::ListBox: return std::make_unique<ListItem>(host, panel, v, canvas);
+    case K::TextBox: return std::make_unique<TextBoxItem>(host, panel, v, canvas);
+    case K::Graph: return std::make_unique<GraphItem>(host, panel, v, canvas);
+    case K::StripChart: return std::make_unique<StripItem>(host, panel, v, canvas);
+    case K::Led: return std::make_unique<LedItem>(host, panel, v, canvas);
+    case K::Tab: return std::make_unique<TabItem>(host, panel, v, canvas);
+    case K::Picture: return std::make_unique<PictureItem>(host, panel, v, canvas);
+    case K::Timer: return nullptr;
+  }
+  return nullptr;
+}
+
+}  // namespace qtui

@@ -1,0 +1,58 @@
+#pragma once
+// One widget factory per model control kind. Each item owns the widgets of one model
+// control on a panel canvas, placed at the model's absolute geometry, and redraws them
+// from a ControlView snapshot. Operator input goes back through Host::Act.
+
+#include <QPointer>
+#include <QLabel>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+#include "shell/ui/ui.h"
+
+namespace qtui {
+
+class Host;
+
+class ControlItem {
+ public:
+  virtual ~ControlItem();
+  ControlItem(const ControlItem&) = delete;
+  ControlItem& operator=(const ControlItem&) = delete;
+
+  /// Redraws from the snapshot: geometry, visibility, dimming, tooltip, caption, value.
+  void Refresh(const ui::ControlView& view);
+  QWidget* widget() const { return widget_; }
+  int id() const { return id_; }
+  ui::ControlKind kind() const { return kind_; }
+
+ protected:
+  enum class Caption { None, Left, Above };
+  ControlItem(Host& host, int panel, const ui::ControlView& view, Caption caption);
+  /// Adopts the control's main widget (created as a child of `canvas`).
+  void SetWidget(QWidget* w);
+  virtual void Apply(const ui::ControlView& view) = 0;
+  /// Sends an operator action for this control.
+  void Act(std::function<void(ui::Ui&)> action);
+
+  Host& host_;
+  const int panel_;
+  const int id_;
+  const ui::ControlKind kind_;
+  bool updating_ = false;  // set while Apply writes to the widgets
+
+ private:
+  void PlaceCaption(const ui::ControlView& view);
+
+  Caption caption_kind_;
+  QPointer<QWidget> widget_;
+  QPointer<QLabel> caption_;
+};
+
+/// The item for one control, or nullptr for controls without a widget (timers).
+std::unique_ptr<ControlItem> MakeControlItem(Host& host, int panel,
+                                             const ui::ControlView& view, QWidget* canvas);
+
+}  // namespace qtui

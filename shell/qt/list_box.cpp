@@ -1,0 +1,56 @@
+#include "shell/qt/list_box.h"
+
+#include <QApplication>
+#include <QPainter>
+
+#include "shell/qt/list_codes.h"
+#include "shell/qt/text_codec.h"
+
+namespace qtui {
+
+void ListCodeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                             const QModelIndex& index) const {
+  QStyleOptionViewItem opt = option;
+  initStyleOption(&opt, index);
+  const QByteArray raw = index.data(kRawLabelRole).toByteArray();
+  opt.text.clear();
+  const QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
+  style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
+
+  const QRect text_rect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, opt.widget);
+  const bool selected = opt.state & QStyle::State_Selected;
+  const auto group = opt.state & QStyle::State_Enabled ? QPalette::Active : QPalette::Disabled;
+  const QColor normal =
+      opt.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text);
+  const QFontMetrics fm(opt.font);
+  painter->save();
+  painter->setFont(opt.font);
+  painter->setClipRect(opt.rect);
+  // Tab stops count from the text's left edge, where the model's columns start.
+  const int origin = text_rect.left() + 2;
+  int pen = origin;
+  for (const ListRun& run : SplitListText(std::string_view(raw.constData(), raw.size()))) {
+    const QString text = FromModel(run.text);
+    const int w = fm.horizontalAdvance(text);
+    int x = pen;
+    if (run.align == ListRun::Align::Left) x = origin + run.x;
+    if (run.align == ListRun::Align::Centre) x = origin + run.x - w / 2;
+    QColor c = normal;
+    if (run.colour >= 0 && !selected)
+      c = QColor((run.colour >> 16) & 0xFF, (run.colour >> 8) & 0xFF, run.colour & 0xFF);
+    painter->setPen(c);
+    painter->drawText(QRect(x, text_rect.top(), w + 1, text_rect.height()),
+                      Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text);
+    pen = x + w;
+  }
+  painter->restore();
+}
+
+QSize ListCodeDelegate::sizeHint(const QStyleOptionViewItem& option,
+                                 const QModelIndex& index) const {
+  QSize s = QStyledItemDelegate::sizeHint(option, index);
+  s.setHeight(std::max(s.height(), QFontMetrics(option.font).height() + 3));
+  return s;
+}
+
+}  // namespace qtui

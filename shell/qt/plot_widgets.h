@@ -1,0 +1,84 @@
+#pragma once
+// Painted widgets: X-Y graphs, strip charts, lamps and the two-position switch.
+
+#include <QWidget>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "shell/ui/ui.h"
+
+namespace qtui {
+
+/// Axes with a grid and the plots, scaled to fit their data.
+class GraphWidget : public QWidget {
+ public:
+  explicit GraphWidget(QWidget* parent);
+  void SetPlots(std::vector<ui::Plot> plots);
+  void SetAxisLabels(const QString& x, const QString& y);
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+
+ private:
+  std::vector<ui::Plot> plots_;
+  QString x_label_, y_label_;
+};
+
+/// Scrolling traces: the newest `points_per_screen` points of each trace, newest right.
+class StripWidget : public QWidget {
+ public:
+  explicit StripWidget(QWidget* parent);
+  void SetTraces(std::vector<std::vector<double>> traces, int points_per_screen);
+  void SetAxisLabels(const QString& x, const QString& y);
+  /// Colour of trace i (a fixed palette, so a trace keeps its colour over a run).
+  static QColor TraceColour(int i);
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+
+ private:
+  std::vector<std::vector<double>> traces_;
+  int points_per_screen_ = 100;
+  QString x_label_, y_label_;
+};
+
+/// A round lamp with its label to the right.
+class LedWidget : public QWidget {
+ public:
+  explicit LedWidget(QWidget* parent);
+  void Set(bool on, QColor on_colour, const QString& label);
+  bool on() const { return on_; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+
+ private:
+  bool on_ = false;
+  QColor on_colour_;
+  QString label_;
+};
+
+/// A labelled two-position switch: "label  off [==o] on". Clicking flips it.
+class SwitchWidget : public QWidget {
+ public:
+  SwitchWidget(QWidget* parent, std::function<void(bool)> flipped);
+  void Set(bool on, const QString& label, const QString& off, const QString& on_text);
+  bool on() const { return on_; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void mouseReleaseEvent(QMouseEvent*) override;
+  void keyPressEvent(QKeyEvent*) override;
+
+ private:
+  std::function<void(bool)> flipped_;
+  bool on_ = false;
+  QString label_, off_, on_text_;
+};
+
+/// Nice round tick step for a span divided into about `ticks` parts.
+double NiceStep(double span, int ticks);
+
+}  // namespace qtui

@@ -1,0 +1,532 @@
+#include "shell/qt/renderer.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QTimer>
+
+#include <algorithm>
+#include <mutex>
+
+#include "shell/qt/controls.h"
+#include "shell/qt/menus.h"
+#include "shell/qt/text_codec.h"
+
+namespace qtui {
+
+// What went stale since the last redraw. Shared with actions posted to the model's
+// thread, which may outlive the renderer.
+struct Renderer::Pending {
+  struct Batch {
+    std::set<int> panels, menus, toolbars, progress;
+    std::set<std::pair<int, int>> controls;
+    bool stdio = false, all = false, quit = false;
+    std::optional<bool> cursor;
+  };
+
+  template <class F>
+  void Mark(F&& f) {
+    std::lock_guard lock(mutex);
+    if (!owner) return;
+    f(batch);
+    if (!woken) {
+      woken = true;
+      Renderer* r = owner;
+      QMetaObject::invokeMethod(r, [r] { r->Wake(); }, Qt::QueuedConnection);
+    }
+  }
+
+  Batch Take() {
+    std::lock_guard lock(mutex);
+    woken = false;
+    return std::exchange(batch, Batch{});
+  }
+
+  void Close() {
+    std::lock_guard lock(mutex);
+    owner = nullptr;
+  }
+
+  std::mutex mutex;
+  Renderer* owner = nullptr;
+  bool woken = false;
+  Batch batch;
+};
+
+struct PanelWidgets {
+  int handle = 0;
+  int parent = 0;
+  bool main = false;
+  bool shown = false;
+  bool modal = false;
+  bool placed = false;
+  QPointer<QWidget> window;  // top-level panels only
+  QPointer<QWidget> canvas;
+  QMainWindow* main_window = nullptr;
+  std::vector<std::unique_ptr<ControlItem>> items;
+  std::map<int, ControlItem*> by_id;
+
+  ~PanelWidgets() {
+    items.clear();
+    if (window) delete window.data();
+    else if (canvas) delete canvas.data();
+  }
+};
+
+namespace {
+
+qint64 NowMs() { return QDateTime::currentMSecsSinceEpoch(); }
+
+bool IsTabPage(const QWidget* canvas) {
+  return canvas && qobject_cast<QStackedWidget*>(canvas->parentWidget()) != nullptr;
+}
+
+// Key codes the panels listen to: menu-key combinations, Enter and Esc.
+int ModelKey(const QKeyEvent* e) {
+  const int k = e->key();
+  int code = 0;
+  if (k == Qt::Key_Escape) code = ui::kKeyEsc;
+  else if (k == Qt::Key_Return || k == Qt::Key_Enter) code = ui::kKeyEnter;
+  else if ((e->modifiers() & Qt::ControlModifier) && k >= 0x20 && k < 0x7F) code = k;
+  else return 0;
+  if (e->modifiers() & Qt::ControlModifier) code |= ui::kKeyMenuModifier;
+  if (e->modifiers() & Qt::ShiftModifier) code |= ui::kKeyShiftModifier;
+  return code;
+}
+
+}  // namespace
+
+Renderer::Renderer(ui::Ui& ui, RendererOptions options)
+    : ui_(ui), options_(options), pending_(std::make_shared<Pending>()), timer_(new QTimer(this)) {
+  pending_->owner = this;
+  timer_->setSingleShot(true);
+  connect(timer_, &QTimer::timeout, this, &Renderer::Flush);
+  if (qApp) qApp->installEventFilter(this);
+  ui_.SetListener(this);
+  SyncAll();
+}
+
+Renderer::~Renderer() {
+  ui_.SetListener(nullptr);
+  pending_->Close();
+  if (qApp) qApp->removeEventFilter(this);
+  if (wait_cursor_) QApplication::restoreOverrideCursor();
+  // Tab widgets hand their pages back first, so every canvas is deleted once.
+  for (auto& [h, pw] : panels_) pw->items.clear();
+  toolbars_.clear();
+  menu_bars_.clear();
+  panels_.clear();
+  for (auto& [d, dlg] : progress_) delete dlg;
+  delete stdio_;
+}
+
+// ---- ui::Listener ---------------------------------------------------------------------
+
+void Renderer::PanelChanged(int panel) {
+  pending_->Mark([&](Pending::Batch& b) { b.panels.insert(panel); });
+}
+void Renderer::ControlChanged(int panel, int control) {
+  pending_->Mark([&](Pending::Batch& b) { b.controls.insert({panel, control}); });
+}
+void Renderer::MenuChanged(int menu_bar) {
+  pending_->Mark([&](Pending::Batch& b) { b.menus.insert(menu_bar); });
+}
+void Renderer::ToolbarChanged(int toolbar) {
+  pending_->Mark([&](Pending::Batch& b) { b.toolbars.insert(toolbar); });
+}
+void Renderer::ProgressChanged(int dialog) {
+  pending_->Mark([&](Pending::Batch& b) { b.progress.insert(dialog); });
+}
+void Renderer::StdioChanged() {
+  pending_->Mark([](Pending::Batch& b) { b.stdio = true; });
+}
+void Renderer::CursorChanged(bool wait) {
+  pending_->Mark([&](Pending::Batch& b) { b.cursor = wait; });
+}
+void Renderer::Quit() {
+  pending_->Mark([](Pending::Batch& b) { b.quit = true; });
+}
+
+// ---- Host -----------------------------------------------------------------------------
+
+void Renderer::Act(int panel, int control, std::function<void(ui::Ui&)> action) {
+  std::weak_ptr<Pending> weak = pending_;
+  ui::Ui* model = &ui_;
+  ui_.Post([weak, model, panel, control, action = std::move(action)] {
+    action(*model);
+    if (auto p = weak.lock()) {
+      p->Mark([&](Pending::Batch& b) {
+        if (control) b.controls.insert({panel, control});
+        else b.panels.insert(panel);  // menus and toolbar redraw with their panel
+      });
+    }
+  });
+}
+
+QWidget* Renderer::Canvas(int panel) {
+  auto it = panels_.find(panel);
+  return it == panels_.end() ? nullptr : it->second->canvas.data();
+}
+
+// ---- redraw ---------------------------------------------------------------------------
+
+void Renderer::Wake() {
+  const qint64 since = NowMs() - last_flush_ms_;
+  if (since >= options_.coalesce_ms) Flush();
+  else if (!timer_->isActive()) timer_->start(static_cast<int>(options_.coalesce_ms - since));
+}
+
+void Renderer::SyncAll() {
+  pending_->Mark([](Pending::Batch& b) { b.all = true; });
+  Flush();
+}
+
+void Renderer::Flush() {
+  timer_->stop();
+  last_flush_ms_ = NowMs();
+  Pending::Batch b = pending_->Take();
+  const std::vector<int> loaded = ui_.Panels();
+  if (b.all) {
+    b.panels.insert(loaded.begin(), loaded.end());
+    b.stdio = true;
+  }
+  for (const auto& [p, c] : b.controls)
+    if (!panels_.count(p)) b.panels.insert(p);
+  for (int t : b.toolbars)
+    if (auto tv = ui_.ViewToolbar(t); tv && !panels_.count(tv->panel)) b.panels.insert(tv->panel);
+
+  if (!b.panels.empty()) {
+    std::vector<int> gone;
+    for (const auto& [h, pw] : panels_)
+      if (std::find(loaded.begin(), loaded.end(), h) == loaded.end()) gone.push_back(h);
+    for (int h : gone) DestroyPanel(h);
+    for (int h : loaded)
+      if (b.panels.count(h)) RefreshPanel(h);
+  }
+  for (const auto& [p, c] : b.controls)
+    if (!b.panels.count(p)) RefreshControl(p, c);
+  for (int m : b.menus) RefreshMenuBar(m);
+  for (int t : b.toolbars) RefreshToolbar(t);
+  for (int d : b.progress) RefreshProgress(d);
+  if (b.stdio) RefreshStdio();
+  if (b.cursor) ApplyCursor(*b.cursor);
+  if (b.quit) emit QuitRequested();
+}
+
+void Renderer::RefreshPanel(int panel) {
+  const std::optional<ui::PanelView> view = ui_.ViewPanel(panel);
+  if (!view) {
+    DestroyPanel(panel);
+    return;
+  }
+  const bool main = view->menu_bar != 0 || view->toolbar != 0;
+  auto it = panels_.find(panel);
+  if (it != panels_.end() && (it->second->parent != view->parent || it->second->main != main ||
+                              !it->second->canvas)) {
+    DestroyPanel(panel);
+    it = panels_.end();
+  }
+  if (it == panels_.end()) {
+    BuildPanel(*view);
+    it = panels_.find(panel);
+  } else {
+    for (const auto& cv : view->controls)
+      if (auto c = it->second->by_id.find(cv.id); c != it->second->by_id.end()) c->second->Refresh(cv);
+  }
+  ApplyPanel(*it->second, *view);
+  if (main) {
+    if (view->menu_bar) RefreshMenuBar(view->menu_bar);
+    if (view->toolbar) RefreshToolbar(view->toolbar);
+  }
+}
+
+void Renderer::BuildPanel(const ui::PanelView& view) {
+  auto pw = std::make_unique<PanelWidgets>();
+  pw->handle = view.handle;
+  pw->parent = view.parent;
+  pw->main = view.menu_bar != 0 || view.toolbar != 0;
+  auto* canvas = new QWidget;
+  canvas->setObjectName(QString::fromStdString("panel_" + view.name));
+  canvas->setFixedSize(std::max(1, view.width), std::max(1, view.height));
+  pw->canvas = canvas;
+  if (view.parent == 0) {
+    if (pw->main) {
+      auto* w = new QMainWindow;
+      w->setCentralWidget(canvas);
+      w->setObjectName(canvas->objectName());
+      pw->main_window = w;
+      pw->window = w;
+    } else {
+      canvas->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                             Qt::WindowSystemMenuHint);
+      pw->window = canvas;
+    }
+  } else if (QWidget* parent = Canvas(view.parent); parent && !IsTabPage(canvas)) {
+    canvas->setParent(parent);
+    canvas->move(view.left, view.top);
+  }
+  for (const auto& cv : view.controls) {
+    auto item = MakeControlItem(*this, view.handle, cv, canvas);
+    if (!item) continue;
+    item->Refresh(cv);
+    pw->by_id[cv.id] = item.get();
+    pw->items.push_back(std::move(item));
+  }
+  panels_[view.handle] = std::move(pw);
+
+  // Tab controls adopt their pages: those of this panel, and the one this panel is a page of.
+  auto adopt = [&](int owner) {
+    auto o = panels_.find(owner);
+    if (o == panels_.end()) return;
+    for (const auto& item : o->second->items)
+      if (item->kind() == ui::ControlKind::Tab) RefreshControl(owner, item->id());
+  };
+  adopt(view.handle);
+  if (view.parent) adopt(view.parent);
+}
+
+void Renderer::DestroyPanel(int panel) {
+  auto it = panels_.find(panel);
+  if (it == panels_.end()) return;
+  std::erase_if(toolbars_, [panel](const auto& t) { return t.second->panel() == panel; });
+  std::erase_if(menu_bars_, [panel](const auto& m) { return m.second->panel() == panel; });
+  panels_.erase(it);
+}
+
+void Renderer::ApplyPanel(PanelWidgets& pw, const ui::PanelView& view) {
+  pw.canvas->setEnabled(!view.dimmed);
+  if (pw.canvas->size() != QSize(view.width, view.height))
+    pw.canvas->setFixedSize(std::max(1, view.width), std::max(1, view.height));
+  if (!pw.window) {
+    if (!IsTabPage(pw.canvas)) pw.canvas->setVisible(view.visible);
+    return;
+  }
+  QWidget* w = pw.window;
+  w->setWindowTitle(FromModel(view.title));
+  const bool show = view.visible || view.popup;
+  if (show && pw.modal != view.popup && w->isVisible()) w->hide();  // modality changes hidden
+  if (!w->isVisible()) {
+    w->setWindowModality(view.popup ? Qt::ApplicationModal : Qt::NonModal);
+    pw.modal = view.popup;
+  }
+  if (show && !w->isVisible()) {
+    w->adjustSize();
+    if (!pw.placed) {
+      pw.placed = true;
+      QMainWindow* main = MainWindow();
+      if (!pw.main && main && main->isVisible()) {
+        const QRect r = main->frameGeometry();
+        w->move(r.center() - QPoint(w->width() / 2, w->height() / 2));
+      } else if (view.left > 0 || view.top > 0) {
+        w->move(view.left, view.top);
+      } else if (const QScreen* s = QGuiApplication::primaryScreen()) {
+        w->move(s->availableGeometry().center() - QPoint(w->width() / 2, w->height() / 2));
+      }
+    }
+    w->show();
+    w->raise();
+    w->activateWindow();
+    emit PanelShown(pw.handle);
+  } else if (!show && w->isVisible()) {
+    w->hide();
+  }
+}
+
+void Renderer::RefreshControl(int panel, int control) {
+  auto it = panels_.find(panel);
+  if (it == panels_.end()) return;
+  auto c = it->second->by_id.find(control);
+  if (c == it->second->by_id.end()) return;
+  if (auto view = ui_.ViewControl(panel, control)) c->second->Refresh(*view);
+}
+
+void Renderer::RefreshMenuBar(int menu_bar) {
+  const auto view = ui_.ViewMenuBar(menu_bar);
+  if (!view) {
+    menu_bars_.erase(menu_bar);
+    return;
+  }
+  auto p = panels_.find(view->panel);
+  if (p == panels_.end() || !p->second->main_window) return;
+  auto& item = menu_bars_[menu_bar];
+  if (!item) item = std::make_unique<MenuBarItem>(*this, view->panel, p->second->main_window);
+  item->Refresh(*view);
+}
+
+void Renderer::RefreshToolbar(int toolbar) {
+  const auto view = ui_.ViewToolbar(toolbar);
+  if (!view) {
+    toolbars_.erase(toolbar);
+    return;
+  }
+  auto p = panels_.find(view->panel);
+  if (p == panels_.end() || !p->second->main_window) return;
+  auto& item = toolbars_[toolbar];
+  if (!item) item = std::make_unique<ToolbarItem>(*this, view->panel, p->second->main_window);
+  item->Refresh(*view);
+  p->second->main_window->adjustSize();
+}
+
+void Renderer::RefreshProgress(int dialog) {
+  const auto view = ui_.ViewProgress(dialog);
+  auto it = progress_.find(dialog);
+  if (!view) {
+    if (it != progress_.end()) {
+      delete it->second;
+      progress_.erase(it);
+    }
+    return;
+  }
+  QProgressDialog* dlg = it == progress_.end() ? nullptr : it->second;
+  if (!dlg) {
+    dlg = new QProgressDialog(DialogParent());
+    dlg->setWindowModality(Qt::ApplicationModal);
+    dlg->setAutoClose(false);
+    dlg->setAutoReset(false);
+    dlg->setMinimumDuration(0);
+    dlg->setRange(0, 100);
+    dlg->setMinimumWidth(360);
+    if (!view->cancel_allowed) dlg->setCancelButton(nullptr);
+    // Cancelling only raises a flag the program polls, so it need not wait for the
+    // model's loop, which is busy in the very callback that updates this dialog.
+    connect(dlg, &QProgressDialog::canceled, this, [this, dialog] {
+      ui_.UserCancelProgress(dialog);
+      pending_->Mark([&](Pending::Batch& b) { b.progress.insert(dialog); });
+    });
+    progress_[dialog] = dlg;
+  }
+  dlg->setWindowTitle(FromModel(view->title));
+  dlg->setLabelText(FromModel(view->label));
+  dlg->setValue(std::clamp(view->percent, 0, 100));
+  if (!dlg->isVisible()) {
+    dlg->show();
+    emit PanelShown(0);
+  }
+}
+
+void Renderer::RefreshStdio() {
+  const ui::StdioView view = ui_.ViewStdio();
+  if (!stdio_) {
+    if (!view.visible) return;
+    stdio_ = new QPlainTextEdit;
+    stdio_->setObjectName(QStringLiteral("stdio"));
+    stdio_->setWindowTitle(QStringLiteral("Standard Input/Output"));
+    stdio_->setReadOnly(true);
+    stdio_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    stdio_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    stdio_->resize(640, 360);
+    stdio_->installEventFilter(this);
+  }
+  stdio_->setMaximumBlockCount(std::max(0, view.max_lines));
+  const bool appended = view.lines.size() >= stdio_lines_.size() &&
+                        std::equal(stdio_lines_.begin(), stdio_lines_.end(), view.lines.begin());
+  if (!appended) {
+    stdio_->clear();
+    stdio_lines_.clear();
+  }
+  for (std::size_t i = stdio_lines_.size(); i < view.lines.size(); ++i)
+    stdio_->appendPlainText(FromModel(view.lines[i]));
+  const bool grew = view.lines.size() > stdio_lines_.size();
+  stdio_lines_ = view.lines;
+  if (view.visible && !stdio_->isVisible()) {
+    const QScreen* s = QGuiApplication::primaryScreen();
+    const int top = view.top > 0 ? view.top
+                    : s ? s->availableGeometry().center().y() - stdio_->height() / 2 : 0;
+    stdio_->move(view.left, top);
+    stdio_->show();
+  } else if (!view.visible && stdio_->isVisible()) {
+    stdio_->hide();
+  }
+  if (view.visible && grew && view.bring_to_front) stdio_->raise();
+}
+
+void Renderer::ApplyCursor(bool wait) {
+  if (wait == wait_cursor_) return;
+  wait_cursor_ = wait;
+  if (wait) QApplication::setOverrideCursor(Qt::WaitCursor);
+  else QApplication::restoreOverrideCursor();
+}
+
+int Renderer::PanelOfWindow(const QWidget* w) const {
+  for (const auto& [h, pw] : panels_)
+    if (pw->window && pw->window.data() == w) return h;
+  return 0;
+}
+
+bool Renderer::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Close) {
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (w && w == stdio_) return false;  // the operator may close the diagnostic window
+    if (const int panel = w && w->isWindow() ? PanelOfWindow(w) : 0) {
+      // The program decides what closing means (hide, discard, quit).
+      event->ignore();
+      Act(panel, 0, [panel](ui::Ui& u) { u.UserClosePanel(panel); });
+      return true;
+    }
+  } else if (event->type() == QEvent::KeyPress) {
+    auto* w = qobject_cast<QWidget*>(watched);
+    QWidget* focus = QApplication::focusWidget();
+    if (w && (w == focus || (!focus && w->isWindow()))) {
+      const int key = ModelKey(static_cast<QKeyEvent*>(event));
+      QWidget* top = w->window();
+      const int panel = key ? PanelOfWindow(top) : 0;
+      if (panel) Act(panel, 0, [panel, key](ui::Ui& u) { u.UserKey(panel, key); });
+    }
+  }
+  return false;
+}
+
+// ---- lookups --------------------------------------------------------------------------
+
+QWidget* Renderer::Window(int panel) const {
+  auto it = panels_.find(panel);
+  return it == panels_.end() ? nullptr : it->second->window.data();
+}
+
+QWidget* Renderer::ControlWidget(int panel, int control) const {
+  auto it = panels_.find(panel);
+  if (it == panels_.end()) return nullptr;
+  auto c = it->second->by_id.find(control);
+  return c == it->second->by_id.end() ? nullptr : c->second->widget();
+}
+
+QMainWindow* Renderer::MainWindow() const {
+  for (const auto& [h, pw] : panels_)
+    if (pw->main_window) return pw->main_window;
+  return nullptr;
+}
+
+QWidget* Renderer::DialogParent() const {
+  const std::vector<int> stack = ui_.PopupStack();
+  for (auto it = stack.rbegin(); it != stack.rend(); ++it)
+    if (QWidget* w = Window(*it); w && w->isVisible()) return w;
+  return MainWindow();
+}
+
+QAction* Renderer::MenuAction(int menu_bar, int item) const {
+  auto it = menu_bars_.find(menu_bar);
+  return it == menu_bars_.end() ? nullptr : it->second->Action(item);
+}
+
+QAction* Renderer::ToolAction(int toolbar, int position) const {
+  auto it = toolbars_.find(toolbar);
+  return it == toolbars_.end() ? nullptr : it->second->Action(position);
+}
+
+QProgressDialog* Renderer::Progress(int dialog) const {
+  auto it = progress_.find(dialog);
+  return it == progress_.end() ? nullptr : it->second;
+}
+
+QPlainTextEdit* Renderer::Stdio() const { return stdio_; }
+
+}  // namespace qtui

@@ -1,0 +1,130 @@
+#pragma once
+// The one Qt renderer of the panel model: a widget per model control, windows for
+// top-level panels (the main panel with its menu bar and toolbar), tab widgets whose
+// pages are the child panels' canvases, the progress dialogs, the diagnostic
+// standard-output window and the wait cursor.
+//
+// Threads: Listener calls arrive on any thread; they only mark what is stale and wake
+// the GUI thread, which redraws from the model's snapshots (coalesced, at most once per
+// `coalesce_ms`). Operator actions are posted to the model's loop thread, never run on
+// the GUI thread, so callbacks keep running one at a time where the program expects
+// them. Construct, use and destroy the renderer on the GUI thread.
+
+#include <QObject>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "shell/ui/ui.h"
+
+class QAction;
+class QMainWindow;
+class QPlainTextEdit;
+class QProgressDialog;
+class QTimer;
+class QWidget;
+
+namespace qtui {
+
+class ControlItem;
+class MenuBarItem;
+class ToolbarItem;
+struct PanelWidgets;
+
+/// What a control widget needs from its renderer.
+class Host {
+ public:
+  virtual ~Host() = default;
+  virtual ui::Ui& model() = 0;
+  /// Runs `action` on the model's loop thread, then redraws (panel, control) from the
+  /// model so that a refused action leaves the widget as the model has it.
+  virtual void Act(int panel, int control, std::function<void(ui::Ui&)> action) = 0;
+  /// The canvas of a loaded panel (tab pages), nullptr if unknown.
+  virtual QWidget* Canvas(int panel) = 0;
+};
+
+struct RendererOptions {
+  int coalesce_ms = 40;  // shortest gap between two redraws
+};
+
+class Renderer final : public QObject, public ui::Listener, public Host {
+  Q_OBJECT
+
+ public:
+  explicit Renderer(ui::Ui& ui, RendererOptions options = {});
+  ~Renderer() override;
+
+  // ui::Listener — any thread.
+  void PanelChanged(int panel) override;
+  void ControlChanged(int panel, int control) override;
+  void MenuChanged(int menu_bar) override;
+  void ToolbarChanged(int toolbar) override;
+  void ProgressChanged(int dialog) override;
+  void StdioChanged() override;
+  void CursorChanged(bool wait) override;
+  void Quit() override;
+
+  // Host.
+  ui::Ui& model() override { return ui_; }
+  void Act(int panel, int control, std::function<void(ui::Ui&)> action) override;
+  QWidget* Canvas(int panel) override;
+
+  /// Redraws everything that is stale, now (GUI thread).
+  void Flush();
+  /// Marks every panel, menu and toolbar stale and redraws them (GUI thread).
+  void SyncAll();
+
+  // Lookups (GUI thread), nullptr when absent.
+  QWidget* Window(int panel) const;              // a top-level panel's window
+  QWidget* ControlWidget(int panel, int control) const;
+  QMainWindow* MainWindow() const;
+  /// The window dialogs should sit over: the top modal panel, else the main window.
+  QWidget* DialogParent() const;
+  QAction* MenuAction(int menu_bar, int item) const;
+  QAction* ToolAction(int toolbar, int position) const;
+  QProgressDialog* Progress(int dialog) const;
+  QPlainTextEdit* Stdio() const;
+
+ signals:
+  /// A top-level panel's window was shown.
+  void PanelShown(int panel);
+  /// The model's run loop was told to end.
+  void QuitRequested();
+
+ private:
+  struct Pending;
+
+  void Wake();
+  void RefreshPanel(int panel);
+  void BuildPanel(const ui::PanelView& view);
+  void DestroyPanel(int panel);
+  void ApplyPanel(PanelWidgets& pw, const ui::PanelView& view);
+  void RefreshControl(int panel, int control);
+  void RefreshMenuBar(int menu_bar);
+  void RefreshToolbar(int toolbar);
+  void RefreshProgress(int dialog);
+  void RefreshStdio();
+  void ApplyCursor(bool wait);
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  int PanelOfWindow(const QWidget* w) const;
+
+  ui::Ui& ui_;
+  RendererOptions options_;
+  std::shared_ptr<Pending> pending_;
+  QTimer* timer_;
+  qint64 last_flush_ms_ = -1'000'000;
+  std::map<int, std::unique_ptr<PanelWidgets>> panels_;
+  std::map<int, std::unique_ptr<MenuBarItem>> menu_bars_;
+  std::map<int, std::unique_ptr<ToolbarItem>> toolbars_;
+  std::map<int, QProgressDialog*> progress_;
+  QPlainTextEdit* stdio_ = nullptr;
+  std::vector<std::string> stdio_lines_;
+  bool wait_cursor_ = false;
+};
+
+}  // namespace qtui

@@ -1,0 +1,111 @@
+// Text boxes: line oriented, oldest lines trimmed beyond MaxLines.
+#include "shell/ui/model.h"
+
+namespace ui {
+
+namespace {
+
+template <class C>
+int FindText(const Ui::Impl& impl, int panel, int control, C** out) {
+  return impl.FindOf(panel, control, {ControlKind::TextBox}, out);
+}
+
+bool LineInRange(const CtrlState& c, int index) {
+  return index >= 0 && index < static_cast<int>(c.lines.size());
+}
+
+}  // namespace
+
+int Ui::AppendLine(int panel, int control, const std::string& line) {
+  return InsertLine(panel, control, -1, line);
+}
+
+int Ui::InsertLine(int panel, int control, int index, const std::string& line) {
+  {
+    auto lock = impl_->Locked();
+    CtrlState* c = nullptr;
+    if (int rc = FindText(*impl_, panel, control, &c); rc < 0) return rc;
+    const int count = static_cast<int>(c->lines.size());
+    if (index == -1) index = count;
+    if (index < 0 || index > count) return kErrBadIndex;
+    // A line feed inside the text starts further lines: the box stays line oriented.
+    std::vector<std::string> parts = SplitLines(line);
+    if (parts.empty()) parts.emplace_back();
+    if (index == count) {
+      for (std::string& p : parts) c->lines.push_back(std::move(p));
+    } else {
+      c->lines.insert(c->lines.begin() + index, std::make_move_iterator(parts.begin()),
+                      std::make_move_iterator(parts.end()));
+    }
+    TrimLines(c->lines, c->max_lines);
+  }
+  impl_->NotifyControl(panel, control);
+  return kOk;
+}
+
+int Ui::GetLine(int panel, int control, int index, std::string* line) const {
+  auto lock = impl_->Locked();
+  const CtrlState* c = nullptr;
+  if (int rc = FindText(*impl_, panel, control, &c); rc < 0) return rc;
+  if (!LineInRange(*c, index)) return kErrBadIndex;
+  *line = c->lines[index];
+  return kOk;
+}
+
+int Ui::GetLines(int panel, int control, int first, int count,
+                 std::vector<std::string>* lines) const {
+  auto lock = impl_->Locked();
+  const CtrlState* c = nullptr;
+  if (int rc = FindText(*impl_, panel, control, &c); rc < 0) return rc;
+  const int size = static_cast<int>(c->lines.size());
+  if (first < 0 || first > size) return kErrBadIndex;
+  if (count == -1 || first + count > size) count = size - first;
+  if (count < 0) return kErrBadIndex;
+  lines->assign(c->lines.begin() + first, c->lines.begin() + first + count);
+  return kOk;
+}
+
+int Ui::LineCount(int panel, int control, int* count) const {
+  auto lock = impl_->Locked();
+  const CtrlState* c = nullptr;
+  if (int rc = FindText(*impl_, panel, control, &c); rc < 0) return rc;
+  *count = static_cast<int>(c->lines.size());
+  return kOk;
+}
+
+int Ui::LineLength(int panel, int control, int index, int* length) const {
+  auto lock = impl_->Locked();
+  const CtrlState* c = nullptr;
+  if (int rc = FindText(*impl_, panel, control, &c); rc < 0) return rc;
+  if (!LineInRange(*c, index)) return kErrBadIndex;
+  *length = static_cast<int>(c->lines[index].size());
+  return kOk;
+}
+
+int Ui::DeleteLines(int panel, int control, int index, int count) {
+  {
+    auto lock = impl_->Locked();
+    CtrlState* c = nullptr;
+    if (int rc = FindText(*impl_, panel, control, &c); rc < 0) return rc;
+    const int size = static_cast<int>(c->lines.size());
+    if (index < 0 || index > size) return kErrBadIndex;
+    if (count == -1) count = size - index;
+    if (count < 0 || index + count > size) return kErrBadIndex;
+    c->lines.erase(c->lines.begin() + index, c->lines.begin() + index + count);
+  }
+  impl_->NotifyControl(panel, control);
+  return kOk;
+}
+
+int Ui::ResetTextBox(int panel, int control, const std::string& text) {
+  {
+    auto lock = impl_->Locked();
+    CtrlState* c = nullptr;
+    if (int rc = FindText(*impl_, panel, control, &c); rc < 0) return rc;
+    StoreValue(*c, text);
+  }
+  impl_->NotifyControl(panel, control);
+  return kOk;
+}
+
+}  // namespace ui

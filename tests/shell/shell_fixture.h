@@ -1,0 +1,29 @@
+#pragma once
+// A program started headless on a fake clock, as the operator finds it: panels loaded,
+// menus and toolbar in state 0, the parameters dialog open.
+
+#include <gtest/gtest.h>
+
+#include "base/clock.h"
+#include "measure/startup.h"
+#include "measure/state.h"
+#include "shell/ui/headless.h"
+#include "shell/ui/ui.h"
+
+namespace shell_test {
+
+class Started : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(measure::StartQuenda(ui, state), 0); }
+
+  int main_panel() const { return state.panels.panelHandle; }
+  int bar() const { return state.panels.menuHandle; }
+  int toolbar() const { return state.panels.gToolbar; }
+
+  base::FakeClock clock;
+  ui::ScriptedOperator op;
+  ui::Ui ui{clock, op};
+  measure::State state;
+};
+
+}  // namespace shell_test
