@@ -57,13 +57,6 @@ std::string AsString(const ui::Value& v) {
 
 QColor Rgb(int rgb) { return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
 
-// Button texts: "&" is literal in the model, "__x" marks the mnemonic.
-QString ButtonText(const std::string& label) {
-  QString t = FromModel(label);
-  t.replace(QLatin1Char('&'), QStringLiteral("&&"));
-  t.replace(QStringLiteral("__"), QStringLiteral("&"));
-  return t;
-}
 
 QString CaptionText(const std::string& label) {
   QString t = FromModel(label);
@@ -184,7 +177,7 @@ class ButtonItem final : public ControlItem {
   }
 
  private:
-  void Apply(const ui::ControlView& v) override { button_->setText(ButtonText(v.label)); }
+  void Apply(const ui::ControlView& v) override { button_->setText(MnemonicText(v.label)); }
   QPushButton* button_;
 };
 
@@ -201,7 +194,7 @@ class ToggleItem final : public ControlItem {
 
  private:
   void Apply(const ui::ControlView& v) override {
-    box_->setText(ButtonText(v.label));
+    box_->setText(MnemonicText(v.label));
     box_->setChecked(AsInt(v.value) != 0);
     box_->setAttribute(Qt::WA_TransparentForMouseEvents, v.indicator);
   }

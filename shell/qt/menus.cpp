@@ -25,12 +25,6 @@ void Layout(const std::vector<ui::MenuItemView>& items, std::vector<int>* out) {
   }
 }
 
-QString MenuText(const std::string& label) {
-  QString t = FromModel(label);
-  t.replace(QLatin1Char('&'), QStringLiteral("&&"));
-  t.replace(QStringLiteral("__"), QStringLiteral("&"));
-  return t;
-}
 
 // A tool button whose icon file is missing still needs a face: a plain tile with the
 // command's initial.
@@ -68,12 +62,12 @@ void MenuBarItem::AddItems(QMenu* menu, const std::vector<ui::MenuItemView>& ite
       continue;
     }
     if (!item.items.empty()) {
-      QMenu* sub = menu->addMenu(MenuText(item.label));
+      QMenu* sub = menu->addMenu(MnemonicText(item.label));
       actions_[item.id] = sub->menuAction();
       AddItems(sub, item.items);
       continue;
     }
-    QAction* a = menu->addAction(MenuText(item.label));
+    QAction* a = menu->addAction(MnemonicText(item.label));
     actions_[item.id] = a;
     QObject::connect(a, &QAction::triggered, a, [this, id = item.id] {
       const int bar = handle_;
@@ -87,7 +81,7 @@ void MenuBarItem::Build(const ui::MenuBarView& view) {
   bar->clear();
   actions_.clear();
   for (const auto& menu : view.menus) {
-    QMenu* m = bar->addMenu(MenuText(menu.label));
+    QMenu* m = bar->addMenu(MnemonicText(menu.label));
     actions_[menu.id] = m->menuAction();
     AddItems(m, menu.items);
   }
@@ -97,7 +91,7 @@ void MenuBarItem::Update(const std::vector<ui::MenuItemView>& items) {
   for (const auto& item : items) {
     if (item.separator) continue;
     if (QAction* a = Action(item.id)) {
-      a->setText(MenuText(item.label));
+      a->setText(MnemonicText(item.label));
       a->setEnabled(!item.dimmed);
       a->setCheckable(item.checkable || item.checked);
       a->setChecked(item.checked);

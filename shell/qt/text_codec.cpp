@@ -47,4 +47,11 @@ std::string ToModel(const QString& text) {
   return out;
 }
 
+QString MnemonicText(std::string_view label) {
+  QString t = FromModel(label);
+  t.replace(QLatin1Char('&'), QStringLiteral("&&"));
+  t.replace(QStringLiteral("__"), QStringLiteral("&"));
+  return t;
+}
+
 }  // namespace qtui

@@ -16,4 +16,7 @@ QString FromModel(std::string_view bytes);
 /// Operator text to Windows-1252 bytes; characters the code page lacks become '?'.
 std::string ToModel(const QString& text);
 
+/// Button and menu texts: "&" is literal in the model and "__x" marks the mnemonic.
+QString MnemonicText(std::string_view label);
+
 }  // namespace qtui
