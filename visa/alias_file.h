@@ -1,0 +1,36 @@
+#pragma once
+// visa.conf: lines "RESOURCE = TARGET", '#' starts a comment. A target is a device or
+// pseudo-terminal path, "tcp:HOST:PORT" or "sim:MODEL[?key=value&...]".
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "visa/resource_name.h"
+
+namespace visa {
+
+struct Alias {
+  ResourceName resource;
+  std::string target;
+  int line = 0;
+};
+
+struct AliasFile {
+  std::string origin;              // path, or "(text)"
+  std::vector<Alias> aliases;      // in file order; a later line for the same resource wins
+  std::vector<std::string> errors; // "visa.conf:3: ..." for lines that were skipped
+
+  const Alias* Find(const ResourceName& name) const;
+};
+
+AliasFile ParseAliasFile(std::string_view text, std::string origin);
+
+/// The first visa.conf of: the working directory, $XDG_CONFIG_HOME/quenda,
+/// ~/.config/quenda. Empty when there is none.
+std::string FindAliasFilePath();
+
+/// A "tcp:HOST:PORT" target split; false when `target` is no valid tcp target.
+bool ParseTcpTarget(std::string_view target, std::string* host, std::uint16_t* port);
+
+}  // namespace visa

@@ -1,0 +1,99 @@
+#include "visa/fd_io.h"
+
+#include <errno.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+
+namespace visa {
+
+void Fd::Reset() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+int WaitFd(int fd, short events, const base::Clock& clock, TimePoint deadline, short* revents) {
+  for (;;) {
+    int timeout_ms = -1;
+    if (deadline != kNoDeadline) {
+      const auto left = deadline - clock.Now();
+      // Round up so a wait never ends before its deadline with time still left.
+      const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+      timeout_ms = static_cast<int>(std::clamp<long long>(ms, 0, 1 << 30));
+    }
+    pollfd p{fd, events, 0};
+    const int r = ::poll(&p, 1, timeout_ms);
+    if (r < 0 && errno == EINTR) continue;
+    if (revents) *revents = p.revents;
+    return r < 0 ? -1 : (r == 0 ? 0 : 1);
+  }
+}
+
+Chunk FillFromFd(int fd, std::uint8_t* buf, std::size_t max, const base::Clock& clock, TimePoint deadline,
+                 ViStatus eof_status) {
+  Chunk c;
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, max);
+    if (n > 0) {
+      c.count = static_cast<std::size_t>(n);
+      return c;
+    }
+    if (n == 0) {
+      c.status = eof_status;
+      return c;
+    }
+    if (errno == EINTR) continue;
+    if (errno == EIO) {  // a pty whose other side is closed
+      c.status = eof_status;
+      return c;
+    }
+    if (errno != EAGAIN && errno != EWOULDBLOCK) {
+      c.status = VI_ERROR_IO;
+      return c;
+    }
+    short revents = 0;
+    const int w = WaitFd(fd, POLLIN, clock, deadline, &revents);
+    if (w < 0) {
+      c.status = VI_ERROR_IO;
+      return c;
+    }
+    if (w == 0) {
+      c.status = VI_ERROR_TMO;
+      return c;
+    }
+    if ((revents & (POLLHUP | POLLERR)) && !(revents & POLLIN)) {
+      c.status = eof_status;
+      return c;
+    }
+  }
+}
+
+ViStatus WriteToFd(int fd, const std::uint8_t* data, std::size_t n, const base::Clock& clock,
+                   TimePoint deadline, std::size_t* written, bool socket) {
+  std::size_t done = 0;
+  ViStatus status = VI_SUCCESS;
+  while (done < n) {
+    const ssize_t w = socket ? ::send(fd, data + done, n - done, MSG_NOSIGNAL) : ::write(fd, data + done, n - done);
+    if (w > 0) {
+      done += static_cast<std::size_t>(w);
+      continue;
+    }
+    if (w < 0 && errno == EINTR) continue;
+    if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      const int r = WaitFd(fd, POLLOUT, clock, deadline);
+      if (r == 0) {
+        status = VI_ERROR_TMO;
+        break;
+      }
+      if (r > 0) continue;
+    }
+    status = (errno == EPIPE || errno == ECONNRESET || errno == EIO) ? VI_ERROR_CONN_LOST : VI_ERROR_IO;
+    break;
+  }
+  *written = done;
+  return status;
+}
+
+}  // namespace visa

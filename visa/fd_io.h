@@ -1,0 +1,53 @@
+#pragma once
+// Waiting on a non-blocking descriptor until a deadline of the session's clock. The
+// wait itself is real time: a descriptor's peer lives in real time.
+
+#include <poll.h>
+
+#include "base/clock.h"
+#include "visa/read_rules.h"
+
+namespace visa {
+
+/// Owns a descriptor.
+class Fd {
+ public:
+  Fd() = default;
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() { Reset(); }
+  Fd(Fd&& o) noexcept : fd_(o.Release()) {}
+  Fd& operator=(Fd&& o) noexcept {
+    if (this != &o) {
+      Reset();
+      fd_ = o.Release();
+    }
+    return *this;
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+  int Release() {
+    const int f = fd_;
+    fd_ = -1;
+    return f;
+  }
+  void Reset();
+
+ private:
+  int fd_ = -1;
+};
+
+/// 1 ready, 0 deadline passed, -1 error (errno set). `revents` gets the poll result.
+int WaitFd(int fd, short events, const base::Clock& clock, TimePoint deadline, short* revents = nullptr);
+
+/// Fill for a stream descriptor: read() what is there. `eof_status` is returned when
+/// the peer has gone (a pty master closed, a socket shut).
+Chunk FillFromFd(int fd, std::uint8_t* buf, std::size_t max, const base::Clock& clock, TimePoint deadline,
+                 ViStatus eof_status);
+
+/// Writes through a non-blocking descriptor until done or the deadline.
+ViStatus WriteToFd(int fd, const std::uint8_t* data, std::size_t n, const base::Clock& clock,
+                   TimePoint deadline, std::size_t* written, bool socket);
+
+}  // namespace visa

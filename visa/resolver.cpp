@@ -1,0 +1,174 @@
+#include "visa/resolver.h"
+
+#include <dirent.h>
+
+#include <algorithm>
+#include <charconv>
+#include <fstream>
+#include <sstream>
+
+#include "visa/config_state.h"
+#include "visa/gpib_backend.h"
+#include "visa/serial_backend.h"
+#include "visa/sim_backend.h"
+#include "visa/tcp_backend.h"
+
+namespace visa {
+namespace {
+
+constexpr const char* kFamilies[] = {"ttyS", "ttyUSB", "ttyACM"};
+
+std::string StartsWithSim(const std::string& t) { return t.rfind("sim:", 0) == 0 ? t : std::string(); }
+
+std::string NoMapping(const ResourceName& name, const AliasFile& aliases, const std::vector<std::string>& devices) {
+  std::string why = name.Canonical() + " maps to nothing: ";
+  why += aliases.origin.empty() ? "there is no visa.conf" : "it has no alias in " + aliases.origin;
+  if (name.intf == Interface::Serial) {
+    why += " and there are " + std::to_string(devices.size()) + " serial devices for ASRL1..";
+    why += devices.empty() ? "" : std::to_string(devices.size());
+  }
+  if (!aliases.errors.empty()) why += " (" + aliases.errors.front() + ")";
+  return why;
+}
+
+// A ttyS node exists for every possible UART; sysfs says type 0 when none is fitted.
+bool SerialPortPresent(const std::string& path) {
+  const std::string base = path.substr(path.rfind('/') + 1);
+  if (base.rfind("ttyS", 0) != 0 || path.rfind("/dev/", 0) != 0) return true;
+  std::ifstream type("/sys/class/tty/" + base + "/type");
+  int t = -1;
+  return !(type >> t) || t != 0;
+}
+
+}  // namespace
+
+ConfigState& Config() {
+  static ConfigState c;
+  return c;
+}
+
+void RefreshAliases() {
+  ConfigState& c = Config();
+  {
+    std::lock_guard lock(c.mutex);
+    if (c.fixed) return;
+  }
+  const std::string path = FindAliasFilePath();
+  AliasFile file;
+  if (!path.empty()) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    file = ParseAliasFile(text.str(), path);
+  }
+  std::lock_guard lock(c.mutex);
+  c.searched = std::move(file);
+}
+
+AliasFile CurrentAliases() {
+  ConfigState& c = Config();
+  std::lock_guard lock(c.mutex);
+  return c.fixed ? *c.fixed : c.searched;
+}
+
+std::vector<std::string> DefaultSerialDevices() {
+  std::string dir;
+  {
+    ConfigState& c = Config();
+    std::lock_guard lock(c.mutex);
+    dir = c.device_dir;
+  }
+  std::vector<std::pair<int, unsigned>> found;  // (family, number)
+  if (DIR* d = ::opendir(dir.c_str())) {
+    while (const dirent* e = ::readdir(d)) {
+      const std::string_view n(e->d_name);
+      for (int f = 0; f < 3; ++f) {
+        const std::string_view fam(kFamilies[f]);
+        if (n.size() <= fam.size() || n.substr(0, fam.size()) != fam) continue;
+        const std::string_view digits = n.substr(fam.size());
+        unsigned v = 0;
+        const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v);
+        if (ec == std::errc() && end == digits.data() + digits.size()) found.emplace_back(f, v);
+      }
+    }
+    ::closedir(d);
+  }
+  std::sort(found.begin(), found.end());
+  std::vector<std::string> paths;
+  for (const auto& [f, v] : found) paths.push_back(dir + "/" + kFamilies[f] + std::to_string(v));
+  return paths;
+}
+
+std::string AliasTarget(const ResourceName& name) {
+  const AliasFile aliases = CurrentAliases();
+  const Alias* a = aliases.Find(name);
+  return a ? a->target : std::string();
+}
+
+std::unique_ptr<Backend> OpenBackend(const ResourceName& name, base::Clock& clock, TimePoint connect_deadline,
+                                     ViStatus* status, std::string* why) {
+  const AliasFile aliases = CurrentAliases();
+  if (const Alias* a = aliases.Find(name)) {
+    const std::string& t = a->target;
+    const std::string where = " (" + aliases.origin + ":" + std::to_string(a->line) + ")";
+    std::unique_ptr<Backend> b;
+    std::string host;
+    std::uint16_t port = 0;
+    if (!StartsWithSim(t).empty()) {
+      b = OpenSimBackend(t, name.intf, clock, status, why);
+    } else if (ParseTcpTarget(t, &host, &port)) {
+      b = OpenTcpBackend(host, port, clock, connect_deadline, status, why);
+    } else if (name.intf == Interface::Serial) {
+      b = OpenSerialBackend(t, clock, status, why);
+    } else {
+      *status = VI_ERROR_INV_SETUP;
+      *why = "a " + name.InterfaceName().substr(0, 4) + " resource cannot be a device path";
+    }
+    if (!b) *why = name.Canonical() + " = " + t + ": " + *why + where;
+    return b;
+  }
+  switch (name.intf) {
+    case Interface::Serial: {
+      const std::vector<std::string> devices = DefaultSerialDevices();
+      if (name.board == 0 || name.board > devices.size()) {
+        *status = VI_ERROR_RSRC_NFOUND;
+        *why = NoMapping(name, aliases, devices);
+        return nullptr;
+      }
+      auto b = OpenSerialBackend(devices[name.board - 1], clock, status, why);
+      if (!b) *why = name.Canonical() + ": " + *why;
+      return b;
+    }
+    case Interface::Gpib: {
+      auto b = OpenGpibBackend(name, clock, status, why);
+      if (!b) *why = name.Canonical() + ": " + *why;
+      return b;
+    }
+    case Interface::TcpSocket: {
+      auto b = OpenTcpBackend(name.host, name.port, clock, connect_deadline, status, why);
+      if (!b) *why = name.Canonical() + ": " + *why;
+      return b;
+    }
+  }
+  *status = VI_ERROR_RSRC_NFOUND;
+  return nullptr;
+}
+
+std::vector<std::string> KnownResources() {
+  std::vector<std::string> names;
+  auto add = [&](const std::string& n) {
+    if (std::find(names.begin(), names.end(), n) == names.end()) names.push_back(n);
+  };
+  for (const Alias& a : CurrentAliases().aliases) add(a.resource.Canonical());
+  const std::vector<std::string> devices = DefaultSerialDevices();
+  for (std::size_t i = 0; i < devices.size(); ++i) {
+    if (!SerialPortPresent(devices[i])) continue;
+    ResourceName n;
+    n.board = static_cast<std::uint16_t>(i + 1);
+    add(n.Canonical());
+  }
+  for (const ResourceName& n : ListGpibDevices()) add(n.Canonical());
+  return names;
+}
+
+}  // namespace visa

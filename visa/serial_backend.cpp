@@ -1,0 +1,169 @@
+#include "visa/serial_backend.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <thread>
+
+#include "visa/fd_io.h"
+
+namespace visa {
+namespace {
+
+struct SpeedEntry {
+  ViUInt32 baud;
+  speed_t speed;
+};
+constexpr SpeedEntry kSpeeds[] = {
+    {50, B50},         {75, B75},         {110, B110},       {134, B134},         {150, B150},
+    {200, B200},       {300, B300},       {600, B600},       {1200, B1200},       {1800, B1800},
+    {2400, B2400},     {4800, B4800},     {9600, B9600},     {19200, B19200},     {38400, B38400},
+    {57600, B57600},   {115200, B115200}, {230400, B230400}, {460800, B460800},   {500000, B500000},
+    {576000, B576000}, {921600, B921600}, {1000000, B1000000}, {1152000, B1152000}, {1500000, B1500000},
+    {2000000, B2000000}, {2500000, B2500000}, {3000000, B3000000}, {3500000, B3500000}, {4000000, B4000000},
+};
+
+class SerialBackend final : public Backend {
+ public:
+  SerialBackend(Fd fd, const base::Clock& clock) : fd_(std::move(fd)), clock_(clock) {}
+
+  Chunk Fill(std::uint8_t* buf, std::size_t max, TimePoint deadline) override {
+    return FillFromFd(fd_.get(), buf, max, clock_, deadline, VI_ERROR_CONN_LOST);
+  }
+
+  ViStatus Write(const std::uint8_t* data, std::size_t n, bool, TimePoint deadline, std::size_t* written) override {
+    return WriteToFd(fd_.get(), data, n, clock_, deadline, written, false);
+  }
+
+  ViStatus BytesWaiting(std::size_t* n) override {
+    int waiting = 0;
+    if (::ioctl(fd_.get(), FIONREAD, &waiting) != 0) {
+      *n = 0;
+      return VI_ERROR_IO;
+    }
+    *n = static_cast<std::size_t>(waiting);
+    return VI_SUCCESS;
+  }
+
+  ViStatus ConfigureSerial(const SerialSettings& s) override {
+    termios t{};
+    if (::tcgetattr(fd_.get(), &t) != 0) return VI_ERROR_IO;
+    const speed_t speed = SerialSpeedFor(s.baud);
+    if (speed == 0) return VI_ERROR_NSUP_ATTR_STATE;
+    ::cfmakeraw(&t);
+    t.c_cflag |= CLOCAL | CREAD;
+    t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
+    switch (s.data_bits) {
+      case 5: t.c_cflag |= CS5; break;
+      case 6: t.c_cflag |= CS6; break;
+      case 7: t.c_cflag |= CS7; break;
+      case 8: t.c_cflag |= CS8; break;
+      default: return VI_ERROR_NSUP_ATTR_STATE;
+    }
+    switch (s.parity) {
+      case VI_ASRL_PAR_NONE: break;
+      case VI_ASRL_PAR_ODD: t.c_cflag |= PARENB | PARODD; break;
+      case VI_ASRL_PAR_EVEN: t.c_cflag |= PARENB; break;
+      case VI_ASRL_PAR_MARK: t.c_cflag |= PARENB | CMSPAR | PARODD; break;
+      case VI_ASRL_PAR_SPACE: t.c_cflag |= PARENB | CMSPAR; break;
+      default: return VI_ERROR_NSUP_ATTR_STATE;
+    }
+    if (s.parity != VI_ASRL_PAR_NONE) t.c_iflag |= INPCK;
+    switch (s.stop_bits) {
+      case VI_ASRL_STOP_ONE: break;
+      case VI_ASRL_STOP_TWO: t.c_cflag |= CSTOPB; break;
+      default: return VI_ERROR_NSUP_ATTR_STATE;  // termios has no 1.5 stop bits
+    }
+    t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
+    if (s.flow & ~(VI_ASRL_FLOW_XON_XOFF | VI_ASRL_FLOW_RTS_CTS)) return VI_ERROR_NSUP_ATTR_STATE;
+    if (s.flow & VI_ASRL_FLOW_RTS_CTS) t.c_cflag |= CRTSCTS;
+    if (s.flow & VI_ASRL_FLOW_XON_XOFF) {
+      t.c_iflag |= IXON | IXOFF;
+      t.c_cc[VSTART] = static_cast<cc_t>(s.xon);
+      t.c_cc[VSTOP] = static_cast<cc_t>(s.xoff);
+    }
+    t.c_cc[VMIN] = 0;
+    t.c_cc[VTIME] = 0;
+    ::cfsetispeed(&t, speed);
+    ::cfsetospeed(&t, speed);
+    if (::tcsetattr(fd_.get(), TCSANOW, &t) != 0) return VI_ERROR_NSUP_ATTR_STATE;
+    return VI_SUCCESS;
+  }
+
+  // A pseudo-terminal master never sees a break condition; what it can observe is the
+  // flush of pending output before the break and of both queues after it (packet mode
+  // reports them). So the order is: output out of the way, break, both queues flushed.
+  ViStatus SendBreak(std::chrono::milliseconds length, TimePoint deadline) override {
+    WaitOutputDrained(deadline);
+    return Break(length);
+  }
+
+  ViStatus Clear(std::chrono::milliseconds break_length, TimePoint) override { return Break(break_length); }
+
+  ViStatus DiscardInput() override { return ::tcflush(fd_.get(), TCIFLUSH) == 0 ? VI_SUCCESS : VI_ERROR_IO; }
+  ViStatus DiscardOutput() override { return ::tcflush(fd_.get(), TCOFLUSH) == 0 ? VI_SUCCESS : VI_ERROR_IO; }
+
+ private:
+  ViStatus Break(std::chrono::milliseconds length) {
+    if (::tcflush(fd_.get(), TCOFLUSH) != 0) return VI_ERROR_IO;
+    if (::ioctl(fd_.get(), TIOCSBRK) != 0) return VI_ERROR_IO;
+    // The line must really stay in break this long: real time, not the session clock.
+    std::this_thread::sleep_for(length);
+    if (::ioctl(fd_.get(), TIOCCBRK) != 0) return VI_ERROR_IO;
+    return ::tcflush(fd_.get(), TCIOFLUSH) == 0 ? VI_SUCCESS : VI_ERROR_IO;
+  }
+
+  // Bytes already written must leave before the break; bounded by the write deadline,
+  // since flow control can hold them for ever.
+  void WaitOutputDrained(TimePoint deadline) {
+    for (;;) {
+      int queued = 0;
+      if (::ioctl(fd_.get(), TIOCOUTQ, &queued) != 0 || queued <= 0) return;
+      if (deadline != kNoDeadline && clock_.Now() >= deadline) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+
+  Fd fd_;
+  const base::Clock& clock_;
+};
+
+}  // namespace
+
+unsigned SerialSpeedFor(ViUInt32 baud) {
+  for (const auto& e : kSpeeds) {
+    if (e.baud == baud) return static_cast<unsigned>(e.speed);
+  }
+  return 0;
+}
+
+std::unique_ptr<Backend> OpenSerialBackend(const std::string& path, const base::Clock& clock, ViStatus* status,
+                                           std::string* why) {
+  Fd fd(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+  if (!fd.valid()) {
+    const int err = errno;
+    *status = (err == ENOENT || err == ENXIO || err == ENODEV) ? VI_ERROR_RSRC_NFOUND : VI_ERROR_IO;
+    if (err == EBUSY) *status = VI_ERROR_RSRC_LOCKED;
+    *why = "cannot open " + path + ": " + std::strerror(err);
+    return nullptr;
+  }
+  termios t{};
+  if (::tcgetattr(fd.get(), &t) != 0) {
+    *status = VI_ERROR_INV_SETUP;
+    *why = path + " is not a serial device";
+    return nullptr;
+  }
+  auto backend = std::make_unique<SerialBackend>(std::move(fd), clock);
+  *status = backend->ConfigureSerial(SerialSettings{});
+  if (*status < 0) {
+    *why = "cannot configure " + path;
+    return nullptr;
+  }
+  return backend;
+}
+
+}  // namespace visa

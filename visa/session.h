@@ -1,0 +1,80 @@
+#pragma once
+// Sessions, resource managers and find lists behind the C handles, and the attribute
+// values of a session. The table is guarded; a session itself is used by one thread
+// at a time, and its own mutex only orders that use for the memory model.
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "base/clock.h"
+#include "visa/backend.h"
+#include "visa/read_rules.h"
+#include "visa/resource_name.h"
+#include "visa/visa.h"
+
+namespace visa {
+
+struct Attributes {
+  ViUInt32 tmo_ms = 2000;
+  bool termchar_en = false;
+  ViUInt8 termchar = '\n';
+  bool send_end_en = true;
+  bool suppress_end_en = false;
+  ViUInt16 rd_buf_mode = VI_FLUSH_DISABLE;
+  ViUInt16 wr_buf_mode = VI_FLUSH_WHEN_FULL;
+  ViUInt16 io_prot = VI_PROT_NORMAL;
+  ViUInt32 max_queue = 50;
+  ViUInt64 user_data = 0;
+  SerialSettings serial;
+  ViUInt16 end_in = VI_ASRL_END_TERMCHAR;
+  ViUInt16 end_out = VI_ASRL_END_NONE;
+  ViInt16 break_len_ms = 250;
+};
+
+struct Session {
+  enum class Kind { Manager, Instrument, FindList };
+
+  Kind kind = Kind::Manager;
+  ViSession id = 0;
+  ViSession rm = 0;  // the manager an instrument or find list belongs to
+  std::mutex use;
+
+  // Instrument
+  base::Clock* clock = nullptr;  // the clock the backend was opened with
+  ResourceName name;
+  std::unique_ptr<Backend> backend;
+  Attributes attr;
+  InputBuffer input;
+  std::string output;  // formatted-write buffer
+  std::size_t output_capacity = 4096;
+
+  // Find list
+  std::vector<std::string> found;
+  std::size_t next_found = 0;
+
+  ReadRules Rules() const;
+};
+
+class SessionTable {
+ public:
+  static SessionTable& Instance();
+
+  ViSession Add(std::shared_ptr<Session> s);
+  std::shared_ptr<Session> Get(ViObject id) const;
+  /// Removes the object; a manager takes its instruments and find lists with it.
+  bool Remove(ViObject id);
+  void Clear();
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::shared_ptr<Session>> sessions_;
+  ViSession next_id_ = 0x1000;
+};
+
+/// viGetAttribute / viSetAttribute on an object of the table.
+ViStatus GetAttribute(Session& s, ViAttr attr, void* value);
+ViStatus SetAttribute(Session& s, ViAttr attr, ViAttrState value);
+
+}  // namespace visa

@@ -1,0 +1,107 @@
+#include "visa/tcp_backend.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+
+#include <cstring>
+
+#include "visa/fd_io.h"
+
+namespace visa {
+namespace {
+
+class TcpBackend final : public Backend {
+ public:
+  TcpBackend(Fd fd, const base::Clock& clock) : fd_(std::move(fd)), clock_(clock) {}
+
+  Chunk Fill(std::uint8_t* buf, std::size_t max, TimePoint deadline) override {
+    return FillFromFd(fd_.get(), buf, max, clock_, deadline, VI_ERROR_CONN_LOST);
+  }
+  ViStatus Write(const std::uint8_t* data, std::size_t n, bool, TimePoint deadline, std::size_t* written) override {
+    return WriteToFd(fd_.get(), data, n, clock_, deadline, written, true);
+  }
+  ViStatus BytesWaiting(std::size_t* n) override {
+    int waiting = 0;
+    if (::ioctl(fd_.get(), FIONREAD, &waiting) != 0) return VI_ERROR_IO;
+    *n = static_cast<std::size_t>(waiting);
+    return VI_SUCCESS;
+  }
+  // A stream has no break and no clear of its own; the session drops its buffers.
+  ViStatus SendBreak(std::chrono::milliseconds, TimePoint) override { return VI_SUCCESS; }
+  ViStatus Clear(std::chrono::milliseconds, TimePoint) override { return VI_SUCCESS; }
+  ViStatus DiscardInput() override {
+    std::uint8_t scratch[512];
+    for (;;) {
+      const ssize_t n = ::recv(fd_.get(), scratch, sizeof scratch, MSG_DONTWAIT);
+      if (n <= 0) return VI_SUCCESS;
+    }
+  }
+
+ private:
+  Fd fd_;
+  const base::Clock& clock_;
+};
+
+// Connects one address without blocking past the deadline.
+Fd ConnectOne(const addrinfo* ai, const base::Clock& clock, TimePoint deadline, int* err) {
+  Fd fd(::socket(ai->ai_family, ai->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, ai->ai_protocol));
+  if (!fd.valid()) {
+    *err = errno;
+    return Fd();
+  }
+  if (::connect(fd.get(), ai->ai_addr, ai->ai_addrlen) != 0) {
+    if (errno != EINPROGRESS) {
+      *err = errno;
+      return Fd();
+    }
+    const int w = WaitFd(fd.get(), POLLOUT, clock, deadline);
+    if (w <= 0) {
+      *err = w == 0 ? ETIMEDOUT : errno;
+      return Fd();
+    }
+    int so_error = 0;
+    socklen_t len = sizeof so_error;
+    ::getsockopt(fd.get(), SOL_SOCKET, SO_ERROR, &so_error, &len);
+    if (so_error != 0) {
+      *err = so_error;
+      return Fd();
+    }
+  }
+  const int one = 1;
+  ::setsockopt(fd.get(), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  return fd;
+}
+
+}  // namespace
+
+std::unique_ptr<Backend> OpenTcpBackend(const std::string& host, std::uint16_t port, const base::Clock& clock,
+                                        TimePoint deadline, ViStatus* status, std::string* why) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* list = nullptr;
+  const std::string service = std::to_string(port);
+  if (const int rc = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &list); rc != 0) {
+    *status = VI_ERROR_RSRC_NFOUND;
+    *why = "cannot resolve " + host + ": " + ::gai_strerror(rc);
+    return nullptr;
+  }
+  int err = 0;
+  Fd fd;
+  for (const addrinfo* ai = list; ai && !fd.valid(); ai = ai->ai_next) fd = ConnectOne(ai, clock, deadline, &err);
+  ::freeaddrinfo(list);
+  if (!fd.valid()) {
+    *status = err == ETIMEDOUT ? VI_ERROR_TMO : VI_ERROR_RSRC_NFOUND;
+    *why = "cannot connect to " + host + ":" + service + ": " + std::strerror(err);
+    return nullptr;
+  }
+  *status = VI_SUCCESS;
+  return std::make_unique<TcpBackend>(std::move(fd), clock);
+}
+
+}  // namespace visa

@@ -1,0 +1,347 @@
+// The C operations on the session table.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+#include "visa/config_state.h"
+#include "visa/find_expr.h"
+#include "visa/resolver.h"
+#include "visa/session.h"
+#include "visa/session_io.h"
+#include "visa/sim_backend.h"
+#include "visa/status_desc.h"
+#include "visa/visa.h"
+#include "visa/visa_config.h"
+
+namespace visa {
+
+base::Clock& CurrentClock() {
+  ConfigState& c = Config();
+  std::lock_guard lock(c.mutex);
+  return c.clock ? *c.clock : base::SystemClockInstance();
+}
+
+void SetClock(base::Clock& clock) {
+  ConfigState& c = Config();
+  std::lock_guard lock(c.mutex);
+  c.clock = &clock;
+}
+
+ViStatus LoadAliasFile(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) {
+    SetFailureDetail(VI_ERROR_RSRC_NFOUND, "cannot read the alias file " + path);
+    return VI_ERROR_RSRC_NFOUND;
+  }
+  std::string text;
+  char buf[4096];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
+  std::fclose(f);
+  AliasFile file = ParseAliasFile(text, path);
+  ConfigState& c = Config();
+  std::lock_guard lock(c.mutex);
+  c.fixed = std::move(file);
+  return VI_SUCCESS;
+}
+
+void LoadAliasText(const std::string& text) {
+  AliasFile file = ParseAliasFile(text, "visa.conf");
+  ConfigState& c = Config();
+  std::lock_guard lock(c.mutex);
+  c.fixed = std::move(file);
+}
+
+void UseDefaultAliasFile() {
+  ConfigState& c = Config();
+  std::lock_guard lock(c.mutex);
+  c.fixed.reset();
+}
+
+std::vector<std::string> AliasErrors() { return CurrentAliases().errors; }
+
+void SetDeviceDirectory(const std::string& dir) {
+  ConfigState& c = Config();
+  std::lock_guard lock(c.mutex);
+  c.device_dir = dir;
+}
+
+sim::Analyzer* SimAnalyzer(const std::string& resource_or_target) {
+  if (resource_or_target.rfind("sim:", 0) == 0) {
+    Interface intf = Interface::Serial;
+    for (const Alias& a : CurrentAliases().aliases) {
+      if (a.target == resource_or_target) {
+        intf = a.resource.intf;
+        break;
+      }
+    }
+    return SimAnalyzerFor(resource_or_target, intf, CurrentClock());
+  }
+  const auto name = ParseResourceName(resource_or_target);
+  if (!name) return nullptr;
+  const std::string target = AliasTarget(*name);
+  if (target.rfind("sim:", 0) != 0) return nullptr;
+  return SimAnalyzerFor(target, name->intf, CurrentClock());
+}
+
+void ResetForTests() {
+  SessionTable::Instance().Clear();
+  ForgetSimAnalyzers();
+  ConfigState& c = Config();
+  std::lock_guard lock(c.mutex);
+  c.clock = nullptr;
+  c.fixed.reset();
+  c.searched = AliasFile{};
+  c.device_dir = "/dev";
+}
+
+namespace {
+
+std::shared_ptr<Session> Instrument(ViObject vi) {
+  auto s = SessionTable::Instance().Get(vi);
+  return s && s->kind == Session::Kind::Instrument ? s : nullptr;
+}
+
+ViStatus Fail(ViStatus status, std::string why) {
+  SetFailureDetail(status, std::move(why));
+  return status;
+}
+
+}  // namespace
+}  // namespace visa
+
+using namespace visa;
+
+extern "C" {
+
+ViStatus viOpenDefaultRM(ViSession* vi) {
+  if (!vi) return VI_ERROR_USER_BUF;
+  RefreshAliases();
+  auto s = std::make_shared<Session>();
+  s->kind = Session::Kind::Manager;
+  *vi = SessionTable::Instance().Add(std::move(s));
+  return VI_SUCCESS;
+}
+
+ViStatus viFindRsrc(ViSession sesn, ViConstString expr, ViFindList* list, ViUInt32* retCnt,
+                    ViChar desc[VI_FIND_BUFLEN]) {
+  auto rm = SessionTable::Instance().Get(sesn);
+  if (!rm || rm->kind != Session::Kind::Manager) return VI_ERROR_INV_OBJECT;
+  if (list) *list = 0;
+  if (retCnt) *retCnt = 0;
+  if (desc) desc[0] = '\0';
+  if (!expr) return VI_ERROR_INV_EXPR;
+  const std::string_view e(expr);
+  if (e.find('{') != std::string_view::npos) return Fail(VI_ERROR_INV_EXPR, "attribute expressions are not supported");
+  const auto fe = FindExpr::Compile(e);
+  if (!fe) return Fail(VI_ERROR_INV_EXPR, "cannot parse '" + std::string(e) + "'");
+  auto found = std::make_shared<Session>();
+  found->kind = Session::Kind::FindList;
+  found->rm = sesn;
+  for (const std::string& n : KnownResources()) {
+    if (fe->Matches(n)) found->found.push_back(n);
+  }
+  if (found->found.empty()) return Fail(VI_ERROR_RSRC_NFOUND, "no resource matches '" + std::string(e) + "'");
+  if (retCnt) *retCnt = static_cast<ViUInt32>(found->found.size());
+  if (desc) std::snprintf(desc, VI_FIND_BUFLEN, "%s", found->found[0].c_str());
+  found->next_found = 1;
+  const ViSession id = SessionTable::Instance().Add(found);
+  if (list) *list = id;
+  return VI_SUCCESS;
+}
+
+ViStatus viFindNext(ViFindList vi, ViChar desc[VI_FIND_BUFLEN]) {
+  auto s = SessionTable::Instance().Get(vi);
+  if (!s || s->kind != Session::Kind::FindList) return VI_ERROR_INV_OBJECT;
+  std::lock_guard lock(s->use);
+  if (desc) desc[0] = '\0';
+  if (s->next_found >= s->found.size()) return VI_ERROR_RSRC_NFOUND;
+  if (desc) std::snprintf(desc, VI_FIND_BUFLEN, "%s", s->found[s->next_found].c_str());
+  ++s->next_found;
+  return VI_SUCCESS;
+}
+
+ViStatus viOpen(ViSession sesn, ViConstRsrc name, ViAccessMode mode, ViUInt32 timeout, ViSession* vi) {
+  if (vi) *vi = 0;
+  auto rm = SessionTable::Instance().Get(sesn);
+  if (!rm || rm->kind != Session::Kind::Manager) return VI_ERROR_INV_OBJECT;
+  if (!vi) return VI_ERROR_USER_BUF;
+  if (mode & ~static_cast<ViAccessMode>(VI_EXCLUSIVE_LOCK | VI_SHARED_LOCK | VI_LOAD_CONFIG)) return VI_ERROR_INV_ACC_MODE;
+  const auto parsed = name ? ParseResourceName(name) : std::nullopt;
+  if (!parsed) return Fail(VI_ERROR_INV_RSRC_NAME, "'" + std::string(name ? name : "") + "' is no resource name");
+  auto s = std::make_shared<Session>();
+  s->kind = Session::Kind::Instrument;
+  s->rm = sesn;
+  s->name = *parsed;
+  base::Clock& clock = CurrentClock();
+  s->clock = &clock;
+  // The open time-out bounds waiting for a resource; a socket connect gets at least
+  // the default session time-out, since 0 would make every connect fail.
+  const ViUInt32 connect_ms = std::max<ViUInt32>(timeout, s->attr.tmo_ms);
+  ViStatus status = VI_SUCCESS;
+  std::string why;
+  s->backend = OpenBackend(*parsed, clock, DeadlineAfter(clock, connect_ms), &status, &why);
+  if (!s->backend) return Fail(status < 0 ? status : VI_ERROR_RSRC_NFOUND, why);
+  if (parsed->intf == Interface::Serial) {
+    status = s->backend->ConfigureSerial(s->attr.serial);
+    if (status < 0) return Fail(status, "cannot set up " + parsed->Canonical() + " for 9600 8N1");
+  }
+  *vi = SessionTable::Instance().Add(std::move(s));
+  return VI_SUCCESS;
+}
+
+ViStatus viClose(ViObject vi) {
+  if (vi == VI_NULL) return VI_WARN_NULL_OBJECT;
+  auto s = SessionTable::Instance().Get(vi);
+  if (!s) return VI_ERROR_INV_OBJECT;
+  ViStatus status = VI_SUCCESS;
+  if (s->kind == Session::Kind::Instrument) {
+    std::lock_guard lock(s->use);
+    status = FlushOutput(*s);  // pending formatted output goes out, as on any flush
+  }
+  SessionTable::Instance().Remove(vi);
+  return status < 0 ? status : VI_SUCCESS;
+}
+
+ViStatus viSetAttribute(ViObject vi, ViAttr attrName, ViAttrState attrValue) {
+  auto s = SessionTable::Instance().Get(vi);
+  if (!s) return VI_ERROR_INV_OBJECT;
+  std::lock_guard lock(s->use);
+  return SetAttribute(*s, attrName, attrValue);
+}
+
+ViStatus viGetAttribute(ViObject vi, ViAttr attrName, void* attrValue) {
+  auto s = SessionTable::Instance().Get(vi);
+  if (!s) return VI_ERROR_INV_OBJECT;
+  std::lock_guard lock(s->use);
+  return GetAttribute(*s, attrName, attrValue);
+}
+
+ViStatus viStatusDesc(ViObject, ViStatus status, ViChar desc[256]) {
+  if (!desc) return VI_ERROR_USER_BUF;
+  DescribeStatus(status, desc);
+  return VI_SUCCESS;
+}
+
+ViStatus viRead(ViSession vi, ViBuf buf, ViUInt32 cnt, ViUInt32* retCnt) {
+  if (retCnt) *retCnt = 0;
+  auto s = Instrument(vi);
+  if (!s) return VI_ERROR_INV_OBJECT;
+  if (!buf && cnt) return VI_ERROR_USER_BUF;
+  std::lock_guard lock(s->use);
+  const ReadResult r = ReadBytes(*s, buf, cnt);
+  if (retCnt) *retCnt = static_cast<ViUInt32>(r.count);
+  return r.status;
+}
+
+ViStatus viBufRead(ViSession vi, ViBuf buf, ViUInt32 cnt, ViUInt32* retCnt) { return viRead(vi, buf, cnt, retCnt); }
+
+ViStatus viWrite(ViSession vi, ViConstBuf buf, ViUInt32 cnt, ViUInt32* retCnt) {
+  if (retCnt) *retCnt = 0;
+  auto s = Instrument(vi);
+  if (!s) return VI_ERROR_INV_OBJECT;
+  if (!buf && cnt) return VI_ERROR_USER_BUF;
+  std::lock_guard lock(s->use);
+  std::size_t written = 0;
+  const ViStatus st = WriteBytes(*s, buf, cnt, &written);
+  if (retCnt) *retCnt = static_cast<ViUInt32>(written);
+  return st;
+}
+
+ViStatus viBufWrite(ViSession vi, ViConstBuf buf, ViUInt32 cnt, ViUInt32* retCnt) {
+  if (retCnt) *retCnt = 0;
+  auto s = Instrument(vi);
+  if (!s) return VI_ERROR_INV_OBJECT;
+  if (!buf && cnt) return VI_ERROR_USER_BUF;
+  std::lock_guard lock(s->use);
+  const ViStatus st = BufferOutput(*s, std::string_view(reinterpret_cast<const char*>(buf), cnt), false);
+  if (retCnt && st >= 0) *retCnt = cnt;
+  return st;
+}
+
+ViStatus viReadSTB(ViSession vi, ViUInt16* status) {
+  auto s = Instrument(vi);
+  if (!s) return VI_ERROR_INV_OBJECT;
+  if (!status) return VI_ERROR_USER_BUF;
+  std::lock_guard lock(s->use);
+  return ReadStatusByte(*s, status);
+}
+
+ViStatus viClear(ViSession vi) {
+  auto s = Instrument(vi);
+  if (!s) return VI_ERROR_INV_OBJECT;
+  std::lock_guard lock(s->use);
+  return ClearDevice(*s);
+}
+
+ViStatus viSetBuf(ViSession vi, ViUInt16 mask, ViUInt32 size) {
+  auto s = Instrument(vi);
+  if (!s) return VI_ERROR_INV_OBJECT;
+  std::lock_guard lock(s->use);
+  return SetBuffers(*s, mask, size);
+}
+
+ViStatus viFlush(ViSession vi, ViUInt16 mask) {
+  auto s = Instrument(vi);
+  if (!s) return VI_ERROR_INV_OBJECT;
+  std::lock_guard lock(s->use);
+  return FlushBuffers(*s, mask);
+}
+
+ViStatus viPrintf(ViSession vi, ViConstString writeFmt, ...) {
+  va_list ap;
+  va_start(ap, writeFmt);
+  const ViStatus st = viVPrintf(vi, writeFmt, ap);
+  va_end(ap);
+  return st;
+}
+
+ViStatus viVPrintf(ViSession vi, ViConstString writeFmt, va_list params) {
+  auto s = Instrument(vi);
+  if (!s) return VI_ERROR_INV_OBJECT;
+  if (!writeFmt) return VI_ERROR_USER_BUF;
+  std::lock_guard lock(s->use);
+  return FormattedWrite(*s, writeFmt, params);
+}
+
+ViStatus viScanf(ViSession vi, ViConstString readFmt, ...) {
+  va_list ap;
+  va_start(ap, readFmt);
+  const ViStatus st = viVScanf(vi, readFmt, ap);
+  va_end(ap);
+  return st;
+}
+
+ViStatus viVScanf(ViSession vi, ViConstString readFmt, va_list params) {
+  auto s = Instrument(vi);
+  if (!s) return VI_ERROR_INV_OBJECT;
+  if (!readFmt) return VI_ERROR_USER_BUF;
+  std::lock_guard lock(s->use);
+  return FormattedRead(*s, readFmt, params);
+}
+
+ViStatus viQueryf(ViSession vi, ViConstString writeFmt, ViConstString readFmt, ...) {
+  va_list ap;
+  va_start(ap, readFmt);
+  const ViStatus st = viVQueryf(vi, writeFmt, readFmt, ap);
+  va_end(ap);
+  return st;
+}
+
+ViStatus viVQueryf(ViSession vi, ViConstString writeFmt, ViConstString readFmt, va_list params) {
+  auto s = Instrument(vi);
+  if (!s) return VI_ERROR_INV_OBJECT;
+  if (!writeFmt || !readFmt) return VI_ERROR_USER_BUF;
+  std::lock_guard lock(s->use);
+  // The arguments of both formats come from one list, write arguments first.
+  va_list ap;
+  va_copy(ap, params);
+  ViStatus st = FormattedWriteConsuming(*s, writeFmt, &ap);
+  if (st >= 0) st = FlushOutput(*s);
+  if (st >= 0) st = FormattedReadConsuming(*s, readFmt, &ap);
+  va_end(ap);
+  return st;
+}
+
+}  // extern "C"
