@@ -37,6 +37,7 @@ const std::map<std::string, Handler>& Handlers() {
 const std::map<std::string, MenuHandler>& MenuHandlers() {
   static const std::map<std::string, MenuHandler> table = {
       {"cbSetup", [](ui::Ui& ui, State& s, int, int, int) { shell::cbSetup(ui, s); }},
+      {"cbAbout", [](ui::Ui& ui, State& s, int, int, int) { shell::cbAbout(ui, s); }},
       {"CALLQUIT",
        [](ui::Ui& ui, State& s, int bar, int item, int panel) { CALLQUIT(ui, s, bar, item, panel); }},
   };

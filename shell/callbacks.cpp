@@ -1,5 +1,7 @@
 #include "shell/callbacks.h"
 
+#include <string>
+
 #include "measure/startup.h"
 
 namespace shell {
@@ -45,5 +47,12 @@ int CALLPANELERROR(ui::Ui& ui, measure::State& state, int, ui::Event event, int)
 }
 
 void cbSetup(ui::Ui& ui, measure::State& state) { measure::StartSetup(ui, state); }
+
+void cbAbout(ui::Ui& ui, measure::State& state) {
+  std::string text = ui.PanelTitle(state.panels.panelHandle);
+  if (text.empty()) text = measure::kProgramTitle;
+  text += "\nMeasurement program for the VARO power analyzers and the VEDRA data logger";
+  ui.MessagePopup(kAboutTitle, text);
+}
 
 }  // namespace shell

@@ -19,6 +19,10 @@ int CALLPANELERROR(ui::Ui& ui, measure::State& state, int panel, ui::Event event
 /// "Connect VARO and create a configuration": opens the parameters dialog.
 void cbSetup(ui::Ui& ui, measure::State& state);
 
+/// "About QUENDA" of the last menu: the program's name, version and purpose.
+void cbAbout(ui::Ui& ui, measure::State& state);
+inline constexpr const char* kAboutTitle = "About QUENDA";
+
 /// Lines the diagnostic window keeps.
 inline constexpr int kStdioMaxLines = 10000;
 /// The model knows no screen: the diagnostic window sits at the left edge, centred

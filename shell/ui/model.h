@@ -206,6 +206,8 @@ struct Ui::Impl {
   bool NextTick(base::Clock::TimePoint t, int* panel, int* control,
                 base::Clock::TimePoint* due) const;
   bool RunDueTick();
+  /// Returns once `w` has finished; on the UI thread it serves marshalled calls meanwhile.
+  void AwaitWorker(WorkerState& w);
   /// Blocks until something may be runnable. False: nothing can ever happen (headless).
   bool Idle();
 };

@@ -114,14 +114,15 @@ Ui::Ui(base::Clock& clock, Operator& op) : impl_(std::make_unique<Impl>(clock, o
 
 Ui::~Ui() {
   // No worker may outlive the model it talks to.
-  std::vector<std::shared_ptr<WorkerState>> workers;
+  std::map<int, std::shared_ptr<WorkerState>> workers;
   {
     auto lock = impl_->Locked();
-    for (auto& [id, w] : impl_->workers) workers.push_back(w);
-    impl_->workers.clear();
+    workers.swap(impl_->workers);
   }
-  for (auto& w : workers)
-    if (w->thread.joinable()) w->thread.join();
+  for (auto& [id, w] : workers) {
+    impl_->AwaitWorker(*w);
+    if (!w->joined) w->thread.join();
+  }
 }
 
 base::Clock& Ui::clock() { return impl_->clock; }
