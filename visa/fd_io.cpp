@@ -1,6 +1,7 @@
 #include "visa/fd_io.h"
 
 #include <errno.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -94,6 +95,24 @@ ViStatus WriteToFd(int fd, const std::uint8_t* data, std::size_t n, const base::
   }
   *written = done;
   return status;
+}
+
+Chunk FdBackend::Fill(std::uint8_t* buf, std::size_t max, TimePoint deadline) {
+  return FillFromFd(fd_.get(), buf, max, clock_, deadline, VI_ERROR_CONN_LOST);
+}
+
+ViStatus FdBackend::Write(const std::uint8_t* data, std::size_t n, bool, TimePoint deadline, std::size_t* written) {
+  return WriteToFd(fd_.get(), data, n, clock_, deadline, written, socket_);
+}
+
+ViStatus FdBackend::BytesWaiting(std::size_t* n) {
+  int waiting = 0;
+  if (::ioctl(fd_.get(), FIONREAD, &waiting) != 0) {
+    *n = 0;
+    return VI_ERROR_IO;
+  }
+  *n = static_cast<std::size_t>(waiting);
+  return VI_SUCCESS;
 }
 
 }  // namespace visa

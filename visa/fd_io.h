@@ -5,6 +5,7 @@
 #include <poll.h>
 
 #include "base/clock.h"
+#include "visa/backend.h"
 #include "visa/read_rules.h"
 
 namespace visa {
@@ -49,5 +50,26 @@ Chunk FillFromFd(int fd, std::uint8_t* buf, std::size_t max, const base::Clock& 
 /// Writes through a non-blocking descriptor until done or the deadline.
 ViStatus WriteToFd(int fd, const std::uint8_t* data, std::size_t n, const base::Clock& clock,
                    TimePoint deadline, std::size_t* written, bool socket);
+
+/// A backend on a stream descriptor: reads what is there, writes with a deadline and
+/// counts waiting bytes with FIONREAD. `socket` writes with send() so a gone peer is
+/// an error, not a signal.
+class FdBackend : public Backend {
+ public:
+  FdBackend(Fd fd, const base::Clock& clock, bool socket) : fd_(std::move(fd)), clock_(clock), socket_(socket) {}
+
+  Chunk Fill(std::uint8_t* buf, std::size_t max, TimePoint deadline) override;
+  ViStatus Write(const std::uint8_t* data, std::size_t n, bool end, TimePoint deadline, std::size_t* written) override;
+  ViStatus BytesWaiting(std::size_t* n) override;
+
+ protected:
+  int fd() const { return fd_.get(); }
+  const base::Clock& clock() const { return clock_; }
+
+ private:
+  Fd fd_;
+  const base::Clock& clock_;
+  bool socket_;
+};
 
 }  // namespace visa

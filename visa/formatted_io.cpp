@@ -437,20 +437,23 @@ ViStatus FormattedReadConsuming(Session& s, const char* fmt, va_list* args) {
   return st;
 }
 
-ViStatus FormattedWrite(Session& s, const char* fmt, va_list args) {
+namespace {
+ViStatus WithCopy(ViStatus (*consuming)(Session&, const char*, va_list*), Session& s, const char* fmt,
+                  va_list args) {
   va_list ap;
   va_copy(ap, args);
-  const ViStatus st = FormattedWriteConsuming(s, fmt, &ap);
+  const ViStatus st = consuming(s, fmt, &ap);
   va_end(ap);
   return st;
 }
+}  // namespace
+
+ViStatus FormattedWrite(Session& s, const char* fmt, va_list args) {
+  return WithCopy(FormattedWriteConsuming, s, fmt, args);
+}
 
 ViStatus FormattedRead(Session& s, const char* fmt, va_list args) {
-  va_list ap;
-  va_copy(ap, args);
-  const ViStatus st = FormattedReadConsuming(s, fmt, &ap);
-  va_end(ap);
-  return st;
+  return WithCopy(FormattedReadConsuming, s, fmt, args);
 }
 
 }  // namespace visa

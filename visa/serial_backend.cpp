@@ -27,31 +27,13 @@ constexpr SpeedEntry kSpeeds[] = {
     {2000000, B2000000}, {2500000, B2500000}, {3000000, B3000000}, {3500000, B3500000}, {4000000, B4000000},
 };
 
-class SerialBackend final : public Backend {
+class SerialBackend final : public FdBackend {
  public:
-  SerialBackend(Fd fd, const base::Clock& clock) : fd_(std::move(fd)), clock_(clock) {}
-
-  Chunk Fill(std::uint8_t* buf, std::size_t max, TimePoint deadline) override {
-    return FillFromFd(fd_.get(), buf, max, clock_, deadline, VI_ERROR_CONN_LOST);
-  }
-
-  ViStatus Write(const std::uint8_t* data, std::size_t n, bool, TimePoint deadline, std::size_t* written) override {
-    return WriteToFd(fd_.get(), data, n, clock_, deadline, written, false);
-  }
-
-  ViStatus BytesWaiting(std::size_t* n) override {
-    int waiting = 0;
-    if (::ioctl(fd_.get(), FIONREAD, &waiting) != 0) {
-      *n = 0;
-      return VI_ERROR_IO;
-    }
-    *n = static_cast<std::size_t>(waiting);
-    return VI_SUCCESS;
-  }
+  SerialBackend(Fd fd, const base::Clock& clock) : FdBackend(std::move(fd), clock, false) {}
 
   ViStatus ConfigureSerial(const SerialSettings& s) override {
     termios t{};
-    if (::tcgetattr(fd_.get(), &t) != 0) return VI_ERROR_IO;
+    if (::tcgetattr(fd(), &t) != 0) return VI_ERROR_IO;
     const speed_t speed = SerialSpeedFor(s.baud);
     if (speed == 0) return VI_ERROR_NSUP_ATTR_STATE;
     ::cfmakeraw(&t);
@@ -90,7 +72,7 @@ class SerialBackend final : public Backend {
     t.c_cc[VTIME] = 0;
     ::cfsetispeed(&t, speed);
     ::cfsetospeed(&t, speed);
-    if (::tcsetattr(fd_.get(), TCSANOW, &t) != 0) return VI_ERROR_NSUP_ATTR_STATE;
+    if (::tcsetattr(fd(), TCSANOW, &t) != 0) return VI_ERROR_NSUP_ATTR_STATE;
     return VI_SUCCESS;
   }
 
@@ -104,17 +86,17 @@ class SerialBackend final : public Backend {
 
   ViStatus Clear(std::chrono::milliseconds break_length, TimePoint) override { return Break(break_length); }
 
-  ViStatus DiscardInput() override { return ::tcflush(fd_.get(), TCIFLUSH) == 0 ? VI_SUCCESS : VI_ERROR_IO; }
-  ViStatus DiscardOutput() override { return ::tcflush(fd_.get(), TCOFLUSH) == 0 ? VI_SUCCESS : VI_ERROR_IO; }
+  ViStatus DiscardInput() override { return ::tcflush(fd(), TCIFLUSH) == 0 ? VI_SUCCESS : VI_ERROR_IO; }
+  ViStatus DiscardOutput() override { return ::tcflush(fd(), TCOFLUSH) == 0 ? VI_SUCCESS : VI_ERROR_IO; }
 
  private:
   ViStatus Break(std::chrono::milliseconds length) {
-    if (::tcflush(fd_.get(), TCOFLUSH) != 0) return VI_ERROR_IO;
-    if (::ioctl(fd_.get(), TIOCSBRK) != 0) return VI_ERROR_IO;
+    if (::tcflush(fd(), TCOFLUSH) != 0) return VI_ERROR_IO;
+    if (::ioctl(fd(), TIOCSBRK) != 0) return VI_ERROR_IO;
     // The line must really stay in break this long: real time, not the session clock.
     std::this_thread::sleep_for(length);
-    if (::ioctl(fd_.get(), TIOCCBRK) != 0) return VI_ERROR_IO;
-    return ::tcflush(fd_.get(), TCIOFLUSH) == 0 ? VI_SUCCESS : VI_ERROR_IO;
+    if (::ioctl(fd(), TIOCCBRK) != 0) return VI_ERROR_IO;
+    return ::tcflush(fd(), TCIOFLUSH) == 0 ? VI_SUCCESS : VI_ERROR_IO;
   }
 
   // Bytes already written must leave before the break; bounded by the write deadline,
@@ -122,14 +104,12 @@ class SerialBackend final : public Backend {
   void WaitOutputDrained(TimePoint deadline) {
     for (;;) {
       int queued = 0;
-      if (::ioctl(fd_.get(), TIOCOUTQ, &queued) != 0 || queued <= 0) return;
-      if (deadline != kNoDeadline && clock_.Now() >= deadline) return;
+      if (::ioctl(fd(), TIOCOUTQ, &queued) != 0 || queued <= 0) return;
+      if (deadline != kNoDeadline && clock().Now() >= deadline) return;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   }
 
-  Fd fd_;
-  const base::Clock& clock_;
 };
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 #include <cstring>
@@ -15,36 +14,20 @@
 namespace visa {
 namespace {
 
-class TcpBackend final : public Backend {
+class TcpBackend final : public FdBackend {
  public:
-  TcpBackend(Fd fd, const base::Clock& clock) : fd_(std::move(fd)), clock_(clock) {}
+  TcpBackend(Fd fd, const base::Clock& clock) : FdBackend(std::move(fd), clock, true) {}
 
-  Chunk Fill(std::uint8_t* buf, std::size_t max, TimePoint deadline) override {
-    return FillFromFd(fd_.get(), buf, max, clock_, deadline, VI_ERROR_CONN_LOST);
-  }
-  ViStatus Write(const std::uint8_t* data, std::size_t n, bool, TimePoint deadline, std::size_t* written) override {
-    return WriteToFd(fd_.get(), data, n, clock_, deadline, written, true);
-  }
-  ViStatus BytesWaiting(std::size_t* n) override {
-    int waiting = 0;
-    if (::ioctl(fd_.get(), FIONREAD, &waiting) != 0) return VI_ERROR_IO;
-    *n = static_cast<std::size_t>(waiting);
-    return VI_SUCCESS;
-  }
   // A stream has no break and no clear of its own; the session drops its buffers.
   ViStatus SendBreak(std::chrono::milliseconds, TimePoint) override { return VI_SUCCESS; }
   ViStatus Clear(std::chrono::milliseconds, TimePoint) override { return VI_SUCCESS; }
   ViStatus DiscardInput() override {
     std::uint8_t scratch[512];
     for (;;) {
-      const ssize_t n = ::recv(fd_.get(), scratch, sizeof scratch, MSG_DONTWAIT);
+      const ssize_t n = ::recv(fd(), scratch, sizeof scratch, MSG_DONTWAIT);
       if (n <= 0) return VI_SUCCESS;
     }
   }
-
- private:
-  Fd fd_;
-  const base::Clock& clock_;
 };
 
 // Connects one address without blocking past the deadline.

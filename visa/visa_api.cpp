@@ -103,6 +103,15 @@ std::shared_ptr<Session> Instrument(ViObject vi) {
   return s && s->kind == Session::Kind::Instrument ? s : nullptr;
 }
 
+// Runs `op` on an instrument session with its use held.
+template <typename Op>
+ViStatus OnInstrument(ViObject vi, Op op) {
+  auto s = Instrument(vi);
+  if (!s) return VI_ERROR_INV_OBJECT;
+  std::lock_guard lock(s->use);
+  return op(*s);
+}
+
 ViStatus Fail(ViStatus status, std::string why) {
   SetFailureDetail(status, std::move(why));
   return status;
@@ -226,67 +235,52 @@ ViStatus viStatusDesc(ViObject, ViStatus status, ViChar desc[256]) {
 
 ViStatus viRead(ViSession vi, ViBuf buf, ViUInt32 cnt, ViUInt32* retCnt) {
   if (retCnt) *retCnt = 0;
-  auto s = Instrument(vi);
-  if (!s) return VI_ERROR_INV_OBJECT;
   if (!buf && cnt) return VI_ERROR_USER_BUF;
-  std::lock_guard lock(s->use);
-  const ReadResult r = ReadBytes(*s, buf, cnt);
-  if (retCnt) *retCnt = static_cast<ViUInt32>(r.count);
-  return r.status;
+  return OnInstrument(vi, [&](Session& s) {
+    const ReadResult r = ReadBytes(s, buf, cnt);
+    if (retCnt) *retCnt = static_cast<ViUInt32>(r.count);
+    return r.status;
+  });
 }
 
 ViStatus viBufRead(ViSession vi, ViBuf buf, ViUInt32 cnt, ViUInt32* retCnt) { return viRead(vi, buf, cnt, retCnt); }
 
 ViStatus viWrite(ViSession vi, ViConstBuf buf, ViUInt32 cnt, ViUInt32* retCnt) {
   if (retCnt) *retCnt = 0;
-  auto s = Instrument(vi);
-  if (!s) return VI_ERROR_INV_OBJECT;
   if (!buf && cnt) return VI_ERROR_USER_BUF;
-  std::lock_guard lock(s->use);
-  std::size_t written = 0;
-  const ViStatus st = WriteBytes(*s, buf, cnt, &written);
-  if (retCnt) *retCnt = static_cast<ViUInt32>(written);
-  return st;
+  return OnInstrument(vi, [&](Session& s) {
+    std::size_t written = 0;
+    const ViStatus st = WriteBytes(s, buf, cnt, &written);
+    if (retCnt) *retCnt = static_cast<ViUInt32>(written);
+    return st;
+  });
 }
 
 ViStatus viBufWrite(ViSession vi, ViConstBuf buf, ViUInt32 cnt, ViUInt32* retCnt) {
   if (retCnt) *retCnt = 0;
-  auto s = Instrument(vi);
-  if (!s) return VI_ERROR_INV_OBJECT;
   if (!buf && cnt) return VI_ERROR_USER_BUF;
-  std::lock_guard lock(s->use);
-  const ViStatus st = BufferOutput(*s, std::string_view(reinterpret_cast<const char*>(buf), cnt), false);
-  if (retCnt && st >= 0) *retCnt = cnt;
-  return st;
+  return OnInstrument(vi, [&](Session& s) {
+    const ViStatus st = BufferOutput(s, std::string_view(reinterpret_cast<const char*>(buf), cnt), false);
+    if (retCnt && st >= 0) *retCnt = cnt;
+    return st;
+  });
 }
 
 ViStatus viReadSTB(ViSession vi, ViUInt16* status) {
-  auto s = Instrument(vi);
-  if (!s) return VI_ERROR_INV_OBJECT;
   if (!status) return VI_ERROR_USER_BUF;
-  std::lock_guard lock(s->use);
-  return ReadStatusByte(*s, status);
+  return OnInstrument(vi, [&](Session& s) { return ReadStatusByte(s, status); });
 }
 
 ViStatus viClear(ViSession vi) {
-  auto s = Instrument(vi);
-  if (!s) return VI_ERROR_INV_OBJECT;
-  std::lock_guard lock(s->use);
-  return ClearDevice(*s);
+  return OnInstrument(vi, [](Session& s) { return ClearDevice(s); });
 }
 
 ViStatus viSetBuf(ViSession vi, ViUInt16 mask, ViUInt32 size) {
-  auto s = Instrument(vi);
-  if (!s) return VI_ERROR_INV_OBJECT;
-  std::lock_guard lock(s->use);
-  return SetBuffers(*s, mask, size);
+  return OnInstrument(vi, [&](Session& s) { return SetBuffers(s, mask, size); });
 }
 
 ViStatus viFlush(ViSession vi, ViUInt16 mask) {
-  auto s = Instrument(vi);
-  if (!s) return VI_ERROR_INV_OBJECT;
-  std::lock_guard lock(s->use);
-  return FlushBuffers(*s, mask);
+  return OnInstrument(vi, [&](Session& s) { return FlushBuffers(s, mask); });
 }
 
 ViStatus viPrintf(ViSession vi, ViConstString writeFmt, ...) {
@@ -298,11 +292,8 @@ ViStatus viPrintf(ViSession vi, ViConstString writeFmt, ...) {
 }
 
 ViStatus viVPrintf(ViSession vi, ViConstString writeFmt, va_list params) {
-  auto s = Instrument(vi);
-  if (!s) return VI_ERROR_INV_OBJECT;
   if (!writeFmt) return VI_ERROR_USER_BUF;
-  std::lock_guard lock(s->use);
-  return FormattedWrite(*s, writeFmt, params);
+  return OnInstrument(vi, [&](Session& s) { return FormattedWrite(s, writeFmt, params); });
 }
 
 ViStatus viScanf(ViSession vi, ViConstString readFmt, ...) {
@@ -314,11 +305,8 @@ ViStatus viScanf(ViSession vi, ViConstString readFmt, ...) {
 }
 
 ViStatus viVScanf(ViSession vi, ViConstString readFmt, va_list params) {
-  auto s = Instrument(vi);
-  if (!s) return VI_ERROR_INV_OBJECT;
   if (!readFmt) return VI_ERROR_USER_BUF;
-  std::lock_guard lock(s->use);
-  return FormattedRead(*s, readFmt, params);
+  return OnInstrument(vi, [&](Session& s) { return FormattedRead(s, readFmt, params); });
 }
 
 ViStatus viQueryf(ViSession vi, ViConstString writeFmt, ViConstString readFmt, ...) {
@@ -330,18 +318,17 @@ ViStatus viQueryf(ViSession vi, ViConstString writeFmt, ViConstString readFmt, .
 }
 
 ViStatus viVQueryf(ViSession vi, ViConstString writeFmt, ViConstString readFmt, va_list params) {
-  auto s = Instrument(vi);
-  if (!s) return VI_ERROR_INV_OBJECT;
   if (!writeFmt || !readFmt) return VI_ERROR_USER_BUF;
-  std::lock_guard lock(s->use);
-  // The arguments of both formats come from one list, write arguments first.
-  va_list ap;
-  va_copy(ap, params);
-  ViStatus st = FormattedWriteConsuming(*s, writeFmt, &ap);
-  if (st >= 0) st = FlushOutput(*s);
-  if (st >= 0) st = FormattedReadConsuming(*s, readFmt, &ap);
-  va_end(ap);
-  return st;
+  return OnInstrument(vi, [&](Session& s) {
+    // The arguments of both formats come from one list, write arguments first.
+    va_list ap;
+    va_copy(ap, params);
+    ViStatus st = FormattedWriteConsuming(s, writeFmt, &ap);
+    if (st >= 0) st = FlushOutput(s);
+    if (st >= 0) st = FormattedReadConsuming(s, readFmt, &ap);
+    va_end(ap);
+    return st;
+  });
 }
 
 }  // extern "C"
