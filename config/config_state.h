@@ -56,6 +56,7 @@ struct ConfigState {
   std::array<int32_t, kMaxChannels> u_shunt{};  // 0 internal, 1 external
   int32_t zsup = 0;  // zero suppression; only a loaded configuration sets it
   int32_t len = 0;   // 1: the session locks the analyzer ("LEN"), else "GTL"
+  int32_t support = 0;  // start/stop support switch
   std::string formula;
 
   // Catalogue working copy of the active mode (labels carry the chosen channels).
