@@ -10,6 +10,7 @@
 
 #include "resources/panels/build.h"
 #include "resources/quenda_uir.h"
+#include "tests/resources/tab_pages.h"
 
 namespace {
 
@@ -174,18 +175,7 @@ TEST(Layout, TextsFitTheirControls) {
 }
 
 TEST(Layout, PagesFitTheirTabControls) {
-  const struct {
-    int owner, tab;
-    std::vector<int> pages;
-  } cases[] = {
-      {res::kPanelPar2, res::par2::kTab,
-       {res::kPanelStart, res::kPanelRanges, res::kPanelMeas, res::kPanelIO,
-        res::kPanelCustom, res::kPanelParam, res::kPanelStartStop}},
-      {res::kPanelMeas, res::meas::kTab,
-       {res::kPanelMeasN, res::kPanelMeasH, res::kPanelMeasF, res::kPanelMeasH100,
-        res::kPanelMeasT, res::kPanelTransV8}},
-  };
-  for (const auto& tc : cases) {
+  for (const auto& tc : AllTabPages()) {
     const auto* tab = Find(PanelOf(tc.owner), tc.tab);
     ASSERT_NE(tab, nullptr);
     ASSERT_EQ(tab->kind, ui::ControlKind::Tab);
