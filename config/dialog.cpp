@@ -91,6 +91,40 @@ int Boxes(ui::Ui& ui, int panel, int (*id)(int, int), int g) {
   return mask;
 }
 
+/// One group's transient condition fields from the VARO1/VARO4 page.
+void TakeTransientGroup(ui::Ui& ui, int p, int g, MeasParamTrans& r) {
+  namespace t = res::meas_t;
+  const bool a = g == 0;
+  (a ? r.or_a : r.or_b) = Boxes(ui, p, t::OrBox, g);
+  (a ? r.and_a : r.and_b) = Boxes(ui, p, t::AndBox, g);
+  (a ? r.src_a : r.src_b) = GetI(ui, p, t::Src(g));
+  (a ? r.lia_a : r.lia_b) = GetF(ui, p, t::Lia(g));
+  (a ? r.lib_a : r.lib_b) = GetF(ui, p, t::Lib(g));
+  (a ? r.du_a : r.du_b) = GetF(ui, p, t::Du(g));
+  (a ? r.dt_a : r.dt_b) = GetF(ui, p, t::Dt(g));
+  (a ? r.dx_a : r.dx_b) = GetI(ui, p, t::Dx(g));
+  (a ? r.filt_a : r.filt_b) = GetI(ui, p, t::Filt(g));
+  (a ? r.sync_a : r.sync_b) = GetI(ui, p, t::Sync(g));
+  (a ? r.coupl_a : r.coupl_b) = GetI(ui, p, t::Coupl(g));
+}
+
+/// The VARO1/VARO4 transient page: rec, pre, dur, wiring and the groups in use.
+void TakeTransientPage(ui::Ui& ui, int p, int rchan_num, MeasParamTrans& r) {
+  namespace t = res::meas_t;
+  r.rec = GetF(ui, p, t::kRec), r.pre = GetI(ui, p, t::kPre), r.dur = GetF(ui, p, t::kDur);
+  r.wire = GetI(ui, p, t::kWire);
+  TakeTransientGroup(ui, p, 0, r);
+  if (rchan_num > 1 && r.wire != 0) TakeTransientGroup(ui, p, 1, r);
+}
+
+/// The VARO8 transient page's condition of channel k.
+CondV8 TakeCondV8(ui::Ui& ui, int p, int k) {
+  namespace v = res::trans_v8;
+  return {GetI(ui, p, v::Src(k)), GetI(ui, p, v::Fun(k)),  GetF(ui, p, v::Lib(k)),
+          GetF(ui, p, v::Lia(k)), GetF(ui, p, v::Dur(k)),  GetI(ui, p, v::OrBox(k)),
+          GetI(ui, p, v::AndBox(k))};
+}
+
 /// The sampling-values toggle: invert the menu check, mirror it on the toolbar and
 /// in `sample`, and hide the value trigger while sampling.
 void ToggleSampling(ui::Ui& ui, measure::State& s) {
@@ -149,45 +183,17 @@ int SendTransientConditions(ui::Ui& ui, measure::State& s) {
     const int p = s.panels.panelTransV8;
     std::string cmd;
     for (int k = 1; k <= c.rchan_num && k <= kMaxChannels; ++k) {
-      namespace v = res::trans_v8;
       CondV8& r = c.condV8[static_cast<std::size_t>(k - 1)];
-      r = {GetI(ui, p, v::Src(k)), GetI(ui, p, v::Fun(k)), GetF(ui, p, v::Lib(k)),
-           GetF(ui, p, v::Lia(k)), GetF(ui, p, v::Dur(k)), GetI(ui, p, v::OrBox(k)),
-           GetI(ui, p, v::AndBox(k))};
+      r = TakeCondV8(ui, p, k);
       cmd += Format("TSRC%i %i;TFUN%i %i;TLIB%i %f;TLIA%i %f;TDUR%i %f;TOCR%i %i;TACR%i %i;",
                     {k, r.src, k, r.fun, k, r.lib, k, r.lia, k, r.dur, k, r.or_, k, r.and_});
     }
     commands.push_back(cmd + ";TCTL 0;*OPC?\n");
   } else {
-    const int p = s.panels.panelMeasT;
-    namespace t = res::meas_t;
     MeasParamTrans& r = c.meas_paramTrans;
-    r.rec = GetF(ui, p, t::kRec), r.pre = GetI(ui, p, t::kPre), r.dur = GetF(ui, p, t::kDur);
-    r.wire = GetI(ui, p, t::kWire);
-    r.or_a = Boxes(ui, p, t::OrBox, 0), r.and_a = Boxes(ui, p, t::AndBox, 0);
-    r.src_a = GetI(ui, p, t::Src(0)), r.lia_a = GetF(ui, p, t::Lia(0));
-    r.lib_a = GetF(ui, p, t::Lib(0)), r.du_a = GetF(ui, p, t::Du(0));
-    r.dt_a = GetF(ui, p, t::Dt(0)), r.dx_a = GetI(ui, p, t::Dx(0));
-    r.filt_a = GetI(ui, p, t::Filt(0)), r.sync_a = GetI(ui, p, t::Sync(0));
-    r.coupl_a = GetI(ui, p, t::Coupl(0));
-    commands.push_back(Format(
-        "TACR %i;TOCR %i;TSRC %i;TLIA %f;TLIB %f;TDT %f;TDU %f;TDX %i;TDUR %f;TREC %f; "
-        "TPRE %i;FILT %i;SYNC %i;COUPL %i;WIRE %i;*OPC?\n",
-        {r.and_a, r.or_a, r.src_a, r.lia_a, r.lib_a, r.dt_a, r.du_a, r.dx_a, r.dur, r.rec,
-         r.pre, r.filt_a, r.sync_a, r.coupl_a, r.wire}));
-    if (c.rchan_num > 1 && r.wire != 0) {
-      r.or_b = Boxes(ui, p, t::OrBox, 1), r.and_b = Boxes(ui, p, t::AndBox, 1);
-      r.src_b = GetI(ui, p, t::Src(1)), r.lia_b = GetF(ui, p, t::Lia(1));
-      r.lib_b = GetF(ui, p, t::Lib(1)), r.du_b = GetF(ui, p, t::Du(1));
-      r.dt_b = GetF(ui, p, t::Dt(1)), r.dx_b = GetI(ui, p, t::Dx(1));
-      r.filt_b = GetI(ui, p, t::Filt(1)), r.sync_b = GetI(ui, p, t::Sync(1));
-      r.coupl_b = GetI(ui, p, t::Coupl(1));
-      commands.push_back(Format(
-          "TACR %i,1;TOCR %i,1;TSRC %i,1;TLIA %f,1;TLIB %f,1;TDT %f,1;TDU %f,1;TDX %i,1;"
-          "FILT %i,1;SYNC %i,1;COUPL %i,1;*OPC?\n",
-          {r.and_b, r.or_b, r.src_b, r.lia_b, r.lib_b, r.dt_b, r.du_b, r.dx_b, r.filt_b,
-           r.sync_b, r.coupl_b}));
-    }
+    TakeTransientPage(ui, s.panels.panelMeasT, c.rchan_num, r);
+    commands.push_back(TransientCommandA(r) + "\n");
+    if (c.rchan_num > 1 && r.wire != 0) commands.push_back(TransientCommandB(r) + "\n");
   }
   for (const std::string& cmd : commands) {
     const bool sent = s.varox && s.varox->VAROX_writeCmdwithOPCwaitB(s.id, cmd.c_str()) >= 0;
@@ -295,22 +301,24 @@ int cbUsensor(ui::Ui& ui, measure::State& s, int panel, int control, ui::Event e
   return 0;
 }
 
-int cbAutoRangeI(ui::Ui& ui, measure::State&, int panel, int control, ui::Event event, int,
-                 int) {
+namespace {
+/// An auto-range switch dims its range choice while it is on.
+int AutoRange(ui::Ui& ui, int panel, int control, ui::Event event, int (*range)(int)) {
   if (event == ui::Event::Commit) {
-    const int k = RangesChannel(control);
-    ui.SetAttr(panel, res::ranges::CurrentRange(k), ui::Attr::Dimmed, GetI(ui, panel, control));
+    ui.SetAttr(panel, range(RangesChannel(control)), ui::Attr::Dimmed, GetI(ui, panel, control));
   }
   return 0;
+}
+}  // namespace
+
+int cbAutoRangeI(ui::Ui& ui, measure::State&, int panel, int control, ui::Event event, int,
+                 int) {
+  return AutoRange(ui, panel, control, event, res::ranges::CurrentRange);
 }
 
 int cbAutoRangeU(ui::Ui& ui, measure::State&, int panel, int control, ui::Event event, int,
                  int) {
-  if (event == ui::Event::Commit) {
-    const int k = RangesChannel(control);
-    ui.SetAttr(panel, res::ranges::VoltageRange(k), ui::Attr::Dimmed, GetI(ui, panel, control));
-  }
-  return 0;
+  return AutoRange(ui, panel, control, event, res::ranges::VoltageRange);
 }
 
 int cbClamp(ui::Ui& ui, measure::State&, int panel, int control, ui::Event event, int, int) {
@@ -616,33 +624,11 @@ void TakeDialog(ui::Ui& ui, measure::State& s) {
     c.meas_paramCE_FL.periods = GetI(ui, P.panelMeasF, fl::kPeriods);
   }
   if (Model(s) == kModelVaro8) {
-    namespace v = res::trans_v8;
-    const int p = P.panelTransV8;
     for (int k = 1; k <= c.rchan_num && k <= kMaxChannels; ++k) {
-      c.condV8[static_cast<std::size_t>(k - 1)] = {
-          GetI(ui, p, v::Src(k)), GetI(ui, p, v::Fun(k)),   GetF(ui, p, v::Lib(k)),
-          GetF(ui, p, v::Lia(k)), GetF(ui, p, v::Dur(k)),   GetI(ui, p, v::OrBox(k)),
-          GetI(ui, p, v::AndBox(k))};
+      c.condV8[static_cast<std::size_t>(k - 1)] = TakeCondV8(ui, P.panelTransV8, k);
     }
   } else {
-    namespace t = res::meas_t;
-    const int p = P.panelMeasT;
-    MeasParamTrans& r = c.meas_paramTrans;
-    r.rec = GetF(ui, p, t::kRec), r.pre = GetI(ui, p, t::kPre), r.wire = GetI(ui, p, t::kWire);
-    r.or_a = Boxes(ui, p, t::OrBox, 0), r.and_a = Boxes(ui, p, t::AndBox, 0);
-    r.src_a = GetI(ui, p, t::Src(0)), r.lia_a = GetF(ui, p, t::Lia(0));
-    r.lib_a = GetF(ui, p, t::Lib(0)), r.du_a = GetF(ui, p, t::Du(0));
-    r.dt_a = GetF(ui, p, t::Dt(0)), r.dx_a = GetI(ui, p, t::Dx(0));
-    r.coupl_a = GetI(ui, p, t::Coupl(0)), r.sync_a = GetI(ui, p, t::Sync(0));
-    r.filt_a = GetI(ui, p, t::Filt(0)), r.dur = GetF(ui, p, t::kDur);
-    if (c.rchan_num > 1 && r.wire != 0) {
-      r.or_b = Boxes(ui, p, t::OrBox, 1), r.and_b = Boxes(ui, p, t::AndBox, 1);
-      r.src_b = GetI(ui, p, t::Src(1)), r.lia_b = GetF(ui, p, t::Lia(1));
-      r.lib_b = GetF(ui, p, t::Lib(1)), r.du_b = GetF(ui, p, t::Du(1));
-      r.dt_b = GetF(ui, p, t::Dt(1)), r.dx_b = GetI(ui, p, t::Dx(1));
-      r.coupl_b = GetI(ui, p, t::Coupl(1)), r.sync_b = GetI(ui, p, t::Sync(1));
-      r.filt_b = GetI(ui, p, t::Filt(1));
-    }
+    TakeTransientPage(ui, P.panelMeasT, c.rchan_num, c.meas_paramTrans);
   }
   {  // ranges
     namespace rg = res::ranges;

@@ -107,16 +107,8 @@ void H100Block(Script& s, const ConfigState& c, bool v8) {
 
 void TransientBlock(Script& s, const ConfigState& c) {
   const MeasParamTrans& t = c.meas_paramTrans;
-  s.Line("TACR %i;TOCR %i;TSRC %i;TLIA %f;TLIB %f;TDT %f;TDU %f;TDX %i;TDUR %f;TREC %f; "
-         "TPRE %i;FILT %i;SYNC %i;COUPL %i;WIRE %i;*OPC?",
-         {t.and_a, t.or_a, t.src_a, t.lia_a, t.lib_a, t.dt_a, t.du_a, t.dx_a, t.dur, t.rec,
-          t.pre, t.filt_a, t.sync_a, t.coupl_a, t.wire});
-  if (c.rchan_num == 4 && t.wire != 0) {
-    s.Line("TACR %i,1;TOCR %i,1;TSRC %i,1;TLIA %f,1;TLIB %f,1;TDT %f,1;TDU %f,1;TDX %i,1;"
-           "FILT %i,1;SYNC %i,1;COUPL %i,1;*OPC?",
-           {t.and_b, t.or_b, t.src_b, t.lia_b, t.lib_b, t.dt_b, t.du_b, t.dx_b, t.filt_b,
-            t.sync_b, t.coupl_b});
-  }
+  s.text() += TransientCommandA(t) + "\n";
+  if (c.rchan_num == 4 && t.wire != 0) s.text() += TransientCommandB(t) + "\n";
 }
 
 void AnalogGroup(Script& s, const AnalogIo& io, int first) {
@@ -143,6 +135,22 @@ struct FileCloser {
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
 }  // namespace
+
+std::string TransientCommandA(const MeasParamTrans& t) {
+  return Format(
+      "TACR %i;TOCR %i;TSRC %i;TLIA %f;TLIB %f;TDT %f;TDU %f;TDX %i;TDUR %f;TREC %f; "
+      "TPRE %i;FILT %i;SYNC %i;COUPL %i;WIRE %i;*OPC?",
+      {t.and_a, t.or_a, t.src_a, t.lia_a, t.lib_a, t.dt_a, t.du_a, t.dx_a, t.dur, t.rec, t.pre,
+       t.filt_a, t.sync_a, t.coupl_a, t.wire});
+}
+
+std::string TransientCommandB(const MeasParamTrans& t) {
+  return Format(
+      "TACR %i,1;TOCR %i,1;TSRC %i,1;TLIA %f,1;TLIB %f,1;TDT %f,1;TDU %f,1;TDX %i,1;"
+      "FILT %i,1;SYNC %i,1;COUPL %i,1;*OPC?",
+      {t.and_b, t.or_b, t.src_b, t.lia_b, t.lib_b, t.dt_b, t.du_b, t.dx_b, t.filt_b, t.sync_b,
+       t.coupl_b});
+}
 
 std::string LogBaseName(const char* file_name, bool* ok) {
   std::string_view path(file_name, strnlen(file_name, sizeof(measure::AsParam::file_name)));

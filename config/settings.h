@@ -29,6 +29,10 @@ std::string SettingsScript(const ConfigState& cfg, const measure::AsParam& as_pa
 int WriteSettings(const ConfigState& cfg, const measure::AsParam& as_param,
                   const std::string& path = kSettingsFile);
 
+/// The transient condition commands of groups A and B (VARO1/VARO4), without line feed.
+std::string TransientCommandA(const MeasParamTrans& t);
+std::string TransientCommandB(const MeasParamTrans& t);
+
 /// "C:\data\run1.txt" gives "run1": the name after the last '/' or '\', less its last
 /// four characters; empty with *ok false when that name is shorter than four.
 std::string LogBaseName(const char* file_name, bool* ok);
