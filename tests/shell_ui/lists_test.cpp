@@ -1,0 +1,283 @@
+// Rings and list boxes, text boxes, graphs, strip charts and the stdio window.
+#include "fixture.h"
+
+namespace ui_test {
+namespace {
+
+class ListTest : public UiTest {
+ protected:
+  void SetUp() override { p = Load(kMain); }
+  std::vector<std::string> Labels(int control) {
+    std::vector<std::string> out;
+    const auto view = ui.ViewControl(p, control);
+    for (const auto& item : view->items) out.push_back(item.label);
+    return out;
+  }
+  int p = 0;
+};
+
+TEST_F(ListTest, LabelsKeepEscapeCodesAndEveryByte) {
+  const std::string marked = "Urms1\x1bp80c3";
+  const std::string grey = "\x1b" "fgA0A0A0ASRL1\x1bp120l\xb0 no reply";
+  ASSERT_EQ(ui.InsertItem(p, kList, -1, marked, 4), ui::kOk);
+  ASSERT_EQ(ui.InsertItem(p, kList, -1, grey, 5), ui::kOk);
+  std::string label;
+  ui.ItemLabel(p, kList, 0, &label);
+  EXPECT_EQ(label, marked);
+  ui.ItemLabel(p, kList, 1, &label);
+  EXPECT_EQ(label, grey);
+  ASSERT_EQ(ui.ReplaceItem(p, kList, 0, "Urms1", 4), ui::kOk);
+  EXPECT_EQ(Labels(kList), (std::vector<std::string>{"Urms1", grey}));
+}
+
+TEST_F(ListTest, InsertAtIndexOrEndAndTheSelectionStaysOnItsItem) {
+  ui.InsertItem(p, kList, -1, "b", 2);
+  ui.InsertItem(p, kList, -1, "d", 4);
+  ui.SetActiveIndex(p, kList, 1);  // "d"
+  ui.InsertItem(p, kList, 0, "a", 1);
+  ui.InsertItem(p, kList, 2, "c", 3);
+  EXPECT_EQ(ui.InsertItem(p, kList, 5, "x", 9), ui::kErrBadIndex);
+  EXPECT_EQ(ui.InsertItem(p, kList, -1, "x", std::string("9")), ui::kErrBadValue);
+  EXPECT_EQ(Labels(kList), (std::vector<std::string>{"a", "b", "c", "d"}));
+  int active = 0, value = 0;
+  ui.GetActiveIndex(p, kList, &active);
+  EXPECT_EQ(active, 3);
+  ui.GetInt(p, kList, &value);
+  EXPECT_EQ(value, 4);
+  int index = 0;
+  EXPECT_EQ(ui.IndexOfValue(p, kList, 3.0, &index), ui::kOk);
+  EXPECT_EQ(index, 2);
+  EXPECT_EQ(ui.IndexOfValue(p, kList, 7, &index), ui::kErrBadValue);
+  EXPECT_EQ(index, -1);
+}
+
+struct DeleteCase {
+  const char* name;
+  int index, count, rc;
+  std::vector<std::string> left;
+  int active;  // selection after; it was on "c"
+};
+
+class DeleteTest : public ListTest, public ::testing::WithParamInterface<DeleteCase> {};
+
+TEST_P(DeleteTest, DeleteItems) {
+  const DeleteCase& c = GetParam();
+  for (const char* s : {"a", "b", "c", "d", "e"}) ui.InsertItem(p, kList, -1, s, 0);
+  ui.SetActiveIndex(p, kList, 2);
+  EXPECT_EQ(ui.DeleteItems(p, kList, c.index, c.count), c.rc);
+  EXPECT_EQ(Labels(kList), c.left);
+  int active = 0;
+  ui.GetActiveIndex(p, kList, &active);
+  EXPECT_EQ(active, c.active);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DeleteTest,
+    ::testing::Values(
+        DeleteCase{"One", 1, 1, ui::kOk, {"a", "c", "d", "e"}, 1},
+        DeleteCase{"ToTheEnd", 3, -1, ui::kOk, {"a", "b", "c"}, 2},
+        DeleteCase{"TheSelectedOne", 2, 2, ui::kOk, {"a", "b", "e"}, 2},
+        DeleteCase{"SelectedAtTheEnd", 1, -1, ui::kOk, {"a"}, 0},
+        DeleteCase{"All", 0, -1, ui::kOk, {}, -1},
+        DeleteCase{"PastTheEnd", 4, 2, ui::kErrBadIndex, {"a", "b", "c", "d", "e"}, 2},
+        DeleteCase{"NegativeIndex", -1, 1, ui::kErrBadIndex, {"a", "b", "c", "d", "e"}, 2},
+        DeleteCase{"NothingAtTheEnd", 5, -1, ui::kOk, {"a", "b", "c", "d", "e"}, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ListTest, CheckMarksAndTheirCount) {
+  for (int i = 0; i < 4; ++i) ui.InsertItem(p, kList, -1, "v" + std::to_string(i), i);
+  ui.CheckItem(p, kList, 1, true);
+  ui.CheckItem(p, kList, 3, true);
+  ui.CheckItem(p, kList, 3, true);
+  int count = 0;
+  ui.CheckedCount(p, kList, &count);
+  EXPECT_EQ(count, 2);
+  ui.DeleteItems(p, kList, 1, 1);
+  ui.CheckedCount(p, kList, &count);
+  EXPECT_EQ(count, 1);
+  bool checked = false;
+  ui.IsItemChecked(p, kList, 2, &checked);  // "v3" moved up
+  EXPECT_TRUE(checked);
+  EXPECT_EQ(ui.CheckItem(p, kList, 3, true), ui::kErrBadIndex);
+  ui.InsertItem(p, kPlain, -1, "x", 1);
+  EXPECT_EQ(ui.CheckItem(p, kPlain, 0, true), ui::kErrBadAttribute);
+  EXPECT_EQ(ui.CheckItem(p, kNum, 0, true), ui::kErrBadAttribute);
+}
+
+TEST_F(ListTest, RingValueFollowsItsChosenItem) {
+  int value = 0, active = 0;
+  ui.SetActiveIndex(p, kRing, 2);
+  ui.GetInt(p, kRing, &value);
+  EXPECT_EQ(value, 3);
+  ui.SetValue(p, kRing, 2);
+  ui.GetActiveIndex(p, kRing, &active);
+  EXPECT_EQ(active, 1);
+  ui.DeleteItems(p, kRing, 0, 2);  // the chosen item goes; "c" remains
+  ui.GetInt(p, kRing, &value);
+  EXPECT_EQ(value, 3);
+  ui.InsertItem(p, kRing, 0, "z", 26);
+  ui.GetInt(p, kRing, &value);
+  EXPECT_EQ(value, 3);
+}
+
+TEST_F(ListTest, OperatorCheckingAnItemTellsTheCallbackWhichOne) {
+  ui.InsertItem(p, kList, -1, "a", 1);
+  ui.InsertItem(p, kList, -1, "b\x1bp80c1", 2);
+  ASSERT_EQ(ui.UserCheckItem(p, kList, 1, true), ui::kOk);
+  ASSERT_EQ(ui.UserCheckItem(p, kList, 1, false), ui::kOk);
+  EXPECT_EQ(calls, (std::vector<Call>{{p, kList, Event::ValueChanged, 1, 1},
+                                      {p, kList, Event::Commit, 1, 1},
+                                      {p, kList, Event::ValueChanged, 1, 0},
+                                      {p, kList, Event::Commit, 1, 0}}));
+  bool checked = true;
+  ui.IsItemChecked(p, kList, 1, &checked);
+  EXPECT_FALSE(checked);
+  EXPECT_EQ(ui.UserCheckItem(p, kList, 2, true), ui::kErrBadIndex);
+  EXPECT_EQ(ui.UserCheckItem(p, kPlain, 0, true), ui::kErrBadAttribute);
+}
+
+TEST_F(ListTest, ClicksOnItemsSelectThemBeforeTheCallbackRuns) {
+  for (const char* s : {"a", "b", "c"}) ui.InsertItem(p, kList, -1, s, 0);
+  int seen = -1;
+  on_call = [&](int, int c, Event) {
+    if (c == kList) ui.GetActiveIndex(p, kList, &seen);
+    return 0;
+  };
+  ui.UserRightClick(p, kList, 2);
+  EXPECT_EQ(seen, 2);
+  ui.UserDoubleClick(p, kList, 1);
+  EXPECT_EQ(seen, 1);
+  ui.UserSelectItem(p, kList, 0);
+  EXPECT_EQ(calls, (std::vector<Call>{{p, kList, Event::RightClick, 2, 0},
+                                      {p, kList, Event::ValueChanged, 1, 0},
+                                      {p, kList, Event::LeftDoubleClick, 1, 0},
+                                      {p, kList, Event::ValueChanged, 0, 0},
+                                      {p, kList, Event::Commit, 0, 0}}));
+  EXPECT_EQ(ui.UserRightClick(p, kList, 3), ui::kErrBadIndex);
+}
+
+TEST_F(ListTest, ArrowKeysMoveTheSelectionUnlessTheCallbackSwallowsThem) {
+  for (const char* s : {"a", "b", "c"}) ui.InsertItem(p, kList, -1, s, 0);
+  on_call = [](int, int c, Event e) { return c == kList && e == Event::KeyPress ? 0 : 0; };
+  ui.UserControlKey(p, kList, ui::kKeyDown);
+  int active = 0;
+  ui.GetActiveIndex(p, kList, &active);
+  EXPECT_EQ(active, 1);
+  EXPECT_EQ(calls, (std::vector<Call>{{p, kList, Event::KeyPress, ui::kKeyDown, 0},
+                                      {p, 0, Event::KeyPress, ui::kKeyDown, 0},
+                                      {p, kList, Event::ValueChanged, 1, 0}}));
+  calls.clear();
+  on_call = [](int, int c, Event e) { return c == kList && e == Event::KeyPress ? 1 : 0; };
+  ui.UserControlKey(p, kList, ui::kKeyDown);
+  ui.GetActiveIndex(p, kList, &active);
+  EXPECT_EQ(active, 1);
+  EXPECT_EQ(calls, (std::vector<Call>{{p, kList, Event::KeyPress, ui::kKeyDown, 0}}));
+}
+
+// ---- text boxes ---------------------------------------------------------------------------
+
+TEST_F(ListTest, TextBoxIsLineOrientedAndTrimsItsOldestLines) {
+  ui.SetAttr(p, kTextBox, ui::Attr::MaxLines, 3);
+  for (int i = 0; i < 5; ++i) ui.AppendLine(p, kTextBox, "row " + std::to_string(i));
+  EXPECT_EQ(ui.ViewControl(p, kTextBox)->lines,
+            (std::vector<std::string>{"row 2", "row 3", "row 4"}));
+  ui.InsertLine(p, kTextBox, 0, "header");  // the oldest line goes, wherever it is
+  EXPECT_EQ(ui.ViewControl(p, kTextBox)->lines,
+            (std::vector<std::string>{"row 2", "row 3", "row 4"}));
+  ui.SetAttr(p, kTextBox, ui::Attr::MaxLines, 0);
+  ui.InsertLine(p, kTextBox, 1, "a\nb");
+  EXPECT_EQ(ui.ViewControl(p, kTextBox)->lines,
+            (std::vector<std::string>{"row 2", "a", "b", "row 3", "row 4"}));
+  int n = 0, len = 0;
+  ui.LineCount(p, kTextBox, &n);
+  EXPECT_EQ(n, 5);
+  ui.LineLength(p, kTextBox, 3, &len);
+  EXPECT_EQ(len, 5);
+  std::vector<std::string> window;
+  ASSERT_EQ(ui.GetLines(p, kTextBox, 3, -1, &window), ui::kOk);
+  EXPECT_EQ(window, (std::vector<std::string>{"row 3", "row 4"}));
+  EXPECT_EQ(ui.DeleteLines(p, kTextBox, 1, 2), ui::kOk);
+  std::string line;
+  ui.GetLine(p, kTextBox, 1, &line);
+  EXPECT_EQ(line, "row 3");
+  EXPECT_EQ(ui.GetLine(p, kTextBox, 3, &line), ui::kErrBadIndex);
+  EXPECT_EQ(ui.DeleteLines(p, kTextBox, 2, 2), ui::kErrBadIndex);
+  ui.ResetTextBox(p, kTextBox, "x\ny\n");
+  std::string all;
+  ui.GetString(p, kTextBox, &all);
+  EXPECT_EQ(all, "x\ny");
+  ui.ResetTextBox(p, kTextBox, "");
+  ui.LineCount(p, kTextBox, &n);
+  EXPECT_EQ(n, 0);
+  EXPECT_EQ(ui.AppendLine(p, kList, "no"), ui::kErrBadAttribute);
+}
+
+// ---- graphs and strip charts --------------------------------------------------------------
+
+TEST_F(ListTest, PlotsHaveHandlesAndCanBeDeletedOneByOne) {
+  int a = ui.PlotXY(p, kGraph, {1, 2}, {3, 4}, 0xFF0000);
+  int b = ui.PlotY(p, kGraph, {5, 6, 7}, 0x00FF00);
+  ASSERT_GT(a, 0);
+  ASSERT_GT(b, 0);
+  EXPECT_NE(a, b);
+  EXPECT_EQ(ui.PlotXY(p, kGraph, {1}, {1, 2}, 0), ui::kErrBadValue);
+  EXPECT_EQ(ui.PlotY(p, kStrip, {1}, 0), ui::kErrBadAttribute);
+  EXPECT_EQ(ui.DeletePlots(p, kGraph, a), ui::kOk);
+  auto view = ui.ViewControl(p, kGraph);
+  ASSERT_EQ(view->plots.size(), 1u);
+  EXPECT_EQ(view->plots[0].y, (std::vector<double>{5, 6, 7}));
+  EXPECT_EQ(ui.DeletePlots(p, kGraph, a), ui::kErrBadIndex);
+  EXPECT_EQ(ui.DeletePlots(p, kGraph), ui::kOk);
+  EXPECT_TRUE(ui.ViewControl(p, kGraph)->plots.empty());
+  EXPECT_EQ(ui.SetAxisScaling(p, kGraph, false, false, 2, 2), ui::kErrBadValue);
+  EXPECT_EQ(ui.SetAxisScaling(p, kStrip, false, false, -5, 5), ui::kOk);
+  view = ui.ViewControl(p, kStrip);
+  EXPECT_FALSE(view->y_autoscale);
+  EXPECT_EQ(view->y_max, 5);
+}
+
+TEST_F(ListTest, StripChartSpreadsGroupsOverTracesAndKeepsABoundedHistory) {
+  // Two traces, five points per screen: at most fifty points per trace are kept.
+  for (int i = 0; i < 60; ++i)
+    ASSERT_EQ(ui.PlotStrip(p, kStrip, {double(i), -double(i)}), ui::kOk);
+  auto traces = ui.ViewControl(p, kStrip)->traces;
+  ASSERT_EQ(traces.size(), 2u);
+  ASSERT_EQ(traces[0].size(), 50u);
+  EXPECT_EQ(traces[0].front(), 10);
+  EXPECT_EQ(traces[0].back(), 59);
+  EXPECT_EQ(traces[1].back(), -59);
+  ASSERT_EQ(ui.PlotStrip(p, kStrip, {100, 200, 101, 201}), ui::kOk);  // two points at once
+  traces = ui.ViewControl(p, kStrip)->traces;
+  EXPECT_EQ(traces[0].back(), 101);
+  EXPECT_EQ(traces[1].back(), 201);
+  EXPECT_EQ(ui.PlotStrip(p, kStrip, {1, 2, 3}), ui::kErrBadValue);
+  EXPECT_EQ(ui.PlotStrip(p, kStrip, {}), ui::kErrBadValue);
+  ui.SetAttr(p, kStrip, ui::Attr::PointsPerScreen, 1);
+  EXPECT_EQ(ui.ViewControl(p, kStrip)->traces[0].size(), 10u);
+  ui.ClearStrip(p, kStrip);
+  EXPECT_TRUE(ui.ViewControl(p, kStrip)->traces[1].empty());
+}
+
+// ---- stdio window -------------------------------------------------------------------------
+
+TEST_F(ListTest, StdioJoinsPartialLinesAndKeepsAtMostMaxLines) {
+  ui.ConfigureStdio(3, false, false, 0, 120);
+  ui.StdioPrint("a");
+  ui.StdioPrint("b\nc\n");
+  ui.StdioPrint("\n");
+  ui.StdioPrint("d");
+  auto view = ui.ViewStdio();
+  EXPECT_EQ(view.lines, (std::vector<std::string>{"c", "", "d"}));
+  EXPECT_FALSE(view.bring_to_front);
+  EXPECT_EQ(view.top, 120);
+  ui.StdioPrint("e\n");
+  EXPECT_EQ(ui.ViewStdio().lines.back(), "de");
+  ui.StdioClear();
+  ui.StdioPrint("f");
+  EXPECT_EQ(ui.ViewStdio().lines, (std::vector<std::string>{"f"}));
+  ui.SetStdioVisible(true);
+  EXPECT_TRUE(ui.ViewStdio().visible);
+}
+
+}  // namespace
+}  // namespace ui_test
