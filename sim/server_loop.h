@@ -1,0 +1,68 @@
+#pragma once
+// The event loop that serves analyzers over real file descriptors (a pseudo-terminal,
+// a TCP port) on the system clock, until stopped.
+
+#include <poll.h>
+
+#include <atomic>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/clock.h"
+#include "sim/analyzer.h"
+
+namespace sim {
+
+/// One served link. The loop polls the descriptors it lists and hands back their
+/// events in the same order.
+class Endpoint {
+ public:
+  virtual ~Endpoint() = default;
+  virtual void Fill(std::vector<pollfd>& fds) = 0;
+  /// `fds` points at the entries this endpoint added in Fill.
+  virtual void Service(const pollfd* fds, std::size_t count) = 0;
+  /// When the analyzer has output to hand over next.
+  virtual std::optional<base::Clock::TimePoint> Deadline() const = 0;
+};
+
+/// Moves bytes between a non-blocking descriptor and an analyzer: input goes to the
+/// analyzer, its due output is written out, what the descriptor cannot take yet waits.
+class Pipe {
+ public:
+  explicit Pipe(Analyzer& analyzer, base::Clock& clock) : analyzer_(analyzer), clock_(clock) {}
+  /// Writes what is due; false when the descriptor failed.
+  bool Flush(int fd, bool socket);
+  bool WantsWrite() const { return !pending_.empty(); }
+  void Drop() { pending_.clear(); }
+  Analyzer& analyzer() { return analyzer_; }
+  std::optional<base::Clock::TimePoint> Deadline() const;
+
+ private:
+  Analyzer& analyzer_;
+  base::Clock& clock_;
+  std::string pending_;
+};
+
+class ServerLoop {
+ public:
+  explicit ServerLoop(base::Clock& clock);
+  ~ServerLoop();
+  ServerLoop(const ServerLoop&) = delete;
+  ServerLoop& operator=(const ServerLoop&) = delete;
+
+  void Add(Endpoint& e) { endpoints_.push_back(&e); }
+  /// Serves until Stop(); 0, or a negative errno when polling failed.
+  int Run();
+  /// Safe from another thread and from a signal handler.
+  void Stop();
+  int wake_fd() const { return wake_[1]; }
+
+ private:
+  base::Clock& clock_;
+  std::vector<Endpoint*> endpoints_;
+  std::atomic<bool> stop_{false};
+  int wake_[2] = {-1, -1};
+};
+
+}  // namespace sim

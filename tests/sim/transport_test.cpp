@@ -1,0 +1,239 @@
+// The pseudo-terminal and TCP servers, driven by their loop on a thread, with real
+// descriptors on the host side.
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "sim/pty_server.h"
+#include "sim/tcp_server.h"
+
+namespace sim {
+namespace {
+
+// Upper bound for a reply that is already on its way; passing tests never wait it out.
+constexpr int kReplyLimitMs = 250;
+// How long to listen for a reply that must not come.
+constexpr int kSilenceMs = 30;
+
+/// Reads up to and including a line feed, or until `limit_ms` passes without a byte.
+std::string ReadLine(int fd, int limit_ms = kReplyLimitMs) {
+  std::string out;
+  while (out.empty() || out.back() != '\n') {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, limit_ms) <= 0) break;
+    char c;
+    const ssize_t n = ::read(fd, &c, 1);
+    if (n <= 0) break;
+    out.push_back(c);
+  }
+  return out;
+}
+
+void Send(int fd, std::string_view s) {
+  ASSERT_EQ(::write(fd, s.data(), s.size()), static_cast<ssize_t>(s.size()));
+}
+
+/// A loop serving one endpoint on its own thread.
+class Served {
+ public:
+  explicit Served(Endpoint& e) : loop_(base::SystemClockInstance()) {
+    loop_.Add(e);
+    thread_ = std::thread([this] { loop_.Run(); });
+  }
+  ~Served() {
+    loop_.Stop();
+    thread_.join();
+  }
+
+ private:
+  ServerLoop loop_;
+  std::thread thread_;
+};
+
+class PtyTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("quenda-sim-test-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir_);
+    link_ = (dir_ / "varo").string();
+    options_.baud = 38400;
+    analyzer_ = std::make_unique<Analyzer>(options_, base::SystemClockInstance());
+    server_ = std::make_unique<PtyServer>(*analyzer_, base::SystemClockInstance());
+    ASSERT_EQ(server_->Open(link_), 0);
+  }
+  void TearDown() override {
+    if (host_ >= 0) ::close(host_);
+    served_.reset();
+    server_.reset();
+    std::filesystem::remove_all(dir_);
+  }
+
+  void OpenHost(unsigned baud) {
+    host_ = ::open(link_.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(host_, 0);
+    termios t{};
+    ASSERT_EQ(::tcgetattr(host_, &t), 0);
+    ::cfmakeraw(&t);
+    ::cfsetispeed(&t, SpeedOfBaud(baud));
+    ::cfsetospeed(&t, SpeedOfBaud(baud));
+    ASSERT_EQ(::tcsetattr(host_, TCSANOW, &t), 0);
+  }
+  void Serve() { served_ = std::make_unique<Served>(*server_); }
+
+  std::filesystem::path dir_;
+  std::string link_;
+  Options options_;
+  std::unique_ptr<Analyzer> analyzer_;
+  std::unique_ptr<PtyServer> server_;
+  std::unique_ptr<Served> served_;
+  int host_ = -1;
+};
+
+TEST_F(PtyTest, SymlinkLeadsToAWorkingSerialLink) {
+  EXPECT_EQ(std::filesystem::read_symlink(link_).string(), server_->slave_name());
+  OpenHost(38400);
+  Serve();
+  Send(host_, "*IDN?\n");
+  EXPECT_EQ(ReadLine(host_), "ORTELL,VARO4,101234,2.10\n");
+  Send(host_, "SYST:LANG SHORT;*OPC?\nFRMT PACKED;*OPC?\n");
+  EXPECT_EQ(ReadLine(host_), "1\n");
+  EXPECT_EQ(ReadLine(host_), "#111\n");
+}
+
+TEST_F(PtyTest, WrongHostBaudGetsNoAnswer) {
+  OpenHost(9600);
+  Serve();
+  Send(host_, "*IDN?\n");
+  EXPECT_EQ(ReadLine(host_, kSilenceMs), "");
+  termios t{};
+  ASSERT_EQ(::tcgetattr(host_, &t), 0);
+  ::cfsetospeed(&t, B38400);
+  ::cfsetispeed(&t, B38400);
+  ASSERT_EQ(::tcsetattr(host_, TCSANOW, &t), 0);
+  Send(host_, "*OPC?\n");
+  EXPECT_EQ(ReadLine(host_), "1\n");
+}
+
+TEST_F(PtyTest, HostFlushIsADeviceClear) {
+  OpenHost(38400);
+  Serve();
+  Send(host_, "SYST:LANG SHORT;*OPC?\n");
+  EXPECT_EQ(ReadLine(host_), "1\n");
+  Send(host_, "CYCL 0.05;ACTN;KEY?\nCONT ON\n");
+  EXPECT_EQ(ReadLine(host_), "0\n");  // the first cycle's reading
+  // A serial device clear: output discarded, break, input discarded.
+  ASSERT_EQ(::tcflush(host_, TCOFLUSH), 0);
+  ASSERT_EQ(::tcsendbreak(host_, 0), 0);
+  ASSERT_EQ(::tcflush(host_, TCIOFLUSH), 0);
+  // Back in SCPI, continuous mode off: the error query in SCPI form is the next reply.
+  Send(host_, ":SYST:ERR:ALL?\n");
+  EXPECT_EQ(ReadLine(host_), "0,\"No error\"\n");
+  EXPECT_FALSE(analyzer_->Continuous());
+}
+
+TEST_F(PtyTest, ScriptedDropHangsUpAndTheLinkComesBackUnderTheSameName) {
+  Faults f;
+  f.drop_after_replies = 1;
+  analyzer_->SetFaults(f);
+  const std::string first = server_->slave_name();
+  OpenHost(38400);
+  Serve();
+  Send(host_, "*OPC?\n");
+  EXPECT_EQ(ReadLine(host_), "1\n");
+  Send(host_, "*OPC?\n");
+  EXPECT_EQ(ReadLine(host_), "");  // hung up
+  ::close(host_);
+  host_ = -1;
+  for (int i = 0; i < 100 && std::filesystem::read_symlink(link_).string() == first; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  OpenHost(38400);
+  Send(host_, "*OPC?\n");
+  EXPECT_EQ(ReadLine(host_), "1\n");
+}
+
+TEST(PtyServer, RemovesItsSymlink) {
+  const std::string link = (std::filesystem::temp_directory_path() /
+                            ("quenda-sim-link-" + std::to_string(::getpid())))
+                               .string();
+  Analyzer a(Options{}, base::SystemClockInstance());
+  {
+    PtyServer s(a, base::SystemClockInstance());
+    ASSERT_EQ(s.Open(link), 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+  }
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link)));
+}
+
+int Connect(std::uint16_t port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(port);
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+TEST(TcpServer, OneClientAtATimeAndAFreshStateForTheNext) {
+  Options o;
+  o.link = Link::Socket;
+  Analyzer a(o, base::SystemClockInstance());
+  TcpServer server(a, base::SystemClockInstance());
+  ASSERT_EQ(server.Listen(0), 0);
+  ASSERT_NE(server.port(), 0);
+  Served served(server);
+
+  const int first = Connect(server.port());
+  ASSERT_GE(first, 0);
+  Send(first, "SYST:LANG SHORT;*OPC?\n");
+  EXPECT_EQ(ReadLine(first), "1\n");
+  const int second = Connect(server.port());  // waits in the listen queue
+  ASSERT_GE(second, 0);
+  Send(second, "*OPC?\n");
+  EXPECT_EQ(ReadLine(second, kSilenceMs), "");
+  ::close(first);
+  // The waiting client is served now, in SCPI again.
+  EXPECT_EQ(ReadLine(second), "1\n");
+  Send(second, ":SYST:LANG?\n");
+  EXPECT_EQ(ReadLine(second), "SCPI\n");
+  ::close(second);
+}
+
+TEST(TcpServer, ScriptedDropClosesTheConnection) {
+  Options o;
+  o.link = Link::Socket;
+  Analyzer a(o, base::SystemClockInstance());
+  Faults f;
+  f.drop_after_replies = 0;
+  a.SetFaults(f);
+  TcpServer server(a, base::SystemClockInstance());
+  ASSERT_EQ(server.Listen(0), 0);
+  Served served(server);
+  const int fd = Connect(server.port());
+  ASSERT_GE(fd, 0);
+  Send(fd, "*IDN?\n");
+  pollfd p{fd, POLLIN, 0};
+  ASSERT_EQ(::poll(&p, 1, kReplyLimitMs), 1);
+  char c;
+  EXPECT_EQ(::read(fd, &c, 1), 0);  // end of stream, no reply
+  ::close(fd);
+}
+
+}  // namespace
+}  // namespace sim

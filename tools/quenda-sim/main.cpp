@@ -1,0 +1,167 @@
+// quenda-sim: a virtual VARO analyzer served on a pseudo-terminal and/or a TCP port.
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "base/clock.h"
+#include "sim/analyzer.h"
+#include "sim/faults.h"
+#include "sim/pty_server.h"
+#include "sim/server_loop.h"
+#include "sim/tcp_server.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: quenda-sim [options]\n"
+    "A virtual VARO1/VARO4/VARO8 power analyzer for tests and demonstrations.\n"
+    "\n"
+    "  --model VARO1|VARO4|VARO8  analyzer model (default VARO4)\n"
+    "  --pty PATH                 serve a pseudo-terminal; PATH becomes a symlink to it\n"
+    "  --tcp PORT                 serve a TCP port (0 picks a free one)\n"
+    "  --bind ADDR                address of the TCP port (default 127.0.0.1)\n"
+    "  --baud N                   the only line speed the serial link answers at\n"
+    "                             (default 115200)\n"
+    "  --serial TEXT              serial number in the identity (default 101234)\n"
+    "  --firmware TEXT            firmware version in the identity (default 2.10)\n"
+    "  --fault F                  scripted fault, may be repeated: silent, wrong-opc,\n"
+    "                             corrupt-header, short-block, drop-after=N, delay-ms=N\n"
+    "  --time-scale X             measuring cycles last X times their set time\n"
+    "  --log FILE                 append every received command line to FILE\n"
+    "  --help                     this text\n"
+    "\n"
+    "Prints one line telling where it listens and runs until SIGINT or SIGTERM.\n"
+    "A flush of the serial line by the host (as a break does) is a device clear.\n";
+
+sim::ServerLoop* g_loop = nullptr;
+
+extern "C" void OnSignal(int) {
+  if (g_loop) g_loop->Stop();
+}
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "quenda-sim: %s\n", message.c_str());
+  return 2;
+}
+
+bool ParseNumber(const char* text, double& v) {
+  char* end = nullptr;
+  v = std::strtod(text, &end);
+  return end != text && *end == '\0';
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  sim::Options options;
+  options.local_time = true;
+  sim::Faults faults;
+  std::string pty_path;
+  std::string bind = "127.0.0.1";
+  long tcp_port = -1;
+
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (i + 1 >= argc) return Fail("missing value after " + std::string(arg) + " (see --help)");
+    const char* value = argv[++i];
+    double number = 0.0;
+    if (arg == "--model") {
+      const std::string_view m = value;
+      if (m == "VARO1") {
+        options.model = sim::Model::VARO1;
+      } else if (m == "VARO4") {
+        options.model = sim::Model::VARO4;
+      } else if (m == "VARO8") {
+        options.model = sim::Model::VARO8;
+      } else {
+        return Fail("unknown model " + std::string(m));
+      }
+    } else if (arg == "--pty") {
+      pty_path = value;
+    } else if (arg == "--tcp") {
+      if (!ParseNumber(value, number) || number < 0 || number > 65535 || number != (long)number)
+        return Fail("bad TCP port " + std::string(value));
+      tcp_port = static_cast<long>(number);
+    } else if (arg == "--bind") {
+      bind = value;
+    } else if (arg == "--baud") {
+      if (!ParseNumber(value, number) || number < 1 || number > 4000000)
+        return Fail("bad baud rate " + std::string(value));
+      options.baud = static_cast<std::uint32_t>(number);
+    } else if (arg == "--serial") {
+      options.serial_number = value;
+    } else if (arg == "--firmware") {
+      options.firmware = value;
+    } else if (arg == "--fault") {
+      if (sim::ParseFault(value, faults) < 0) return Fail("unknown fault " + std::string(value));
+    } else if (arg == "--time-scale") {
+      if (!ParseNumber(value, number) || !(number > 0.0)) return Fail("bad time scale");
+      options.time_scale = number;
+    } else if (arg == "--log") {
+      options.log_path = value;
+    } else {
+      return Fail("unknown option " + std::string(arg) + " (see --help)");
+    }
+  }
+  if (pty_path.empty() && tcp_port < 0) return Fail("give --pty PATH and/or --tcp PORT");
+
+  base::Clock& clock = base::SystemClockInstance();
+  sim::ServerLoop loop(clock);
+  std::string where;
+
+  // Each link is its own analyzer, as a serial and a network instrument would be.
+  std::unique_ptr<sim::Analyzer> serial_analyzer, socket_analyzer;
+  std::unique_ptr<sim::PtyServer> pty;
+  std::unique_ptr<sim::TcpServer> tcp;
+  if (!pty_path.empty()) {
+    sim::Options o = options;
+    o.link = sim::Link::Serial;
+    serial_analyzer = std::make_unique<sim::Analyzer>(o, clock);
+    serial_analyzer->SetFaults(faults);
+    pty = std::make_unique<sim::PtyServer>(*serial_analyzer, clock);
+    if (int rc = pty->Open(pty_path); rc < 0)
+      return Fail("cannot serve a pseudo-terminal at " + pty_path + ": " + std::strerror(-rc));
+    loop.Add(*pty);
+    where += " pty " + pty_path + " -> " + pty->slave_name() + " (" +
+             std::to_string(options.baud) + " baud)";
+  }
+  if (tcp_port >= 0) {
+    sim::Options o = options;
+    o.link = sim::Link::Socket;
+    socket_analyzer = std::make_unique<sim::Analyzer>(o, clock);
+    socket_analyzer->SetFaults(faults);
+    tcp = std::make_unique<sim::TcpServer>(*socket_analyzer, clock);
+    if (int rc = tcp->Listen(static_cast<std::uint16_t>(tcp_port), bind); rc < 0)
+      return Fail("cannot listen on " + bind + ":" + std::to_string(tcp_port) + ": " +
+                  std::strerror(-rc));
+    loop.Add(*tcp);
+    where += " tcp " + bind + ":" + std::to_string(tcp->port());
+  }
+
+  g_loop = &loop;
+  struct sigaction sa {};
+  sa.sa_handler = OnSignal;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
+  std::signal(SIGPIPE, SIG_IGN);
+
+  const char* model_names[] = {"VARO1", "VARO4", "VARO8"};
+  std::printf("quenda-sim %s listening:%s\n", model_names[static_cast<int>(options.model)],
+              where.c_str());
+  std::fflush(stdout);
+
+  const int rc = loop.Run();
+  g_loop = nullptr;
+  // The servers remove their symlink as they go.
+  return rc < 0 ? 1 : 0;
+}
