@@ -100,9 +100,13 @@ SkipClock::TimePoint SkipClock::Now() const {
 void SkipClock::SleepUntil(TimePoint t) {
   const Duration d = t - Now();
   if (d <= Duration::zero()) return;
+  // A long wait lets the peer really catch up a little (a pseudo-terminal's clear
+  // notice, say) and skips the rest.
+  constexpr Duration kRealPart = std::chrono::milliseconds(20);
   if (d >= std::chrono::milliseconds(50)) {
+    std::this_thread::sleep_for(kRealPart);
     std::lock_guard lock(mutex_);
-    skipped_ += d;
+    skipped_ += d - kRealPart;
     return;
   }
   std::this_thread::sleep_for(d);
