@@ -772,3 +772,27 @@ const std::vector<NamedHandler>& DialogHandlers() {
 }
 
 }  // namespace config
+
+namespace config {
+
+void RegisterConfigCallbacks(ui::Ui& ui, measure::State& state) {
+  for (const NamedHandler& h : DialogHandlers()) {
+    ui.RegisterCallback(h.name, [&ui, &state, fn = h.fn](int panel, int control, ui::Event e,
+                                                         void*, int d1, int d2) {
+      return fn(ui, state, panel, control, e, d1, d2);
+    });
+  }
+  struct Command {
+    const char* name;
+    void (*fn)(ui::Ui&, measure::State&);
+  };
+  for (const Command& c : {Command{"cbDeleteItem", cbDeleteItem},
+                           Command{"cbDeleteSame", cbDeleteSame},
+                           Command{"cbDeleteAll", cbDeleteAll}}) {
+    ui.RegisterMenuCallback(c.name, [&ui, &state, fn = c.fn](int, int, void*, int) {
+      fn(ui, state);
+    });
+  }
+}
+
+}  // namespace config

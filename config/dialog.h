@@ -68,3 +68,12 @@ void TakeDialog(ui::Ui& ui, measure::State& s);
 int ReadThreeInts(const std::string& text, int* a, int* b, int* c);
 
 }  // namespace config
+
+namespace config {
+
+/// Registers the configuration's control callbacks (DialogHandlers) and the three
+/// delete commands with `ui`, bound to `state`. Replaces whatever was registered under
+/// those names.
+void RegisterConfigCallbacks(ui::Ui& ui, measure::State& state);
+
+}  // namespace config

@@ -1,0 +1,222 @@
+#include "config/dialog.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "config/signal_panel.h"
+#include "measure/startup.h"
+#include "resources/quenda_uir.h"
+#include "shell/ui/headless.h"
+
+namespace config {
+namespace {
+
+class Dialog : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::path(::testing::TempDir()) /
+           ("config_dialog_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir_);
+    old_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+    ASSERT_EQ(measure::StartQuenda(ui, state), 0);
+    RegisterConfigCallbacks(ui, state);
+  }
+  void TearDown() override {
+    EXPECT_TRUE(op.Clean()) << op.Report();
+    std::filesystem::current_path(old_);
+    std::filesystem::remove_all(dir_);
+  }
+
+  void UseModel(int model) {
+    state.as_param.model = model;
+    state.config.rchan_num = model == kModelVaro1 ? 1 : (model == kModelVaro4 ? 4 : 8);
+    state.config.chan_num = model == kModelVaro1 ? 1 : (model == kModelVaro4 ? 14 : 17);
+    // The modes a discovery offers for an analyzer with every option.
+    const int p = state.panels.panelMeas;
+    ui.ClearList(p, res::meas::kMode);
+    const char* names[] = {"Norm", "CE-Harm", "Flicker", "Harm100", "Trans."};
+    for (int m = 0; m < 5; ++m) ui.InsertItem(p, res::meas::kMode, -1, names[m], m);
+    // ...and the wiring codes it reports.
+    const std::pair<int, int> rings[] = {{state.panels.panelMeasN, res::meas_n::kWire},
+                                         {state.panels.panelMeasN, res::meas_n::kWire2},
+                                         {state.panels.panelMeasH100, res::meas_h100::kWire},
+                                         {state.panels.panelMeasH100, res::meas_h100::kWire2}};
+    for (auto [panel, ring] : rings) {
+      ui.ClearList(panel, ring);
+      for (int code = 0; code <= 15; ++code) {
+        ui.InsertItem(panel, ring, -1, "code " + std::to_string(code), code);
+      }
+    }
+  }
+  int Confirm(int mode) {
+    ui.SetValue(state.panels.panelMeas, res::meas::kMode, mode);
+    return ui.CallCtrlCallback(state.panels.panelPar2, res::par2::kOk, ui::Event::Commit, 0, 0);
+  }
+  int MenuInt(int item, ui::MenuAttr attr) {
+    ui::Value v = 0;
+    ui.GetMenuAttr(state.panels.menuHandle, item, attr, &v);
+    return std::get<int>(v);
+  }
+  bool Dimmed(int panel, int control) {
+    ui::Value v = 0;
+    ui.GetAttr(panel, control, ui::Attr::Dimmed, &v);
+    return std::get<int>(v) != 0;
+  }
+  int Count(int panel, int control) {
+    int n = -1;
+    ui.ItemCount(panel, control, &n);
+    return n;
+  }
+
+  ui::Headless headless;
+  ui::ScriptedOperator& op = headless.op;
+  ui::Ui& ui = headless.ui;
+  measure::State state;
+  std::filesystem::path dir_, old_;
+};
+
+TEST_F(Dialog, ConfirmationSetsTheSamplingModePerMeasuringMode) {
+  UseModel(kModelVaro4);
+  struct Case {
+    int mode;
+    int sample, checked, dimmed;
+  } cases[] = {
+      {kModeCE, 0, 0, 1},        {kModeNormal, 0, 0, 0}, {kModeTransient, 1, 1, 1},
+      {kModeH100, 0, 0, 1},      {kModeFlicker, 0, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    EXPECT_EQ(Confirm(c.mode), 0);
+    EXPECT_EQ(state.as_param.mode, c.mode);
+    EXPECT_EQ(state.sample, c.sample);
+    EXPECT_EQ(MenuInt(res::menu::kSampling, ui::MenuAttr::Checked), c.checked);
+    EXPECT_EQ(MenuInt(res::menu::kSampling, ui::MenuAttr::Dimmed), c.dimmed);
+    EXPECT_EQ(Count(state.panels.panelHandle, res::main_panel::kAvailableList),
+              CatalogueSize(c.mode));
+    EXPECT_TRUE(std::filesystem::exists("setting.cfg"));
+  }
+}
+
+TEST_F(Dialog, ConfirmationWritesTheScriptAndTheChannelTableOfTheMode) {
+  UseModel(kModelVaro4);
+  ui.SetValue(state.panels.panelMeasN, res::meas_n::kWire, 2);
+  ASSERT_EQ(Confirm(kModeNormal), 0);
+  std::ifstream f("setting.cfg");
+  std::stringstream ss;
+  ss << f.rdbuf();
+  EXPECT_NE(ss.str().find("MODE 0;*OPC?\n"), std::string::npos);
+  EXPECT_NE(ss.str().find("WIRE 2;ARON 0;*OPC?\n"), std::string::npos);
+  EXPECT_TRUE(ChannelInUse(state.config.chnl, 14));
+  ASSERT_EQ(Confirm(kModeCE), 0);  // CE harmonics use wiring 0
+  EXPECT_FALSE(ChannelInUse(state.config.chnl, 14));
+}
+
+TEST_F(Dialog, GatedLoggingKeepsOneDigitalInputOverConfirmations) {
+  UseModel(kModelVaro4);
+  ui.SetValue(state.panels.panelStartStop, res::start_stop::kConditions, 1);
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(Confirm(kModeNormal), 0);
+  ASSERT_EQ(state.config.signals.items.size(), 1u);
+  EXPECT_EQ(state.config.signals.items[0].text, "Dinput1");
+  EXPECT_EQ(Count(state.panels.panelHandle, res::main_panel::kSignalList), 1);
+}
+
+TEST_F(Dialog, CancelledLogFileChoiceSwitchesLoggingOff) {
+  UseModel(kModelVaro4);
+  ui.SetValue(state.panels.panelParam, res::param::kSaving, 1);
+  op.ExpectFile(kLogChooserTitle, 0);
+  ASSERT_EQ(Confirm(kModeNormal), 0);
+  EXPECT_EQ(state.as_param.data_file, 0);
+  int v = -1;
+  ui.GetInt(state.panels.panelParam, res::param::kSaving, &v);
+  EXPECT_EQ(v, 0);
+  ui.GetInt(state.panels.panelHandle, res::main_panel::kSavingLed, &v);
+  EXPECT_EQ(v, 0);
+}
+
+TEST_F(Dialog, SingleGroupWiringsDimTheSecondGroup) {
+  UseModel(kModelVaro8);
+  const int p = state.panels.panelMeasN;
+  struct Case {
+    int control, code, group;
+    bool dimmed;
+  } cases[] = {{res::meas_n::kWire, 8, kGroupB, true},  {res::meas_n::kWire, 2, kGroupB, false},
+               {res::meas_n::kWire2, 0, kGroupD, true}, {res::meas_n::kWire2, 1, kGroupD, false},
+               {res::meas_n::kWire, 9, kGroupB, true},  {res::meas_n::kWire, 11, kGroupB, true}};
+  for (const Case& c : cases) {
+    ui.SetValue(p, c.control, c.code);
+    ui.CallCtrlCallback(p, c.control, ui::Event::ValueChanged, 0, 0);
+    EXPECT_EQ(Dimmed(p, res::meas_n::Sync(c.group)), c.dimmed) << c.code;
+    EXPECT_EQ(Dimmed(p, res::meas_n::Trgt(c.group)), c.dimmed) << c.code;
+  }
+  ui.SetValue(p, res::meas_n::kWire, 2);
+  ui.CallCtrlCallback(p, res::meas_n::kWire, ui::Event::ValueChanged, 0, 0);
+  auto ring = ui.ViewControl(p, res::meas_n::Sync(kGroupB));
+  ASSERT_TRUE(ring);
+  std::string labels;
+  for (const auto& it : ring->items) labels += it.label + " ";
+  EXPECT_EQ(labels, "L E U3 I3 U4 I4 ");
+}
+
+TEST_F(Dialog, AndAndOrBoxesOfAChannelExcludeEachOther) {
+  UseModel(kModelVaro8);
+  const int p = state.panels.panelTransV8;
+  for (int k : {1, 8}) {
+    ui.SetValue(p, res::trans_v8::OrBox(k), 1);
+    ui.SetValue(p, res::trans_v8::AndBox(k), 1);
+    ui.CallCtrlCallback(p, res::trans_v8::AndBox(k), ui::Event::Commit, 0, 0);
+    int v = -1;
+    ui.GetInt(p, res::trans_v8::OrBox(k), &v);
+    EXPECT_EQ(v, 0) << k;
+    ui.SetValue(p, res::trans_v8::OrBox(k), 1);
+    ui.CallCtrlCallback(p, res::trans_v8::OrBox(k), ui::Event::Commit, 0, 0);
+    ui.GetInt(p, res::trans_v8::AndBox(k), &v);
+    EXPECT_EQ(v, 0) << k;
+  }
+}
+
+TEST_F(Dialog, ClampAndSensorChoicesRefillTheRangeChoice) {
+  UseModel(kModelVaro4);
+  const int p = state.panels.panelRanges;
+  ui.SetValue(p, res::ranges::Clamp(2), 20.0);
+  ui.CallCtrlCallback(p, res::ranges::Clamp(2), ui::Event::Commit, 0, 0);
+  auto view = ui.ViewControl(p, res::ranges::CurrentRange(2));
+  ASSERT_TRUE(view);
+  ASSERT_EQ(view->items.size(), 6u);
+  EXPECT_EQ(view->items[0].label, "625.000000 mA");
+  state.config.iranges_int = "1,5\n3,0.15,0.3,0.6\n";
+  ui.CallCtrlCallback(p, res::ranges::CurrentSensor(2), ui::Event::ValueChanged, 0, 0);
+  view = ui.ViewControl(p, res::ranges::CurrentRange(2));
+  ASSERT_EQ(view->items.size(), 3u);
+  EXPECT_EQ(view->items[2].label, "600.000000 mA");
+  ui.SetValue(p, res::ranges::CurrentAuto(2), 1);
+  ui.CallCtrlCallback(p, res::ranges::CurrentAuto(2), ui::Event::Commit, 0, 0);
+  EXPECT_TRUE(Dimmed(p, res::ranges::CurrentRange(2)));
+}
+
+TEST_F(Dialog, PickingFromTheCatalogueListFillsTheSignalListAndText) {
+  UseModel(kModelVaro4);
+  ASSERT_EQ(Confirm(kModeCE), 0);
+  const int m = state.panels.panelHandle;
+  ui.SetActiveIndex(m, res::main_panel::kAvailableList, 1);  // Uharm1
+  ui.SetValue(m, res::main_panel::kOrderFrom, 1);
+  ui.SetValue(m, res::main_panel::kOrderTo, 5);
+  ui.CallCtrlCallback(m, res::main_panel::kAvailableList, ui::Event::LeftDoubleClick, 0, 0);
+  EXPECT_EQ(Count(m, res::main_panel::kSignalList), 5);
+  std::string line;
+  ui.GetLine(m, res::main_panel::kCommandLine, 0, &line);
+  EXPECT_EQ(line, "HUAM1? (1:5)");
+  ui.SetActiveIndex(m, res::main_panel::kSignalList, 0);
+  ui.CallMenuCallback(state.panels.menuHandle, res::menu::kDeleteAll);
+  EXPECT_EQ(Count(m, res::main_panel::kSignalList), 0);
+  ui::Value visible = 1;
+  ui.GetAttr(m, res::main_panel::kTrigger, ui::Attr::Visible, &visible);
+  EXPECT_EQ(std::get<int>(visible), 0);
+}
+
+}  // namespace
+}  // namespace config
