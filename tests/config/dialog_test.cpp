@@ -218,5 +218,35 @@ TEST_F(Dialog, PickingFromTheCatalogueListFillsTheSignalListAndText) {
   EXPECT_EQ(std::get<int>(visible), 0);
 }
 
+TEST_F(Dialog, TransientOnlyEditingWithoutASessionFailsAndWritesNothing) {
+  UseModel(kModelVaro8);
+  state.config.transient_only = 1;
+  op.ExpectMessage(kTocrErrorTitle, kTocrErrorText);
+  EXPECT_EQ(Confirm(kModeTransient), -1);
+  EXPECT_FALSE(std::filesystem::exists("setting.cfg"));
+  EXPECT_EQ(state.config.transient_only, 1);  // the dialog stays open for another try
+}
+
+TEST_F(Dialog, ModeChoiceShowsOnlyItsPageAndDimsAutoRangesInHarmonicModes) {
+  UseModel(kModelVaro8);
+  const int p = state.panels.panelMeas;
+  struct Case {
+    int mode, tab;
+    bool autos_dimmed;
+  } cases[] = {{kModeCE, 1, true}, {kModeNormal, 0, false}, {kModeH100, 3, true},
+               {kModeTransient, 5, false}, {kModeFlicker, 2, false}};
+  for (const Case& c : cases) {
+    ui.SetValue(p, res::meas::kMode, c.mode);
+    ui.CallCtrlCallback(p, res::meas::kMode, ui::Event::Commit, 0, 0);
+    int active = -1;
+    ui.GetActiveTabPage(p, res::meas::kTab, &active);
+    EXPECT_EQ(active, c.tab) << c.mode;
+    auto tab = ui.ViewControl(p, res::meas::kTab);
+    ASSERT_TRUE(tab);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(tab->tab_dimmed[i], i != c.tab) << c.mode << " " << i;
+    EXPECT_EQ(Dimmed(state.panels.panelRanges, res::ranges::CurrentAuto(4)), c.autos_dimmed);
+  }
+}
+
 }  // namespace
 }  // namespace config
