@@ -4,6 +4,8 @@
 #include <map>
 #include <set>
 
+#include "config/dialog.h"
+#include "config/signal_panel.h"
 #include "measure/startup.h"
 #include "shell/callbacks.h"
 
@@ -16,7 +18,8 @@ using MenuHandler = std::function<void(ui::Ui&, State&, int menu_bar, int item, 
 
 // Control and panel callbacks carried by this version.
 const std::map<std::string, Handler>& Handlers() {
-  static const std::map<std::string, Handler> table = {
+  static const std::map<std::string, Handler> table = [] {
+    std::map<std::string, Handler> t = {
       {"CALLPANEL",
        [](ui::Ui& ui, State& s, int panel, int, ui::Event e, int d1, int) {
          return shell::CALLPANEL(ui, s, panel, e, d1);
@@ -29,7 +32,13 @@ const std::map<std::string, Handler>& Handlers() {
        [](ui::Ui& ui, State& s, int panel, int, ui::Event e, int d1, int) {
          return shell::CALLPANELERROR(ui, s, panel, e, d1);
        }},
-  };
+      {"cbSignalBox", config::cbSignalBox},
+      {"cbDataList", config::cbDataList},
+      {"cbList_OK", config::cbList_OK},
+    };
+    for (const config::NamedHandler& h : config::DialogHandlers()) t[h.name] = h.fn;
+    return t;
+  }();
   return table;
 }
 
@@ -38,6 +47,9 @@ const std::map<std::string, MenuHandler>& MenuHandlers() {
   static const std::map<std::string, MenuHandler> table = {
       {"cbSetup", [](ui::Ui& ui, State& s, int, int, int) { shell::cbSetup(ui, s); }},
       {"cbAbout", [](ui::Ui& ui, State& s, int, int, int) { shell::cbAbout(ui, s); }},
+      {"cbDeleteItem", [](ui::Ui& ui, State& s, int, int, int) { config::cbDeleteItem(ui, s); }},
+      {"cbDeleteSame", [](ui::Ui& ui, State& s, int, int, int) { config::cbDeleteSame(ui, s); }},
+      {"cbDeleteAll", [](ui::Ui& ui, State& s, int, int, int) { config::cbDeleteAll(ui, s); }},
       {"CALLQUIT",
        [](ui::Ui& ui, State& s, int bar, int item, int panel) { CALLQUIT(ui, s, bar, item, panel); }},
   };

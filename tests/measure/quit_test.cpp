@@ -34,17 +34,19 @@ class Quit : public ::testing::Test {
     ASSERT_GE(state.varox->VAROX_init(driver::kSerial, 1, 1, 115200, 0, 0, &vi, 0), 0);
     state.id = vi;
     ASSERT_GE(state.varox->VAROX_changeLanguage(vi, driver::kShort), 0);
+    analyzer = visa::SimAnalyzer("ASRL1::INSTR");
+    ASSERT_NE(analyzer, nullptr);
+    ASSERT_EQ(Ask("LANG?\n").substr(0, 5), "SHORT");
     ASSERT_GE(state.varox->VAROX_writeInstrData(vi, "CONT ON\n"), 0);
     state.VAROX_open = 1;
     ui.SetValue(state.panels.panelHandle, res::main_panel::kConnectionLed, 1);
-    analyzer = visa::SimAnalyzer("ASRL1::INSTR");
-    ASSERT_NE(analyzer, nullptr);
     ASSERT_TRUE(analyzer->Continuous());
     ASSERT_NE(analyzer->Remote(), sim::RemoteState::Local);
   }
 
-  std::string AskLanguage() {
-    analyzer->Write("SYST:LANG?\n");
+  // Straight to the analyzer, past the closed session.
+  std::string Ask(const char* query) {
+    analyzer->Write(query);
     clock.Advance(std::chrono::seconds(1));
     return analyzer->Read(64, clock.Now());
   }
@@ -55,22 +57,22 @@ class Quit : public ::testing::Test {
     return on;
   }
 
-  base::FakeClock clock;
-  ui::ScriptedOperator op;
-  ui::Ui ui{clock, op};
+  ui::Headless headless;
+  base::FakeClock& clock = headless.clock;
+  ui::ScriptedOperator& op = headless.op;
+  ui::Ui& ui = headless.ui;
   measure::State state;
   sim::Analyzer* analyzer = nullptr;
 };
 
 TEST_F(Quit, LeavesAConnectedAnalyzerLocalWithContinuousOffAndScpi) {
   Connect();
-  ASSERT_EQ(AskLanguage().substr(0, 5), "SHORT");
   const int main_panel = state.panels.panelHandle;
   measure::CALLQUIT(ui, state, state.panels.menuHandle, res::menu::kQuit, main_panel);
   EXPECT_EQ(state.VAROX_open.load(), 0);
   EXPECT_FALSE(analyzer->Continuous());
   EXPECT_EQ(analyzer->Remote(), sim::RemoteState::Local);
-  EXPECT_EQ(AskLanguage().substr(0, 4), "SCPI");
+  EXPECT_EQ(Ask("SYST:LANG?\n").substr(0, 4), "SCPI");
   EXPECT_FALSE(ui.ViewPanel(main_panel).has_value());
 }
 
@@ -97,7 +99,7 @@ TEST_F(Quit, ASilentAnalyzerDoesNotStopTheProgramEnding) {
   sim::Faults silent;
   silent.silent = true;
   analyzer->SetFaults(silent);
-  op.ExpectAnyMessages();  // the driver may report what failed
+  op.SetLogOnly(true);  // the driver may report what failed
   const int main_panel = state.panels.panelHandle;
   ui.Post([&] { ui.UserMenu(state.panels.menuHandle, res::menu::kQuit); });
   EXPECT_EQ(ui.RunUserInterface(), 0);

@@ -28,9 +28,10 @@ class StartUp : public ::testing::Test {
     return names;
   }
 
-  base::FakeClock clock;
-  ui::ScriptedOperator op;
-  ui::Ui ui{clock, op};
+  ui::Headless headless;
+  base::FakeClock& clock = headless.clock;
+  ui::ScriptedOperator& op = headless.op;
+  ui::Ui& ui = headless.ui;
   measure::State state;
 };
 
@@ -44,9 +45,8 @@ TEST_F(StartUp, LoadsTheTwentySixPanelsInOrder) {
 
 TEST_F(StartUp, AFailedLoadEndsStartUpAtOnceWithoutAMessage) {
   for (const char* dropped : {"panelMeasN", "panelGraph", "panelPar2", "panelStatus"}) {
-    base::FakeClock c;
-    ui::ScriptedOperator quiet;  // any popup fails the test
-    ui::Ui fresh(c, quiet);
+    ui::Headless run;  // any popup is a failure of its operator
+    ui::Ui& fresh = run.ui;
     measure::State s;
     ui::Resource broken = res::QuendaUir();
     std::erase_if(broken.panels, [&](const ui::PanelDef& p) { return p.name == dropped; });
@@ -57,6 +57,7 @@ TEST_F(StartUp, AFailedLoadEndsStartUpAtOnceWithoutAMessage) {
         << dropped;
     EXPECT_TRUE(fresh.PopupStack().empty()) << dropped;
     EXPECT_EQ(s.panels.gToolbar, 0) << dropped;
+    EXPECT_TRUE(run.op.Seen().empty()) << dropped;
   }
 }
 
@@ -134,7 +135,7 @@ TEST_F(StartUp, VersionIsReadFromTheTitlesLastFourCharacters) {
       {"QUENDA 2.21", 2.21f}, {"QUENDA 5.00", 5.0f}, {"X 2.05", 2.05f},
       {"QUENDA v1.5", 1.5f},  // leading text inside the four characters is skipped
       {"9", 9.0f},            // a title shorter than four characters is read whole
-      {"QUENDA 12.3", 2.3f},  // only the last four characters count
+      {"QUENDA 9.992.21", 2.21f},  // only the last four characters count
   };
   for (const auto& c : cases) {
     ASSERT_EQ(ui.SetPanelAttr(panel, ui::PanelAttr::Title, std::string(c.title)), 0);
@@ -166,7 +167,7 @@ TEST_F(StartUp, CommandsOfLaterVersionsTellTheOperator) {
                    std::string(measure::kUnavailableText) + "\n(Save a configuration)");
   ui.UserMenu(state.panels.menuHandle, res::menu::kSave);
   ui.ProcessSystemEvents();
-  EXPECT_TRUE(op.Done());
+  EXPECT_TRUE(op.Clean()) << op.Report();
 }
 
 TEST_F(StartUp, EveryCallbackNameOfTheResourceIsServed) {

@@ -20,9 +20,12 @@ class Started : public ::testing::Test {
   int bar() const { return state.panels.menuHandle; }
   int toolbar() const { return state.panels.gToolbar; }
 
-  base::FakeClock clock;
-  ui::ScriptedOperator op;
-  ui::Ui ui{clock, op};
+  void TearDown() override { EXPECT_TRUE(op.Clean()) << op.Report(); }
+
+  ui::Headless headless;
+  base::FakeClock& clock = headless.clock;
+  ui::ScriptedOperator& op = headless.op;
+  ui::Ui& ui = headless.ui;
   measure::State state;
 };
 

@@ -73,7 +73,9 @@ TEST_F(Toolbar, TooltipsAreTheLabelsOfTheBoundMenuItems) {
   std::map<int, std::string> labels;
   for (const ui::MenuItemView& menu : menus->menus)
     for (const ui::MenuItemView& item : menu.items) labels[item.id] = item.label;
-  for (const ui::ToolItemView& t : ui.ViewToolbar(toolbar())->items) {
+  auto tools = ui.ViewToolbar(toolbar());
+  ASSERT_TRUE(tools.has_value());
+  for (const ui::ToolItemView& t : tools->items) {
     if (t.kind == K::Separator) continue;
     ASSERT_TRUE(labels.count(t.menu_item)) << t.tooltip;
     EXPECT_EQ(labels[t.menu_item], t.tooltip);
