@@ -356,7 +356,7 @@ class Ui {
   int HidePanel(int panel);
   int DiscardPanel(int panel);
   /// Shows the panel as a modal popup: input to every other panel is refused until
-  /// RemovePopup. Popups stack.
+  /// RemovePopup (or HidePanel / DiscardPanel of it). Popups stack.
   int InstallPopup(int panel);
   int RemovePopup(int panel);  // 0 = the top one
   int SetActivePanel(int panel);
@@ -365,7 +365,7 @@ class Ui {
   int GetPanelAttr(int panel, PanelAttr attr, Value* v) const;
   std::string PanelTitle(int panel) const;
   int PanelMenuBar(int panel) const;            // the menu bar handle, 0 if none
-  int PanelByName(const std::string& name) const;  // loaded panel with that role name
+  int PanelByName(const std::string& name) const;  // latest loaded with that role name
 
   // Tab controls: existing panels become pages (parent = the tab's panel).
   int AttachTabPages(int panel, int tab_control, const std::vector<int>& pages,
@@ -374,7 +374,10 @@ class Ui {
   int SetActiveTabPage(int panel, int tab_control, int index);
   int GetActiveTabPage(int panel, int tab_control, int* index) const;
 
-  // Controls.
+  // Controls. A value keeps the data type of its definition's value: numbers convert
+  // between int and double (rounded), numerics clamp to min/max, text and numbers never
+  // mix (kErrBadValue). Rings and list boxes select the item with that value; a list
+  // box's value is its selected item's; a text box's is its lines joined by line feeds.
   int SetValue(int panel, int control, const Value& v);
   int GetValue(int panel, int control, Value* v) const;
   int GetInt(int panel, int control, int* v) const;      // int or rounded double
@@ -454,30 +457,41 @@ class Ui {
   /// QuitUserInterface; returns its code.
   int RunUserInterface();
   void QuitUserInterface(int code);
-  /// Runs what is pending now (posted actions, due ticks) and returns.
+  /// Runs what is pending now (posted actions, each due timer once) and returns. Only
+  /// the UI thread runs anything; elsewhere it does nothing.
   void ProcessSystemEvents();
-  /// Runs pending actions until the operator commits `control` on `panel`; returns
-  /// kOk then, or a negative code when the loop is told to quit first. Headless: when
-  /// nothing more is posted, the wait fails instead of hanging.
+  /// Runs pending actions until the operator commits `control` on `panel` (a User*
+  /// action; its callback has run); returns kOk then, kErrQuit when the loop is told to
+  /// quit first (the quit stays for the outer loop), kErrBadPanel if the panel goes.
+  /// Headless: timers advance the clock; with no posted action, no enabled timer and
+  /// no running worker the wait fails with kErrNoEvents instead of hanging.
   int WaitForCommit(int panel, int control);
   /// Queues an operator action to be run on the UI thread by the loop. Front ends on
   /// their own thread post their User* calls rather than making them directly.
   void Post(std::function<void()> action);
 
+  /// Run the callback at once on the UI thread (marshalled there from other threads);
+  /// the callback's result, 0 when there is none, negative for a bad handle.
   int CallCtrlCallback(int panel, int control, Event event, int data1, int data2);
   int CallPanelCallback(int panel, Event event, int data1, int data2);
   int CallMenuCallback(int menu_bar, int item);
 
   // Timers (timer controls) and time.
   int ResetTimer(int panel, int control);  // next tick one interval from now
-  /// Headless: advances the clock to `until`, delivering every tick due on the way.
+  /// Headless: advances the clock to `until`, delivering every tick due on the way in
+  /// time order with the clock at each tick's time (posted actions run in between).
+  /// Intervals are at least 1 ms; a loop that falls behind drops ticks, never bursts.
   void RunTimersUntil(base::Clock::TimePoint until);
   void Delay(double seconds);
   double SecondsSinceStart() const;
 
   // The one worker function (a thread that can be waited for).
   int ScheduleFunction(std::function<int()> fn);  // id > 0
+  /// Joins and gives fn's result; may be repeated until released. On the UI thread it
+  /// keeps serving the worker's marshalled calls meanwhile, so it cannot deadlock.
   int WaitForFunction(int id, int* result);
+  /// Forgets a finished function; kErrBlocked while it still runs (nothing is ever
+  /// detached). The model's destructor waits for every function still known.
   int ReleaseFunction(int id);
 
   // Diagnostic standard-output window.
@@ -487,20 +501,33 @@ class Ui {
   void StdioPrint(const std::string& text);
   void StdioClear();
 
-  // Operator actions (front ends and tests). Refused with kErrBlocked while a modal
-  // popup other than `panel` (or its tab pages) is up, and for dimmed controls.
-  int UserSetValue(int panel, int control, const Value& v);  // ValueChanged + Commit
-  int UserClick(int panel, int control);                     // buttons: Commit
+  // Operator actions (front ends and tests). They run on the UI thread (a call from
+  // another thread is marshalled there and waits). Refused with kErrBlocked, running no
+  // callback, while a progress dialog or a modal popup other than `panel` (or its
+  // children and tab pages) is up, and for dimmed or hidden controls, dimmed panels,
+  // dimmed tab pages and indicators. Events, with event_data1 / event_data2:
+  int UserSetValue(int panel, int control, const Value& v);  // ValueChanged, Commit (list: index)
+  /// Button: Commit. Toggle button / binary switch: flips, ValueChanged, Commit.
+  /// Any other kind: LeftClick.
+  int UserClick(int panel, int control);
+  /// List box: selects `index` (ValueChanged if it moved), then LeftDoubleClick(index).
   int UserDoubleClick(int panel, int control, int index);
+  /// List box: selects `index` silently, then RightClick(index).
   int UserRightClick(int panel, int control, int index);
-  int UserSelectItem(int panel, int control, int index);     // rings/lists: Commit
+  int UserSelectItem(int panel, int control, int index);  // ValueChanged, Commit (index)
+  /// Check mark set first, then ValueChanged and Commit with (index, 1 checked / 0 not).
   int UserCheckItem(int panel, int control, int index, bool checked);
-  int UserKey(int panel, int key);
-  int UserClosePanel(int panel);
+  int UserKey(int panel, int key);              // panel callback: KeyPress(key)
+  int UserClosePanel(int panel);                // panel callback: Close
+  /// The item's menu callback; refused while the item or its menu is dimmed. Check
+  /// marks are left to the callback (commands invert their own mark).
   int UserMenu(int menu_bar, int item);
+  /// The bound menu item's callback; the tool's own dimming decides, not the item's.
+  /// A toggle shows its bound item's check mark once the callback has returned.
   int UserToolbar(int toolbar, int position);
+  /// Tab control callback: ValueChanged(new index, old index); dimmed pages refused.
   int UserSwitchTab(int panel, int tab_control, int index);
-  int UserCancelProgress(int dialog);
+  int UserCancelProgress(int dialog);  // kErrBlocked when cancelling is not allowed
 
   /// A key pressed on a control: its callback gets KeyPress (data1 = key); a non-zero
   /// result swallows the key, else the panel callback gets it too and up/down move the
