@@ -450,7 +450,11 @@ class TabItem final : public ControlItem {
         if (tabs_->indexOf(page) >= 0) tabs_->removeTab(tabs_->indexOf(page));
         tabs_->insertTab(std::min(at, tabs_->count()), page, QString());
       }
-      const std::string title = host_.model().PanelTitle(v.tab_pages[i]);
+      // Page labels: the tab's own item labels when the model lists them, else the
+      // page panel's title.
+      const std::string title = v.items.size() == v.tab_pages.size()
+                                    ? v.items[i].label
+                                    : host_.model().PanelTitle(v.tab_pages[i]);
       tabs_->setTabText(tabs_->indexOf(page), CaptionText(title));
       const bool dimmed = i < v.tab_dimmed.size() && v.tab_dimmed[i];
       tabs_->setTabEnabled(tabs_->indexOf(page), !dimmed);

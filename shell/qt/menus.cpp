@@ -1,6 +1,8 @@
 #include "shell/qt/menus.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QIcon>
 #include <QMainWindow>
@@ -43,6 +45,15 @@ QIcon FallbackIcon(const QString& tooltip) {
   p.setFont(f);
   p.drawText(QRect(0, 0, 24, 24), Qt::AlignCenter, tooltip.left(1).toUpper());
   return QIcon(pm);
+}
+
+// Icon paths are relative to the working directory, as the program gives them; an
+// installed program also finds them beside its executable.
+QString IconFile(const QString& path) {
+  if (path.isEmpty()) return {};
+  if (QFileInfo::exists(path)) return path;
+  const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(path);
+  return QFileInfo(path).isRelative() && QFileInfo::exists(beside) ? beside : QString();
 }
 
 }  // namespace
@@ -145,9 +156,8 @@ void ToolbarItem::Refresh(const ui::ToolbarView& view) {
         continue;
       }
       const QString tip = FromModel(item.tooltip);
-      // Icon paths are relative to the working directory, as the program gives them.
-      const QString path = FromModel(item.icon_path);
-      QIcon icon = QFileInfo::exists(path) ? QIcon(path) : QIcon();
+      const QString path = IconFile(FromModel(item.icon_path));
+      QIcon icon = path.isEmpty() ? QIcon() : QIcon(path);
       if (icon.isNull()) icon = FallbackIcon(tip);
       QAction* a = bar_->addAction(icon, tip);
       a->setCheckable(item.kind == ui::ToolKind::Toggle);

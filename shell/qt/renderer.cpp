@@ -219,7 +219,7 @@ void Renderer::Flush() {
   for (int d : b.progress) RefreshProgress(d);
   if (b.stdio) RefreshStdio();
   if (b.cursor) ApplyCursor(*b.cursor);
-  if (b.quit) emit QuitRequested();
+  if (b.quit) Q_EMIT QuitRequested();
 }
 
 void Renderer::RefreshPanel(int panel) {
@@ -335,7 +335,7 @@ void Renderer::ApplyPanel(PanelWidgets& pw, const ui::PanelView& view) {
     w->show();
     w->raise();
     w->activateWindow();
-    emit PanelShown(pw.handle);
+    Q_EMIT PanelShown(pw.handle);
   } else if (!show && w->isVisible()) {
     w->hide();
   }
@@ -409,7 +409,7 @@ void Renderer::RefreshProgress(int dialog) {
   dlg->setValue(std::clamp(view->percent, 0, 100));
   if (!dlg->isVisible()) {
     dlg->show();
-    emit PanelShown(0);
+    Q_EMIT PanelShown(0);
   }
 }
 

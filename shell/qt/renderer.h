@@ -90,7 +90,7 @@ class Renderer final : public QObject, public ui::Listener, public Host {
   QProgressDialog* Progress(int dialog) const;
   QPlainTextEdit* Stdio() const;
 
- signals:
+ Q_SIGNALS:
   /// A top-level panel's window was shown.
   void PanelShown(int panel);
   /// The model's run loop was told to end.

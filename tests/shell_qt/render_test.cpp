@@ -1,0 +1,537 @@
+// The Qt front end on the offscreen platform: the program's real panels drawn from the
+// model, operator input through the widgets, changes and popups from other threads.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QMouseEvent>
+#include <QSpinBox>
+#include <QDir>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+
+#include <atomic>
+#include <cstdio>
+#include <thread>
+
+#include "base/clock.h"
+#include "measure/startup.h"
+#include "measure/state.h"
+#include "resources/quenda_uir.h"
+#include "shell/qt/dialog_operator.h"
+#include "shell/qt/list_codes.h"
+#include "shell/qt/look.h"
+#include "shell/qt/renderer.h"
+#include "shell/ui/ui.h"
+
+namespace qtui {
+namespace {
+
+// The offscreen platform reports every window operation it cannot do; not our faults.
+void QuietOffscreen(QtMsgType type, const QMessageLogContext&, const QString& msg) {
+  if (msg.startsWith(QLatin1String("This plugin does not support"))) return;
+  if (type != QtDebugMsg) std::fprintf(stderr, "%s\n", qPrintable(msg));
+}
+
+class QtEnvironment : public testing::Environment {
+ public:
+  void SetUp() override {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(QuietOffscreen);
+    static int argc = 1;
+    static char name[] = "shell_qt_tests";
+    static char* argv[] = {name, nullptr};
+    app_ = std::make_unique<QApplication>(argc, argv);
+    ApplyLook(*app_);
+  }
+  void TearDown() override { app_.reset(); }
+
+ private:
+  std::unique_ptr<QApplication> app_;
+};
+
+const auto* const kEnvironment = testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+// Runs queued Qt events until `done` holds; the queue drains in a few turns, so a
+// bounded number of turns tells a lost update from a slow one without waiting.
+template <class F>
+bool PumpUntil(F done) {
+  for (int turn = 0; turn < 200 && !done(); ++turn) QCoreApplication::processEvents();
+  return done();
+}
+
+// Pixels that differ from the top-left corner's colour: zero for a blank picture.
+int Ink(const QImage& img) {
+  const QRgb back = img.pixel(0, 0);
+  int n = 0;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) n += img.pixel(x, y) != back;
+  return n;
+}
+
+void Save(QWidget* w, const QString& name) {
+  const QString dir = QStringLiteral(QUENDA_SHOT_DIR);
+  QDir().mkpath(dir);
+  w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+class QtFrontEnd : public testing::Test {
+ protected:
+  void SetUp() override {
+    renderer_ = std::make_unique<Renderer>(model_, RendererOptions{0});
+    ASSERT_EQ(measure::StartQuenda(model_, *state_), 0);
+    renderer_->Flush();
+    main_ = state_->panels.panelHandle;
+    ASSERT_NE(renderer_->MainWindow(), nullptr);
+  }
+  void TearDown() override { renderer_.reset(); }
+
+  // Operator actions wait on the model's loop; this thread is that loop here.
+  void RunModel() {
+    model_.ProcessSystemEvents();
+    renderer_->Flush();
+  }
+
+  template <class W>
+  W* Widget(int panel, int control) {
+    auto* w = qobject_cast<W*>(renderer_->ControlWidget(panel, control));
+    EXPECT_NE(w, nullptr) << "panel " << panel << " control " << control;
+    return w;
+  }
+
+  base::FakeClock clock_;
+  DialogOperator op_;
+  ui::Ui model_{clock_, op_};
+  std::unique_ptr<measure::State> state_ = std::make_unique<measure::State>();
+  std::unique_ptr<Renderer> renderer_;
+  int main_ = 0;
+};
+
+TEST_F(QtFrontEnd, EveryPanelRendersEveryControlWhereTheModelPutsIt) {
+  const std::vector<int> panels = model_.Panels();
+  ASSERT_EQ(panels.size(), static_cast<std::size_t>(res::kPanelCount));
+  for (int h : panels) {
+    const auto view = model_.ViewPanel(h);
+    ASSERT_TRUE(view);
+    SCOPED_TRACE(view->name);
+    QWidget* canvas = renderer_->Canvas(h);
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_EQ(canvas->size(), QSize(view->width, view->height));
+    const QImage img = canvas->grab().toImage();
+    ASSERT_FALSE(img.isNull());
+    EXPECT_GT(Ink(img), 50);
+    for (const auto& c : view->controls) {
+      if (c.kind == ui::ControlKind::Timer) continue;
+      QWidget* w = renderer_->ControlWidget(h, c.id);
+      ASSERT_NE(w, nullptr) << "control " << c.id;
+      EXPECT_EQ(w->geometry(), QRect(c.left, c.top, c.width, c.height)) << "control " << c.id;
+      EXPECT_EQ(w->isVisibleTo(canvas), c.visible) << "control " << c.id;
+      EXPECT_EQ(w->isEnabledTo(canvas), !c.dimmed) << "control " << c.id;
+    }
+  }
+  Save(renderer_->MainWindow(), QStringLiteral("main"));
+  Save(renderer_->Window(state_->panels.panelPar2), QStringLiteral("panelPar2"));
+}
+
+TEST_F(QtFrontEnd, StartUpShowsTheParametersDialogModalOverTheMainWindow) {
+  QWidget* par2 = renderer_->Window(state_->panels.panelPar2);
+  ASSERT_NE(par2, nullptr);
+  EXPECT_TRUE(par2->isVisible());
+  EXPECT_EQ(par2->windowModality(), Qt::ApplicationModal);
+  EXPECT_TRUE(renderer_->MainWindow()->isVisible());
+  // The dialog's pages are the page panels; all but the start page dimmed.
+  auto* tabs = Widget<QTabWidget>(state_->panels.panelPar2, res::par2::kTab);
+  ASSERT_EQ(tabs->count(), 7);
+  EXPECT_EQ(tabs->widget(0), renderer_->Canvas(state_->panels.panelStart));
+  EXPECT_EQ(tabs->tabText(0), QStringLiteral("Start"));
+  EXPECT_TRUE(tabs->isTabEnabled(0));
+  for (int i = 1; i < 7; ++i) EXPECT_FALSE(tabs->isTabEnabled(i)) << i;
+  auto* modes = Widget<QTabWidget>(state_->panels.panelMeas, res::meas::kTab);
+  EXPECT_EQ(modes->count(), 6);
+  // Removing the popup hides it and frees the main window.
+  model_.RemovePopup(0);
+  renderer_->Flush();
+  EXPECT_FALSE(par2->isVisible());
+}
+
+TEST_F(QtFrontEnd, ToolbarHasTheTwentyFourPositionsWithMenuTextsAsTips) {
+  const int tb = state_->panels.gToolbar;
+  const auto view = model_.ViewToolbar(tb);
+  ASSERT_TRUE(view);
+  ASSERT_EQ(view->items.size(), 24u);
+  for (int pos = 1; pos <= 24; ++pos) {
+    QAction* a = renderer_->ToolAction(tb, pos);
+    ASSERT_NE(a, nullptr) << pos;
+    const auto& item = view->items[static_cast<std::size_t>(pos - 1)];
+    EXPECT_EQ(a->isSeparator(), item.kind == ui::ToolKind::Separator) << pos;
+    if (a->isSeparator()) continue;
+    EXPECT_EQ(a->toolTip().toStdString(), item.tooltip) << pos;
+    EXPECT_EQ(a->isEnabled(), !item.dimmed) << pos;
+    EXPECT_EQ(a->isCheckable(), item.kind == ui::ToolKind::Toggle) << pos;
+    EXPECT_FALSE(a->icon().isNull()) << pos;
+  }
+  // State 0: only the first button is usable.
+  EXPECT_TRUE(renderer_->ToolAction(tb, 1)->isEnabled());
+  EXPECT_FALSE(renderer_->ToolAction(tb, 17)->isEnabled());
+}
+
+// Both ways to the set-up command open the parameters dialog again.
+TEST_F(QtFrontEnd, MenuCommandAndToolButtonReachTheProgramsCallback) {
+  struct Case {
+    const char* name;
+    std::function<QAction*()> action;
+  };
+  const Case cases[] = {
+      {"menu item", [&] { return renderer_->MenuAction(state_->panels.menuHandle,
+                                                       res::menu::kConnectCreate); }},
+      {"tool button", [&] { return renderer_->ToolAction(state_->panels.gToolbar, 1); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    model_.RemovePopup(0);
+    renderer_->Flush();
+    ASSERT_TRUE(model_.PopupStack().empty());
+    QAction* a = c.action();
+    ASSERT_NE(a, nullptr);
+    ASSERT_TRUE(a->isEnabled());
+    a->trigger();
+    EXPECT_TRUE(model_.PopupStack().empty());  // not run on the GUI thread's own account
+    RunModel();
+    EXPECT_EQ(model_.PopupStack(), std::vector<int>{state_->panels.panelPar2});
+    EXPECT_TRUE(renderer_->Window(state_->panels.panelPar2)->isVisible());
+  }
+}
+
+TEST_F(QtFrontEnd, QuitFromTheMenuEndsTheLoopAndDropsTheMainWindow) {
+  model_.RemovePopup(0);
+  renderer_->Flush();
+  bool quit = false;
+  QObject::connect(renderer_.get(), &Renderer::QuitRequested, [&] { quit = true; });
+  QAction* a = renderer_->MenuAction(state_->panels.menuHandle, res::menu::kQuit);
+  ASSERT_NE(a, nullptr);
+  a->trigger();
+  RunModel();
+  EXPECT_TRUE(PumpUntil([&] { return quit; }));
+  EXPECT_EQ(renderer_->MainWindow(), nullptr);
+}
+
+TEST_F(QtFrontEnd, ChangesFromAWorkerThreadReachTheWidgets) {
+  const std::string esc(1, '\x1b');
+  std::thread worker([&] {
+    model_.SetValue(main_, res::main_panel::kCommandLine, std::string("ACTN;UTRMS?;\xB5"));
+    model_.InsertItem(main_, res::main_panel::kSignalList, -1, esc + "p80c1" + esc + "p120lU1", 7);
+    model_.CheckItem(main_, res::main_panel::kSignalList, 0, true);
+  });
+  worker.join();
+  auto* text = Widget<QPlainTextEdit>(main_, res::main_panel::kCommandLine);
+  auto* list = Widget<QListWidget>(main_, res::main_panel::kSignalList);
+  ASSERT_TRUE(text && list);
+  EXPECT_TRUE(PumpUntil([&] { return list->count() == 1; }));
+  EXPECT_EQ(text->toPlainText(), QStringLiteral("ACTN;UTRMS?;\u00B5"));
+  ASSERT_EQ(list->count(), 1);
+  EXPECT_EQ(list->item(0)->checkState(), Qt::Checked);
+  EXPECT_EQ(list->item(0)->text(), QStringLiteral("1 U1"));
+}
+
+TEST_F(QtFrontEnd, PopupFromAWorkerBlocksItUntilAnswered) {
+  std::atomic<bool> done{false};
+  int answer = -1;
+  std::thread worker([&] {
+    answer = model_.ConfirmPopup("Warning", "Overwrite the file\x85?");
+    done = true;
+  });
+  bool blocked_while_shown = false;
+  QString shown;
+  QEventLoop loop;
+  QTimer poll;
+  poll.setInterval(0);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      blocked_while_shown = !done;
+      shown = box->text();
+      box->button(QMessageBox::Yes)->click();
+    }
+    if (done) loop.quit();
+  });
+  poll.start();
+  loop.exec();
+  worker.join();
+  EXPECT_TRUE(blocked_while_shown);
+  EXPECT_EQ(shown, QStringLiteral("Overwrite the file\u2026?"));
+  EXPECT_EQ(answer, 1);
+}
+
+TEST_F(QtFrontEnd, ProgressDialogCancelReachesTheProgram) {
+  const int d = model_.CreateProgressDialog("Initialisation", "Sending the settings", true);
+  ASSERT_GT(d, 0);
+  model_.UpdateProgressDialog(d, 40, "Line 12");
+  renderer_->Flush();
+  QProgressDialog* dlg = renderer_->Progress(d);
+  ASSERT_NE(dlg, nullptr);
+  EXPECT_TRUE(dlg->isVisible());
+  EXPECT_EQ(dlg->value(), 40);
+  EXPECT_EQ(dlg->labelText(), QStringLiteral("Line 12"));
+  auto* cancel = dlg->findChild<QPushButton*>();
+  ASSERT_NE(cancel, nullptr);
+  cancel->click();
+  EXPECT_EQ(model_.UpdateProgressDialog(d, 50, "Line 13"), 1);
+  model_.DiscardProgressDialog(d);
+  renderer_->Flush();
+  EXPECT_EQ(renderer_->Progress(d), nullptr);
+}
+
+TEST_F(QtFrontEnd, DiagnosticWindowShowsPrintedLinesBounded) {
+  model_.ConfigureStdio(3, false, false, 0, 0);
+  model_.SetStdioVisible(true);
+  for (const char* l : {"one\n", "two\n", "three\n", "four\n"}) model_.StdioPrint(l);
+  renderer_->Flush();
+  QPlainTextEdit* out = renderer_->Stdio();
+  ASSERT_NE(out, nullptr);
+  EXPECT_TRUE(out->isVisible());
+  EXPECT_TRUE(out->toPlainText().endsWith(QStringLiteral("four")));
+  EXPECT_FALSE(out->toPlainText().contains(QStringLiteral("one")));
+  model_.SetStdioVisible(false);
+  renderer_->Flush();
+  EXPECT_FALSE(out->isVisible());
+}
+
+TEST_F(QtFrontEnd, WaitCursorFollowsTheModel) {
+  model_.SetWaitCursor(true);
+  renderer_->Flush();
+  ASSERT_NE(QApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  model_.SetWaitCursor(false);
+  renderer_->Flush();
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// A panel of every input kind, loaded into the real model beside the program's panels;
+// its callback notes what the program would be told.
+namespace probe {
+constexpr int kPanel = 1;
+enum : int { kInt = 1, kReal, kText, kRing, kList, kSwitch, kCheck, kButton, kBox };
+
+ui::Resource Resource() {
+  ui::PanelDef p;
+  p.id = kPanel;
+  p.name = "panelProbe";
+  p.title = "Probe";
+  p.width = 420;
+  p.height = 320;
+  auto add = [&](int id, ui::ControlKind kind, int top, int left, int w, int h, ui::Value v) {
+    ui::ControlDef c;
+    c.id = id;
+    c.kind = kind;
+    c.label = "Probe " + std::to_string(id);
+    c.top = top;
+    c.left = left;
+    c.width = w;
+    c.height = h;
+    c.value = std::move(v);
+    c.callback = "cbProbe";
+    p.controls.push_back(c);
+    return &p.controls.back();
+  };
+  add(kInt, ui::ControlKind::Numeric, 10, 80, 80, 20, 5);
+  auto* real = add(kReal, ui::ControlKind::Numeric, 40, 80, 80, 20, 1.5);
+  real->precision = 2;
+  add(kText, ui::ControlKind::String, 70, 80, 120, 20, std::string("abc"));
+  auto* ring = add(kRing, ui::ControlKind::Ring, 100, 80, 120, 20, 10);
+  ring->items = {{"Ten", 10}, {"Twenty", 20}, {"Thirty", 30}};
+  auto* list = add(kList, ui::ControlKind::ListBox, 150, 10, 180, 100, 0);
+  list->check_mode = true;
+  list->items = {{"U1", 0}, {"I1", 1}, {"P1", 2}};
+  auto* sw = add(kSwitch, ui::ControlKind::BinarySwitch, 10, 220, 180, 20, 0);
+  sw->off_text = "Off";
+  sw->on_text = "On";
+  add(kCheck, ui::ControlKind::ToggleButton, 40, 220, 120, 20, 0);
+  add(kButton, ui::ControlKind::Button, 70, 220, 100, 24, 0);
+  add(kBox, ui::ControlKind::TextBox, 150, 220, 180, 100, std::string());
+  return ui::Resource{"probe.uir", {p}};
+}
+}  // namespace probe
+
+class QtInput : public testing::Test {
+ protected:
+  void SetUp() override {
+    model_.RegisterResource(probe::Resource());
+    model_.RegisterCallback("cbProbe", [this](int, int control, ui::Event e, void*, int, int) {
+      if (e == ui::Event::Commit) commits_.push_back(control);
+      return 0;
+    });
+    panel_ = model_.LoadPanel(0, "probe.uir", probe::kPanel);
+    ASSERT_GT(panel_, 0);
+    model_.DisplayPanel(panel_);
+    renderer_ = std::make_unique<Renderer>(model_, RendererOptions{0});
+  }
+  void TearDown() override { renderer_.reset(); }
+
+  QWidget* W(int control) { return renderer_->ControlWidget(panel_, control); }
+
+  base::FakeClock clock_;
+  DialogOperator op_;
+  ui::Ui model_{clock_, op_};
+  std::unique_ptr<Renderer> renderer_;
+  int panel_ = 0;
+  std::vector<int> commits_;
+};
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const auto& l : lines) out += (out.empty() ? "" : "|") + l;
+  return out;
+}
+
+// What the operator does to each kind of widget reaches the model as a value and a
+// commit, in the model's code page.
+TEST_F(QtInput, OperatorInputOnEveryKindReachesTheModel) {
+  struct Case {
+    const char* name;
+    int control;
+    std::function<void(QWidget*)> act;
+    std::function<std::string(ui::Ui&, int)> read;
+    std::string expected;
+  };
+  auto value = [](int control) {
+    return [control](ui::Ui& u, int panel) {
+      ui::Value v;
+      u.GetValue(panel, control, &v);
+      if (auto* i = std::get_if<int>(&v)) return std::to_string(*i);
+      if (auto* d = std::get_if<double>(&v)) return std::to_string(*d);
+      return std::get<std::string>(v);
+    };
+  };
+  const Case cases[] = {
+      {"integer", probe::kInt, [](QWidget* w) { static_cast<QSpinBox*>(w)->setValue(42); },
+       value(probe::kInt), "42"},
+      {"real", probe::kReal, [](QWidget* w) { static_cast<QDoubleSpinBox*>(w)->setValue(3.25); },
+       value(probe::kReal), "3.250000"},
+      {"string", probe::kText,
+       [](QWidget* w) {
+         auto* e = static_cast<QLineEdit*>(w);
+         e->setText(QStringLiteral("25 \u00B0C \u20AC \u03A9"));
+         Q_EMIT e->editingFinished();
+       },
+       value(probe::kText), "25 \xB0" "C \x80 ?"},
+      {"ring", probe::kRing, [](QWidget* w) { Q_EMIT static_cast<QComboBox*>(w)->activated(2); },
+       value(probe::kRing), "30"},
+      {"check mark", probe::kList,
+       [](QWidget* w) { static_cast<QListWidget*>(w)->item(1)->setCheckState(Qt::Checked); },
+       [](ui::Ui& u, int panel) {
+         std::string marks;
+         for (int i = 0; i < 3; ++i) {
+           bool on = false;
+           u.IsItemChecked(panel, probe::kList, i, &on);
+           marks += on ? '1' : '0';
+         }
+         return marks;
+       },
+       "010"},
+      {"switch",
+       probe::kSwitch,
+       [](QWidget* w) {
+         const QPointF at(w->width() - 10, w->height() / 2);
+         QMouseEvent up(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+         QCoreApplication::sendEvent(w, &up);
+       },
+       value(probe::kSwitch), "1"},
+      {"check box", probe::kCheck, [](QWidget* w) { static_cast<QCheckBox*>(w)->click(); },
+       value(probe::kCheck), "1"},
+      {"button", probe::kButton, [](QWidget* w) { static_cast<QPushButton*>(w)->click(); },
+       [](ui::Ui&, int) { return std::string("-"); }, "-"},
+      {"text box", probe::kBox,
+       [](QWidget* w) {
+         static_cast<QPlainTextEdit*>(w)->setPlainText(QStringLiteral("first\n\u2026second"));
+         QFocusEvent out(QEvent::FocusOut);
+         QCoreApplication::sendEvent(w, &out);
+       },
+       [](ui::Ui& u, int panel) {
+         int n = 0;
+         u.LineCount(panel, probe::kBox, &n);
+         std::vector<std::string> lines(static_cast<std::size_t>(n));
+         for (int i = 0; i < n; ++i) u.GetLine(panel, probe::kBox, i, &lines[static_cast<std::size_t>(i)]);
+         return Joined(lines);
+       },
+       "first|\x85second"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    commits_.clear();
+    QWidget* w = W(c.control);
+    ASSERT_NE(w, nullptr);
+    c.act(w);
+    EXPECT_TRUE(commits_.empty());  // the model's loop runs callbacks, not the GUI
+    model_.ProcessSystemEvents();
+    EXPECT_EQ(c.read(model_, panel_), c.expected);
+    EXPECT_EQ(commits_, std::vector<int>{c.control});
+  }
+}
+
+TEST_F(QtInput, RefusedInputIsUndoneFromTheModel) {
+  model_.SetAttr(panel_, probe::kInt, ui::Attr::Dimmed, 1);
+  model_.SetAttr(panel_, probe::kList, ui::Attr::Dimmed, 1);
+  renderer_->Flush();
+  auto* spin = static_cast<QSpinBox*>(W(probe::kInt));
+  auto* list = static_cast<QListWidget*>(W(probe::kList));
+  EXPECT_FALSE(spin->isEnabled());
+  spin->setValue(77);
+  list->item(0)->setCheckState(Qt::Checked);
+  model_.ProcessSystemEvents();
+  renderer_->Flush();
+  int v = 0;
+  model_.GetInt(panel_, probe::kInt, &v);
+  EXPECT_EQ(v, 5);
+  EXPECT_EQ(spin->value(), 5);
+  EXPECT_EQ(list->item(0)->checkState(), Qt::Unchecked);
+  EXPECT_TRUE(commits_.empty());
+}
+
+TEST_F(QtInput, ListColumnsAndGreyEntriesArePaintedWhereTheCodesSay) {
+  const std::string esc(1, kListEscape);
+  model_.SetAttr(panel_, probe::kList, ui::Attr::CheckMode, 0);
+  model_.ClearList(panel_, probe::kList);
+  // The first item is the active one and drawn highlighted; the second is measured.
+  model_.InsertItem(panel_, probe::kList, -1, "active", 0);
+  model_.InsertItem(panel_, probe::kList, -1, "MM" + esc + "p120l" + esc + "fgA0A0A0" + "MMMM", 1);
+  renderer_->Flush();
+  auto* list = static_cast<QListWidget*>(W(probe::kList));
+  ASSERT_EQ(list->count(), 2);
+  const QImage img = list->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QRect row = list->visualItemRect(list->item(1));
+  // Columns: where the dark first column ends and the grey one begins.
+  int dark_last = -1, grey_first = img.width(), grey_count = 0;
+  for (int y = row.top(); y <= row.bottom(); ++y) {
+    for (int x = 0; x < img.width(); ++x) {
+      const QColor c = img.pixelColor(x, y);
+      const bool grey = std::abs(c.red() - c.green()) < 6 && std::abs(c.red() - c.blue()) < 6 &&
+                        c.red() >= 0x98 && c.red() <= 0xA8;
+      if (c.lightness() < 60) dark_last = std::max(dark_last, x);
+      if (grey && x > dark_last + 2 && x >= 40) {  // not the dark glyphs' soft edges
+        grey_first = std::min(grey_first, x);
+        ++grey_count;
+      }
+    }
+  }
+  EXPECT_GT(dark_last, 5);     // "MM" in the list's own colour...
+  EXPECT_LT(dark_last, 60);    // ...and nothing dark beyond it
+  EXPECT_GT(grey_count, 20);   // "MMMM" in grey...
+  EXPECT_GE(grey_first, 120);  // ...starting at its tab stop, not after "MM"
+  EXPECT_LT(grey_first, 132);
+}
+
+}  // namespace
+}  // namespace qtui
