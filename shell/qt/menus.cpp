@@ -96,6 +96,7 @@ void MenuBarItem::Build(const ui::MenuBarView& view) {
     actions_[menu.id] = m->menuAction();
     AddItems(m, menu.items);
   }
+  bar->setVisible(true);  // made after its window was shown, it would appear a turn late
 }
 
 void MenuBarItem::Update(const std::vector<ui::MenuItemView>& items) {

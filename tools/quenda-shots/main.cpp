@@ -1,0 +1,154 @@
+// quenda-shots OUTDIR: starts the program on Qt's offscreen platform and writes PNG
+// pictures of the main window in each program state and of every panel and tab page
+// to OUTDIR. Prints each file written, and the time and memory start-up took until the
+// parameters dialog was shown.
+//
+// Popups are answered by a logging operator: messages are acknowledged, questions
+// answered "no", file and directory selections cancelled.
+
+#include <QApplication>
+#include <QDir>
+#include <QMainWindow>
+#include <QStackedWidget>
+#include <QTabWidget>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "base/clock.h"
+#include "measure/startup.h"
+#include "measure/state.h"
+#include "shell/qt/look.h"
+#include "shell/qt/renderer.h"
+#include "shell/ui/ui.h"
+
+namespace {
+
+class LoggingOperator final : public ui::Operator {
+ public:
+  void Message(const std::string& title, const std::string& text) override {
+    std::printf("popup  %s: %s\n", title.c_str(), text.c_str());
+  }
+  int Confirm(const std::string& title, const std::string& text) override {
+    std::printf("popup  %s: %s -> no\n", title.c_str(), text.c_str());
+    return 0;
+  }
+  int SelectFile(const ui::FileRequest& r, std::string*) override {
+    std::printf("popup  file selection \"%s\" -> cancelled\n", r.title.c_str());
+    return 0;
+  }
+  int SelectDirectory(const std::string&, const std::string& title, std::string*) override {
+    std::printf("popup  directory selection \"%s\" -> cancelled\n", title.c_str());
+    return 0;
+  }
+};
+
+// Peak resident memory in kB so far, from the kernel's account of this process.
+long PeakRssKb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+  return -1;
+}
+
+void Settle(qtui::Renderer& r) {
+  for (int i = 0; i < 4; ++i) {
+    QCoreApplication::processEvents();
+    r.Flush();
+  }
+}
+
+bool Write(QWidget* w, const QDir& dir, const std::string& name) {
+  if (!w) return false;
+  const QString path = dir.filePath(QString::fromStdString(name) + QStringLiteral(".png"));
+  if (!w->grab().save(path)) {
+    std::fprintf(stderr, "quenda-shots: cannot write %s\n", qPrintable(path));
+    return false;
+  }
+  std::printf("wrote  %s\n", qPrintable(path));
+  return true;
+}
+
+void QuietOffscreen(QtMsgType type, const QMessageLogContext&, const QString& msg) {
+  if (msg.startsWith(QLatin1String("This plugin does not support"))) return;
+  if (type != QtDebugMsg) std::fprintf(stderr, "%s\n", qPrintable(msg));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const auto t0 = std::chrono::steady_clock::now();
+  if (argc != 2 || std::strcmp(argv[1], "--help") == 0) {
+    std::fprintf(stderr, "usage: quenda-shots OUTDIR\n");
+    return 2;
+  }
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  qInstallMessageHandler(QuietOffscreen);
+  QApplication app(argc, argv);
+  qtui::ApplyLook(app);
+  const QDir out(QString::fromLocal8Bit(argv[1]));
+  if (!QDir().mkpath(out.path())) {
+    std::fprintf(stderr, "quenda-shots: cannot make %s\n", argv[1]);
+    return 1;
+  }
+
+  base::SystemClock clock;
+  LoggingOperator op;
+  ui::Ui model(clock, op);
+  qtui::Renderer renderer(model, qtui::RendererOptions{0});
+  auto state = std::make_unique<measure::State>();
+
+  double startup_ms = -1;
+  long startup_rss = -1;
+  QObject::connect(&renderer, &qtui::Renderer::PanelShown, [&](int panel) {
+    if (startup_ms < 0 && panel == state->panels.panelPar2 && panel != 0) {
+      startup_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+      startup_rss = PeakRssKb();
+    }
+  });
+  if (measure::StartQuenda(model, *state) != 0) {
+    std::fprintf(stderr, "quenda-shots: start-up failed\n");
+    return 1;
+  }
+  renderer.Flush();
+  Settle(renderer);
+
+  int written = 0, failed = 0;
+  auto write = [&](QWidget* w, const std::string& name) { Write(w, out, name) ? ++written : ++failed; };
+
+  const int main_panel = state->panels.panelHandle;
+  write(renderer.Window(state->panels.panelPar2), "startup");
+  for (int s = 0; s <= 3; ++s) {
+    measure::ApplyProgramState(model, *state, s);
+    Settle(renderer);
+    write(renderer.MainWindow(), "main_state" + std::to_string(s));
+  }
+  measure::ApplyProgramState(model, *state, 0);
+  Settle(renderer);
+
+  for (int h : model.Panels()) {
+    const auto view = model.ViewPanel(h);
+    if (!view || h == main_panel) continue;
+    QWidget* canvas = renderer.Canvas(h);
+    // A tab page is pictured as its owner shows it: made the current page.
+    if (canvas && qobject_cast<QStackedWidget*>(canvas->parentWidget())) {
+      if (auto* tabs = qobject_cast<QTabWidget*>(canvas->parentWidget()->parentWidget()))
+        tabs->setCurrentWidget(canvas);
+      write(canvas, view->name);
+      continue;
+    }
+    write(view->parent == 0 ? renderer.Window(h) : canvas, view->name);
+  }
+  write(renderer.MainWindow(), "panelHandle");
+
+  std::printf("start-up to the parameters dialog shown: %.1f ms, peak resident %.1f MB\n",
+              startup_ms, startup_rss / 1024.0);
+  std::printf("%d pictures written to %s%s\n", written, argv[1],
+              failed ? ", some failed" : "");
+  return failed ? 1 : 0;
+}
