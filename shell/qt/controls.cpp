@@ -155,9 +155,12 @@ class LabelItem final : public ControlItem {
                                  : v.label;
     label_->setText(FromModel(text));
     label_->setWordWrap(text.find('\n') != std::string::npos);
-    QPalette pal = label_->palette();
-    pal.setColor(QPalette::WindowText, v.text_colour >= 0 ? Rgb(v.text_colour)
-                                                          : label_->parentWidget()->palette().color(QPalette::WindowText));
+    // An own colour for the enabled look only; dimmed labels grey like the rest.
+    QPalette pal = label_->parentWidget()->palette();
+    if (v.text_colour >= 0) {
+      pal.setColor(QPalette::Active, QPalette::WindowText, Rgb(v.text_colour));
+      pal.setColor(QPalette::Inactive, QPalette::WindowText, Rgb(v.text_colour));
+    }
     label_->setPalette(pal);
   }
 

@@ -60,7 +60,7 @@ QRectF DrawAxes(QPainter& p, const QRect& all, const Range& x, const Range& y,
   const QFontMetrics fm = p.fontMetrics();
   const int left = fm.horizontalAdvance(QStringLiteral("-0.000e+00")) / 2 + 18;
   const int bottom = fm.height() * (x_label.isEmpty() ? 1 : 2) + 6;
-  const QRectF area(all.left() + left, all.top() + 8, all.width() - left - 10,
+  const QRectF area(all.left() + left, all.top() + 8, all.width() - left - 16,
                     all.height() - bottom - 8);
   if (area.width() < 10 || area.height() < 10) return area;
   p.setPen(kGrid);
