@@ -33,24 +33,23 @@ int WaitFd(int fd, short events, const base::Clock& clock, TimePoint deadline, s
 }
 
 Chunk FillFromFd(int fd, std::uint8_t* buf, std::size_t max, const base::Clock& clock, TimePoint deadline,
-                 ViStatus eof_status) {
+                 bool zero_is_eof) {
   Chunk c;
+  bool hangup = false;  // poll saw the peer go; what read() answers now is the end
   for (;;) {
     const ssize_t n = ::read(fd, buf, max);
     if (n > 0) {
       c.count = static_cast<std::size_t>(n);
       return c;
     }
-    if (n == 0) {
-      c.status = eof_status;
+    const bool nothing = n == 0 || errno == EAGAIN || errno == EWOULDBLOCK;
+    if (n < 0 && errno == EINTR) continue;
+    // EIO: a pseudo-terminal whose master side is closed.
+    if ((n == 0 && zero_is_eof) || (nothing && hangup) || (n < 0 && errno == EIO)) {
+      c.status = VI_ERROR_CONN_LOST;
       return c;
     }
-    if (errno == EINTR) continue;
-    if (errno == EIO) {  // a pty whose other side is closed
-      c.status = eof_status;
-      return c;
-    }
-    if (errno != EAGAIN && errno != EWOULDBLOCK) {
+    if (!nothing) {
       c.status = VI_ERROR_IO;
       return c;
     }
@@ -64,10 +63,7 @@ Chunk FillFromFd(int fd, std::uint8_t* buf, std::size_t max, const base::Clock& 
       c.status = VI_ERROR_TMO;
       return c;
     }
-    if ((revents & (POLLHUP | POLLERR)) && !(revents & POLLIN)) {
-      c.status = eof_status;
-      return c;
-    }
+    hangup = (revents & (POLLHUP | POLLERR)) != 0;
   }
 }
 
@@ -98,7 +94,7 @@ ViStatus WriteToFd(int fd, const std::uint8_t* data, std::size_t n, const base::
 }
 
 Chunk FdBackend::Fill(std::uint8_t* buf, std::size_t max, TimePoint deadline) {
-  return FillFromFd(fd_.get(), buf, max, clock_, deadline, VI_ERROR_CONN_LOST);
+  return FillFromFd(fd_.get(), buf, max, clock_, deadline, socket_);
 }
 
 ViStatus FdBackend::Write(const std::uint8_t* data, std::size_t n, bool, TimePoint deadline, std::size_t* written) {

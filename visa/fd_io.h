@@ -42,10 +42,11 @@ class Fd {
 /// 1 ready, 0 deadline passed, -1 error (errno set). `revents` gets the poll result.
 int WaitFd(int fd, short events, const base::Clock& clock, TimePoint deadline, short* revents = nullptr);
 
-/// Fill for a stream descriptor: read() what is there. `eof_status` is returned when
-/// the peer has gone (a pty master closed, a socket shut).
+/// Fill for a stream descriptor: read() what is there; VI_ERROR_CONN_LOST once the
+/// peer has gone. A raw terminal's read() answers 0 for "nothing yet", so 0 is the end
+/// of the stream only when `zero_is_eof` (sockets).
 Chunk FillFromFd(int fd, std::uint8_t* buf, std::size_t max, const base::Clock& clock, TimePoint deadline,
-                 ViStatus eof_status);
+                 bool zero_is_eof);
 
 /// Writes through a non-blocking descriptor until done or the deadline.
 ViStatus WriteToFd(int fd, const std::uint8_t* data, std::size_t n, const base::Clock& clock,
@@ -61,6 +62,8 @@ class FdBackend : public Backend {
   Chunk Fill(std::uint8_t* buf, std::size_t max, TimePoint deadline) override;
   ViStatus Write(const std::uint8_t* data, std::size_t n, bool end, TimePoint deadline, std::size_t* written) override;
   ViStatus BytesWaiting(std::size_t* n) override;
+  /// A plain stream has no clear of its own; the session drops its buffers.
+  ViStatus Clear(std::chrono::milliseconds, TimePoint) override { return VI_SUCCESS; }
 
  protected:
   int fd() const { return fd_.get(); }

@@ -170,9 +170,18 @@ class Scanner {
     }
     return c;
   }
-  void SkipSpace() {
-    while (Peek() >= 0 && std::isspace(Peek())) Next();
+  /// White space of the format stays within the message; the white space a conversion
+  /// skips before its field may run into the next message, as the field is still due.
+  void SkipSpace(bool across_messages) {
+    for (;;) {
+      if (across_messages) done_ = false;
+      const int c = Peek();
+      if (c < 0 || !std::isspace(c)) return;
+      Next();
+    }
   }
+  /// A format item that needs input may take it from the next message.
+  void NewItem() { done_ = false; }
   /// %T reads on past termination characters, up to END only.
   void IgnoreTermchar() {
     Return();
@@ -302,9 +311,10 @@ ViStatus Mismatch(const char* directive_start, std::size_t n) {
 ViStatus Scan(Scanner& in, const char* fmt, va_list* args) {
   for (const char* p = fmt; *p; ++p) {
     if (std::isspace(static_cast<unsigned char>(*p))) {
-      in.SkipSpace();
+      in.SkipSpace(false);
       continue;
     }
+    in.NewItem();
     if (*p != '%' || p[1] == '%') {
       if (*p == '%') ++p;
       if (in.Peek() != static_cast<unsigned char>(*p)) return in.error() < 0 ? in.error() : Mismatch(p, 1);
@@ -327,7 +337,7 @@ ViStatus Scan(Scanner& in, const char* fmt, va_list* args) {
       case 'g':
       case 'E':
       case 'G': {
-        in.SkipSpace();
+        in.SkipSpace(true);
         std::string token;
         while (token.size() < max && in.Peek() >= 0 && NumberChar(spec.conv, token, in.Peek()))
           token.push_back(static_cast<char>(in.Next()));
@@ -365,7 +375,7 @@ ViStatus Scan(Scanner& in, const char* fmt, va_list* args) {
           while (*p && *p != ']') set.push_back(*p++);
           if (!*p) return VI_ERROR_INV_FMT;
         } else {
-          in.SkipSpace();
+          in.SkipSpace(true);
         }
         std::string token;
         while (token.size() < max && in.Peek() >= 0 &&

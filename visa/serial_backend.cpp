@@ -27,6 +27,13 @@ constexpr SpeedEntry kSpeeds[] = {
     {2000000, B2000000}, {2500000, B2500000}, {3000000, B3000000}, {3500000, B3500000}, {4000000, B4000000},
 };
 
+bool SameLine(const termios& a, const termios& b) {
+  constexpr tcflag_t kCflags = CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS;
+  constexpr tcflag_t kIflags = IXON | IXOFF;
+  return (a.c_cflag & kCflags) == (b.c_cflag & kCflags) && (a.c_iflag & kIflags) == (b.c_iflag & kIflags) &&
+         ::cfgetospeed(&a) == ::cfgetospeed(&b) && ::cfgetispeed(&a) == ::cfgetispeed(&b);
+}
+
 class SerialBackend final : public FdBackend {
  public:
   SerialBackend(Fd fd, const base::Clock& clock) : FdBackend(std::move(fd), clock, false) {}
@@ -72,7 +79,15 @@ class SerialBackend final : public FdBackend {
     t.c_cc[VTIME] = 0;
     ::cfsetispeed(&t, speed);
     ::cfsetospeed(&t, speed);
-    if (::tcsetattr(fd(), TCSANOW, &t) != 0) return VI_ERROR_NSUP_ATTR_STATE;
+    termios before{};
+    ::tcgetattr(fd(), &before);
+    // tcsetattr succeeds when any part was taken, so what the device kept is compared:
+    // a pseudo-terminal, for one, keeps neither parity nor character size.
+    termios now{};
+    if (::tcsetattr(fd(), TCSANOW, &t) != 0 || ::tcgetattr(fd(), &now) != 0 || !SameLine(now, t)) {
+      ::tcsetattr(fd(), TCSANOW, &before);
+      return VI_ERROR_NSUP_ATTR_STATE;
+    }
     return VI_SUCCESS;
   }
 

@@ -18,9 +18,8 @@ class TcpBackend final : public FdBackend {
  public:
   TcpBackend(Fd fd, const base::Clock& clock) : FdBackend(std::move(fd), clock, true) {}
 
-  // A stream has no break and no clear of its own; the session drops its buffers.
+  // A serial alias over a socket has no line to break.
   ViStatus SendBreak(std::chrono::milliseconds, TimePoint) override { return VI_SUCCESS; }
-  ViStatus Clear(std::chrono::milliseconds, TimePoint) override { return VI_SUCCESS; }
   ViStatus DiscardInput() override {
     std::uint8_t scratch[512];
     for (;;) {

@@ -1,0 +1,145 @@
+#include "visa/alias_file.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "tests/visa/test_support.h"
+
+namespace visa {
+namespace {
+
+TEST(AliasFile, ParsesResourcesTargetsAndComments) {
+  const AliasFile f = ParseAliasFile(
+      "# serial ports\n"
+      "ASRL1::INSTR = /dev/ttyUSB0\n"
+      "  asrl3 =/tmp/quenda-varo4     # a pseudo-terminal\n"
+      "ASRL4::INSTR = tcp:127.0.0.1:5025\r\n"
+      "\n"
+      "ASRL5::INSTR = sim:VARO4?baud=115200&serial=101234\n"
+      "GPIB::7 = sim:VARO8\n",
+      "visa.conf");
+  EXPECT_TRUE(f.errors.empty());
+  ASSERT_EQ(f.aliases.size(), 5u);
+  EXPECT_EQ(f.aliases[1].resource.Canonical(), "ASRL3::INSTR");
+  EXPECT_EQ(f.aliases[1].target, "/tmp/quenda-varo4");
+  EXPECT_EQ(f.aliases[1].line, 3);
+  EXPECT_EQ(f.aliases[2].target, "tcp:127.0.0.1:5025");
+  EXPECT_EQ(f.aliases[3].target, "sim:VARO4?baud=115200&serial=101234");
+  const Alias* gpib = f.Find(*ParseResourceName("GPIB0::7::INSTR"));
+  ASSERT_NE(gpib, nullptr);
+  EXPECT_EQ(gpib->target, "sim:VARO8");
+}
+
+TEST(AliasFile, LaterLineWinsForTheSameResource) {
+  const AliasFile f = ParseAliasFile("ASRL1 = /dev/a\nASRL1::INSTR = /dev/b\n", "x");
+  EXPECT_EQ(f.Find(*ParseResourceName("ASRL1::INSTR"))->target, "/dev/b");
+}
+
+TEST(AliasFile, BadLinesAreReportedWithTheirNumberAndSkipped) {
+  struct Bad {
+    const char* line;
+    const char* why;
+  };
+  const Bad cases[] = {
+      {"ASRL1::INSTR /dev/x", "expected RESOURCE = TARGET"},
+      {"COM1 = /dev/ttyS0", "'COM1' is no resource name"},
+      {"ASRL1 =", "no target"},
+      {"ASRL1 = tcp:host", "expected tcp:HOST:PORT"},
+      {"ASRL1 = tcp:host:99999", "expected tcp:HOST:PORT"},
+      {"ASRL1 = sim:", "expected sim:MODEL"},
+      {"ASRL1 = ttyS0", "absolute path"},
+  };
+  for (const Bad& c : cases) {
+    const AliasFile f = ParseAliasFile(std::string("ASRL2 = /dev/ok\n") + c.line + "\n", "visa.conf");
+    ASSERT_EQ(f.errors.size(), 1u) << c.line;
+    EXPECT_NE(f.errors[0].find("visa.conf:2: "), std::string::npos) << f.errors[0];
+    EXPECT_NE(f.errors[0].find(c.why), std::string::npos) << f.errors[0];
+    EXPECT_EQ(f.aliases.size(), 1u);
+  }
+}
+
+TEST(AliasFile, TcpTargets) {
+  std::string host;
+  std::uint16_t port = 0;
+  ASSERT_TRUE(ParseTcpTarget("tcp:[::1]:5025", &host, &port));
+  EXPECT_EQ(host, "::1");
+  EXPECT_EQ(port, 5025);
+  EXPECT_FALSE(ParseTcpTarget("tcp::5025", &host, &port));
+  EXPECT_FALSE(ParseTcpTarget("tcp:h:0", &host, &port));
+}
+
+using AliasOpen = visa_test::VisaTest;
+
+TEST_F(AliasOpen, UnmappedResourceFailsWithAClearReason) {
+  Aliases("ASRL1::INSTR = /dev/ttyUSB0\n");
+  ViSession vi = 0;
+  const ViStatus st = viOpen(rm_, "ASRL9::INSTR", VI_NO_LOCK, 0, &vi);
+  EXPECT_EQ(st, VI_ERROR_RSRC_NFOUND);
+  EXPECT_EQ(vi, 0u);
+  const std::string desc = visa_test::Desc(st);
+  EXPECT_NE(desc.find("ASRL9::INSTR maps to nothing"), std::string::npos) << desc;
+  EXPECT_NE(desc.find("visa.conf"), std::string::npos) << desc;
+}
+
+TEST_F(AliasOpen, AliasToAMissingDeviceNamesTheLineAndThePath) {
+  Aliases("ASRL2::INSTR = /nonexistent/tty\n");
+  ViSession vi = 0;
+  const ViStatus st = viOpen(rm_, "ASRL2::INSTR", VI_NO_LOCK, 0, &vi);
+  EXPECT_EQ(st, VI_ERROR_RSRC_NFOUND);
+  const std::string desc = visa_test::Desc(st);
+  EXPECT_NE(desc.find("/nonexistent/tty"), std::string::npos) << desc;
+  EXPECT_NE(desc.find("visa.conf:1"), std::string::npos) << desc;
+}
+
+TEST_F(AliasOpen, DefaultMapNumbersSerialDevicesInFamilyOrder) {
+  for (const char* n : {"ttyUSB0", "ttyS1", "ttyS0", "ttyACM0", "ttyS10", "ttyS2", "ttyUSBx"}) {
+    std::ofstream(empty_dev_dir_ + "/" + n).put('\0');
+  }
+  const std::vector<std::string> want = {"ttyS0", "ttyS1", "ttyS2", "ttyS10", "ttyUSB0", "ttyACM0"};
+  const auto got = DefaultSerialDevices();
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t i = 0; i < want.size(); ++i) EXPECT_EQ(got[i], empty_dev_dir_ + "/" + want[i]);
+}
+
+TEST_F(AliasOpen, AliasFileIsFoundInTheWorkingDirectory) {
+  char templ[] = "/tmp/visa-cwd-XXXXXX";
+  ASSERT_NE(::mkdtemp(templ), nullptr);
+  char old[4096];
+  ASSERT_NE(::getcwd(old, sizeof old), nullptr);
+  ASSERT_EQ(::chdir(templ), 0);
+  std::ofstream("visa.conf") << "ASRL7::INSTR = sim:VARO1\n";
+  UseDefaultAliasFile();
+  ViSession rm = 0;
+  ASSERT_EQ(viOpenDefaultRM(&rm), VI_SUCCESS);
+  ViFindList list = 0;
+  ViUInt32 count = 0;
+  char desc[VI_FIND_BUFLEN];
+  EXPECT_EQ(viFindRsrc(rm, "ASRL?*INSTR", &list, &count, desc), VI_SUCCESS);
+  EXPECT_EQ(count, 1u);
+  EXPECT_STREQ(desc, "ASRL7::INSTR");
+  viClose(rm);
+  ASSERT_EQ(::chdir(old), 0);
+  std::remove((std::string(templ) + "/visa.conf").c_str());
+  ::rmdir(templ);
+}
+
+TEST_F(AliasOpen, FindListsAliasesAndPresentDevicesThatMatch) {
+  std::ofstream(empty_dev_dir_ + "/ttyUSB0").put('\0');
+  Aliases("ASRL5::INSTR = sim:VARO4\nGPIB0::7::INSTR = sim:VARO8\nASRL10::INSTR = /dev/null\n");
+  ViFindList list = 0;
+  ViUInt32 count = 0;
+  char desc[VI_FIND_BUFLEN];
+  ASSERT_EQ(viFindRsrc(rm_, "(ASRL[^0]*::?*INSTR)|(GPIB?*INSTR)", &list, &count, desc), VI_SUCCESS);
+  std::vector<std::string> names = {desc};
+  while (viFindNext(list, desc) == VI_SUCCESS) names.push_back(desc);
+  EXPECT_EQ(names, (std::vector<std::string>{"ASRL5::INSTR", "GPIB0::7::INSTR", "ASRL1::INSTR"}));
+  EXPECT_EQ(count, names.size());
+  EXPECT_EQ(viFindRsrc(rm_, "TCPIP?*", &list, &count, desc), VI_ERROR_RSRC_NFOUND);
+  EXPECT_EQ(count, 0u);
+  EXPECT_EQ(viFindRsrc(rm_, "(ASRL", &list, &count, desc), VI_ERROR_INV_EXPR);
+}
+
+}  // namespace
+}  // namespace visa

@@ -1,0 +1,79 @@
+#include "tests/visa/test_support.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+
+namespace visa_test {
+
+void VisaTest::SetUp() {
+  visa::ResetForTests();
+  char templ[] = "/tmp/visa-test-dev-XXXXXX";
+  ASSERT_NE(::mkdtemp(templ), nullptr);
+  empty_dev_dir_ = templ;
+  visa::SetDeviceDirectory(empty_dev_dir_);
+  visa::LoadAliasText("");
+  ASSERT_EQ(viOpenDefaultRM(&rm_), VI_SUCCESS);
+}
+
+void VisaTest::TearDown() {
+  if (rm_) viClose(rm_);
+  visa::ResetForTests();
+  std::filesystem::remove_all(empty_dev_dir_);
+}
+
+void VisaTest::Aliases(const std::string& text) {
+  visa::LoadAliasText(text);
+  EXPECT_TRUE(visa::AliasErrors().empty()) << visa::AliasErrors().front();
+}
+
+ViSession VisaTest::Open(const std::string& resource) {
+  ViSession vi = 0;
+  const ViStatus st = viOpen(rm_, resource.c_str(), VI_NO_LOCK, 0, &vi);
+  EXPECT_EQ(st, VI_SUCCESS) << resource << ": " << Desc(st);
+  return vi;
+}
+
+Pty::Pty() {
+  master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
+    ADD_FAILURE() << "no pseudo-terminal";
+    return;
+  }
+  slave_path = ::ptsname(master);
+  ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+}
+
+Pty::~Pty() {
+  if (master >= 0) ::close(master);
+}
+
+void Pty::Send(const std::string& bytes) const {
+  ASSERT_EQ(::write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+}
+
+std::string Pty::Receive(int ms) const {
+  std::string got;
+  pollfd p{master, POLLIN, 0};
+  while (::poll(&p, 1, ms) > 0) {
+    char buf[256];
+    const ssize_t n = ::read(master, buf, sizeof buf);
+    if (n <= 0) break;
+    got.append(buf, static_cast<std::size_t>(n));
+    ms = 5;  // the rest of a burst follows at once
+  }
+  return got;
+}
+
+std::string Desc(ViStatus status) {
+  char desc[256];
+  viStatusDesc(VI_NULL, status, desc);
+  return desc;
+}
+
+}  // namespace visa_test

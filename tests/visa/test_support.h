@@ -1,0 +1,46 @@
+#pragma once
+// Shared pieces of the visa tests: a clean library state per test, a resource manager,
+// and a pseudo-terminal pair standing in for a serial cable.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "visa/visa.h"
+#include "visa/visa_config.h"
+
+namespace visa_test {
+
+/// Every test starts and ends with no sessions, no aliases and no system serial ports.
+class VisaTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  /// Installs alias lines and opens a resource manager.
+  void Aliases(const std::string& text);
+  /// viOpen through the test's manager; fails the test on error.
+  ViSession Open(const std::string& resource);
+
+  ViSession rm_ = 0;
+  std::string empty_dev_dir_;
+};
+
+/// A pseudo-terminal: the master is the "instrument" end, slave_path the serial device.
+struct Pty {
+  Pty();
+  ~Pty();
+  Pty(const Pty&) = delete;
+  Pty& operator=(const Pty&) = delete;
+
+  void Send(const std::string& bytes) const;
+  /// What arrived at the master within `ms` milliseconds of real time.
+  std::string Receive(int ms = 50) const;
+
+  int master = -1;
+  std::string slave_path;
+};
+
+std::string Desc(ViStatus status);
+
+}  // namespace visa_test
