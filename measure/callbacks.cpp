@@ -32,9 +32,6 @@ const std::map<std::string, Handler>& Handlers() {
        [](ui::Ui& ui, State& s, int panel, int, ui::Event e, int d1, int) {
          return shell::CALLPANELERROR(ui, s, panel, e, d1);
        }},
-      {"cbSignalBox", config::cbSignalBox},
-      {"cbDataList", config::cbDataList},
-      {"cbList_OK", config::cbList_OK},
     };
     for (const config::NamedHandler& h : config::DialogHandlers()) t[h.name] = h.fn;
     return t;
