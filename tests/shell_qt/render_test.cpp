@@ -12,6 +12,7 @@
 #include <QSpinBox>
 #include <QDir>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
@@ -306,6 +307,23 @@ TEST_F(QtFrontEnd, DiagnosticWindowShowsPrintedLinesBounded) {
   model_.SetStdioVisible(false);
   renderer_->Flush();
   EXPECT_FALSE(out->isVisible());
+}
+
+TEST_F(QtFrontEnd, CtrlDOnTheMainWindowTogglesTheDiagnosticWindow) {
+  model_.RemovePopup(0);
+  renderer_->Flush();
+  QMainWindow* main = renderer_->MainWindow();
+  auto* list = Widget<QListWidget>(main_, res::main_panel::kSignalList);
+  list->setFocus();
+  for (int expected : {1, 0}) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_D, Qt::ControlModifier, QStringLiteral("\x04"));
+    QCoreApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : main,
+                                &press);
+    RunModel();
+    EXPECT_EQ(state_->debug, expected);
+    ASSERT_NE(renderer_->Stdio(), nullptr);
+    EXPECT_EQ(renderer_->Stdio()->isVisible(), expected == 1);
+  }
 }
 
 TEST_F(QtFrontEnd, WaitCursorFollowsTheModel) {
