@@ -7,6 +7,8 @@
 // (guarded). The session and the worker's log file are the worker's alone meanwhile.
 
 #include <atomic>
+#include <cstdio>
+#include <map>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -108,6 +110,15 @@ struct State {
   std::string buf_l;
   std::string listbuf;
   Guarded<DateTimeText> last_row;
+
+  // The direct measurement run (measure/session_*.cpp, run.cpp).
+  /// Log-file numbers given out per base name in this program run: no log file written
+  /// earlier in the run may be overwritten by a later first or continuation file.
+  Guarded<std::map<std::string, std::set<int>>> log_numbers;
+  /// The session's first log file, named at session start and filled by the run.
+  std::string first_log_file;
+  /// The notebook file while `note_open` is 1.
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f_note{nullptr, &std::fclose};
 
 };
 

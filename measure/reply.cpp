@@ -1,0 +1,258 @@
+#include "measure/reply.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "config/signal_list.h"
+#include "driver/date_time.h"
+#include "resources/quenda_uir.h"
+
+namespace measure {
+namespace {
+
+std::uint32_t WordAt(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+float RealOf(std::uint32_t w) {
+  float f;
+  std::memcpy(&f, &w, sizeof f);
+  return f;
+}
+
+/// How long a reading may take before the run gives up on it: the polled reader's own
+/// time-out, plus two measuring cycles so that slow cycles are not cut short.
+base::Clock::Duration ReplyLimit(const State& s) {
+  const double cycle = std::max(0.0, static_cast<double>(s.config.meas_param0.cycle));
+  return std::chrono::milliseconds(10000) +
+         std::chrono::microseconds(static_cast<long long>(2e6 * cycle));
+}
+
+std::string HexStatus(int status) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%x", static_cast<unsigned>(status));
+  return text;
+}
+
+}  // namespace
+
+void ProcessData(const double* fresh, double* values, int numbytes, int averaging, int count) {
+  const int n = numbytes + 4;
+  if (count == 0) {
+    std::copy(fresh, fresh + n, values);
+    return;
+  }
+  const double c = count;
+  for (int i = 4; i < n; ++i) {
+    const double o = values[i], v = fresh[i];
+    switch (averaging) {
+      case 0: values[i] = v; break;
+      case 1: values[i] = (c * o + v) / (c + 1); break;
+      case 2: values[i] = std::sqrt((o * o * c + v * v) / (c + 1)); break;
+      case 3: values[i] = std::min(o, v); break;
+      case 4: values[i] = std::max(o, v); break;
+      default: return;
+    }
+  }
+}
+
+int CheckRunning(const AsParam& a, int which, double value) {
+  const std::int32_t* masks = which == 0 ? a.start_input : a.stop_input;
+  const std::int32_t* ops = which == 0 ? a.start_op : a.stop_op;
+  const int v = static_cast<int>(static_cast<long long>(value)) & 15;
+  int present = 0;
+  while (present < 4 && masks[present] != 0) ++present;
+  if (present == 0) return 0;
+  auto term = [&](int k) { return (v & masks[k]) != 0; };
+  if (term(0)) {
+    bool result = true;
+    for (int k = 1; k < present; ++k)
+      result = ops[k - 1] == 0 ? (result && term(k)) : (result || term(k));
+    return result ? 1 : 0;
+  }
+  for (int k = 1; k < present; ++k)
+    if (term(k)) return ops[k - 1] != 0 ? 1 : 0;
+  return 0;
+}
+
+bool GateReading(const AsParam& a, int* running, double value) {
+  switch (*running) {
+    case 0:
+    case 2:
+      if (CheckRunning(a, 0, value)) *running = 1;
+      break;
+    case 1:
+      if (a.cond_hold == 1) {
+        if (!CheckRunning(a, 0, value)) *running = 0;
+      } else if (CheckRunning(a, 1, value)) {
+        *running = 2;
+      }
+      break;
+    default: break;
+  }
+  return *running == 1;
+}
+
+void AppendColumn(std::string* line, std::string_view text) {
+  line->append(text);
+  if (text.size() < static_cast<std::size_t>(kColumnWidth))
+    line->append(kColumnWidth - text.size(), ' ');
+}
+
+ReplyReader::ReplyReader(ui::Ui& ui, State& s) : ui_(ui), s_(s) {
+  words_ = s.numbytes + 4;
+  raw_.resize(static_cast<std::size_t>(words_) * 4);
+  fresh_.resize(words_);
+  offset_.resize(s.number0);
+  int at = 0;
+  for (int i = 0; i < s.number0; ++i) {
+    offset_[i] = at;
+    at += i < static_cast<int>(s.item_num.size()) ? s.item_num[i] : 1;
+  }
+  texts_.resize(static_cast<std::size_t>(s.number0) * kValueTextSize);
+  views_.resize(s.number0);
+}
+
+int ReplyReader::Read(int* byte_count) {
+  base::Clock& clock = ui_.clock();
+  const base::Clock::TimePoint deadline = clock.Now() + ReplyLimit(s_);
+  const ViInt32 capacity = static_cast<ViInt32>(raw_.size());
+  for (;;) {
+    ViInt32 got = 0;
+    const ViStatus rc = s_.varox->VAROX_CreadInstrDataBinary(s_.id, capacity, raw_.data(), &got);
+    if (rc != -999) {
+      *byte_count = got;
+      if (rc < 0) return rc;
+      // A reply without all its words would shift every later value.
+      return got == capacity ? 0 : -5;
+    }
+    if (clock.Now() >= deadline) return VI_ERROR_TMO;
+    clock.SleepFor(std::chrono::milliseconds(1));
+  }
+}
+
+int ReplyReader::ReadAndPlaceData(double* values, RunRecord* record, LogFile* file) {
+  if (record->cycle == 0.0f) {
+    accumulated_ = 0.0;
+    combined_ = 0;
+    shown_ = 0;
+    previous_ = ui_.clock().Now();
+  }
+  int byte_count = 0;
+  const int rc = s_.varox ? Read(&byte_count) : VI_ERROR_INV_OBJECT;
+  if (rc < 0) {
+    last_error_ = rc;
+    ui_.MessagePopup("Error", rc == -998 ? std::string("MAV false but the data are here")
+                                         : "No return data\nError " + HexStatus(rc));
+    return -1;
+  }
+  return PlaceReading(raw_.data(), byte_count, values, record, file);
+}
+
+int ReplyReader::PlaceReading(const std::uint8_t* bytes, int byte_count, double* values,
+                              RunRecord* record, LogFile* file) {
+  if (byte_count < words_ * 4) return -1;
+  if (record->cycle == 0.0f) {
+    accumulated_ = 0.0;
+    combined_ = 0;
+    shown_ = 0;
+    previous_ = ui_.clock().Now();
+  }
+  const AsParam& a = s_.as_param;
+  const bool flicker = a.mode == config::kModeFlicker;
+  if (flicker) {
+    const int status = static_cast<std::int32_t>(WordAt(bytes + 4 * (words_ - 1)));
+    if (status != kFlickerNew) return status;
+  }
+  // Words as reals; integer results keep their integer value.
+  for (int w = 0; w < words_; ++w) fresh_[w] = RealOf(WordAt(bytes + 4 * w));
+  for (int i = 0; i < s_.number0; ++i) {
+    if (i >= static_cast<int>(s_.long_flag.size()) || s_.long_flag[i] != 1) continue;
+    const int count = i < static_cast<int>(s_.item_num.size()) ? s_.item_num[i] : 1;
+    for (int k = 0; k < count; ++k) {
+      const int w = 4 + offset_[i] + k;
+      fresh_[w] = static_cast<std::int32_t>(WordAt(bytes + 4 * w));
+    }
+  }
+  if (a.cond_logging == 1 && s_.number0 > 0 && !GateReading(a, &s_.running, fresh_[4]))
+    return kGatedOut;
+
+  record->date = WordAt(bytes);
+  record->time = WordAt(bytes + 4);
+  record->cycle = RealOf(WordAt(bytes + 8));
+  record->key = static_cast<std::int32_t>(WordAt(bytes + 12));
+  const base::Clock::TimePoint now = ui_.clock().Now();
+
+  ProcessData(fresh_.data(), values, s_.numbytes, a.averaging, combined_);
+  if (a.mode == config::kModeH100)
+    record->cycle = static_cast<float>(std::chrono::duration<double>(now - previous_).count());
+  accumulated_ += record->cycle;
+  previous_ = now;
+  ++combined_;
+  if (a.step_on == 0 && a.interval - 0.5 * record->cycle > accumulated_) return kRowNotDue;
+  accumulated_ = 0.0;
+  combined_ = 0;
+  LogRows(values, *record, file);
+  return flicker ? kFlickerNew : 0;
+}
+
+void ReplyReader::LogRows(const double* values, const RunRecord& record, LogFile* file) {
+  const AsParam& a = s_.as_param;
+  char date[driver::kDateTextSize], time[driver::kTimeTextSize];
+  driver::LongVARO2Date(date, record.date);
+  driver::LongVARO2Time(time, record.time);
+  s_.last_row.With([&](DateTimeText& t) {
+    t.date_fin = date;
+    t.time_fin = time;
+  });
+  const int main = s_.panels.panelHandle;
+  const int rows = a.mode == config::kModeFlicker && s_.hwelle == 1 ? 32 : 1;
+  const bool saving = a.data_file == 1 && file != nullptr;
+  for (int j = 0; j < rows; ++j) {
+    table_line_.clear();
+    AppendColumn(&table_line_, date);
+    AppendColumn(&table_line_, time);
+    std::vector<double> plot_row(s_.number0);
+    for (int i = 0; i < s_.number0; ++i) {
+      const bool array = i < static_cast<int>(s_.item_num.size()) && s_.item_num[i] == 32;
+      const double v = values[4 + offset_[i] + (array ? j : 0)];
+      plot_row[i] = static_cast<float>(v);
+      char* text = texts_.data() + static_cast<std::size_t>(i) * kValueTextSize;
+      views_[i] = std::string_view(text, FormatValue(v, text));
+      AppendColumn(&table_line_, views_[i]);
+    }
+    s_.graph_buf.With([&](std::deque<std::vector<double>>& buf) {
+      buf.push_back(std::move(plot_row));
+    });
+    if (saving) {
+      DataLine(a, date, time, views_.data(), s_.number0, &log_line_);
+      file->Write(log_line_);
+      ReportLogFailure(ui_, *file);
+    }
+    int lines = 0;
+    ui_.LineCount(main, res::main_panel::kDataTable, &lines);
+    if (lines < kTableMaxLines) {
+      ui_.AppendLine(main, res::main_panel::kDataTable, table_line_);
+    } else if (lines == kTableMaxLines) {
+      ui_.AppendLine(main, res::main_panel::kDataTable,
+                     "Maximum number of " + std::to_string(kTableMaxLines) + " lines reached!");
+    }
+    if (shown_ > kPlotRows - 1) {
+      ui_.DeleteLines(main, res::main_panel::kDataTable, 1, 1);
+      s_.graph_buf.With([](std::deque<std::vector<double>>& buf) {
+        if (!buf.empty()) buf.pop_front();
+      });
+    } else {
+      ++shown_;
+    }
+    // Step runs never trim the table; the plot buffer stays bounded all the same.
+    s_.graph_buf.With([](std::deque<std::vector<double>>& buf) {
+      while (buf.size() > static_cast<std::size_t>(kPlotRows)) buf.pop_front();
+    });
+  }
+}
+
+}  // namespace measure

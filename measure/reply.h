@@ -1,0 +1,86 @@
+#pragma once
+// Reading one packed reply of a run and, when a row is due, logging it into the data
+// table, the plot buffer and the log file; the combination of readings between rows
+// and gated logging on the first value.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/clock.h"
+#include "measure/log_files.h"
+#include "measure/state.h"
+#include "shell/ui/ui.h"
+
+namespace measure {
+
+inline constexpr int kRowNotDue = 888;
+inline constexpr int kGatedOut = 666;
+inline constexpr int kFlickerNew = 2;
+inline constexpr int kFlickerFinished = 3;
+/// Rows of the plot buffer and rows shown below the data table's header.
+inline constexpr int kPlotRows = 51;
+inline constexpr int kTableMaxLines = 10000;
+inline constexpr int kColumnWidth = 15;
+
+/// What a reading hands to the run: the header words of the reply.
+struct RunRecord {
+  std::uint32_t date = 0;
+  std::uint32_t time = 0;
+  float cycle = 0.0f;  // 0.0 marks the first reading of a run
+  std::int32_t key = 0;
+};
+
+/// `values`[4..n) combined with a new reading, n = numbytes + 4; `count` readings are
+/// already in. averaging: 0 last, 1 mean, 2 root mean square, 3 minimum, 4 maximum.
+void ProcessData(const double* fresh, double* values, int numbytes, int averaging, int count);
+
+/// The start (which 0) or stop (1) condition of gated logging on a digital-input value.
+int CheckRunning(const AsParam& a, int which, double value);
+/// Advances `running` (0 waiting, 1 logging, 2 stopped) on the first value; true when
+/// the reading is to be logged.
+bool GateReading(const AsParam& a, int* running, double value);
+
+/// The reader of one run: its buffers are sized once from the session's tables.
+class ReplyReader {
+ public:
+  ReplyReader(ui::Ui& ui, State& s);
+
+  /// Reads one reply and places it. `values` holds numbytes + 4 reals. Results: 0
+  /// (flicker mode 2) after a row, kRowNotDue, kGatedOut, a flicker status other than
+  /// 2, or -1 after a failed read (the operator has been told).
+  int ReadAndPlaceData(double* values, RunRecord* record, LogFile* file);
+
+  /// The part after the read: `bytes` is the reply's data. Same results as above.
+  int PlaceReading(const std::uint8_t* bytes, int byte_count, double* values,
+                   RunRecord* record, LogFile* file);
+
+  /// The status of the last failed read (a reader code, a VISA status, or
+  /// VI_ERROR_TMO when no reply came in time).
+  int last_error() const { return last_error_; }
+
+ private:
+  int Read(int* byte_count);
+  void LogRows(const double* values, const RunRecord& record, LogFile* file);
+
+  ui::Ui& ui_;
+  State& s_;
+  int words_ = 0;  // numbytes + 4
+  std::vector<std::uint8_t> raw_;
+  std::vector<double> fresh_;
+  std::vector<int> offset_;  // first value word of each item
+  std::vector<char> texts_;  // one formatted value per item
+  std::vector<std::string_view> views_;
+  std::string table_line_, log_line_;
+  // Combination state of the run.
+  double accumulated_ = 0.0;
+  int combined_ = 0;
+  base::Clock::TimePoint previous_{};
+  int shown_ = 0;
+  int last_error_ = 0;
+};
+
+/// Pads `text` with spaces to one data-table column (a longer text is kept whole).
+void AppendColumn(std::string* line, std::string_view text);
+
+}  // namespace measure

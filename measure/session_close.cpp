@@ -1,0 +1,105 @@
+#include "measure/session_close.h"
+
+#include "config/catalogue.h"
+#include "measure/notebook.h"
+#include "measure/startup.h"
+#include "measure/session_menu.h"
+#include "resources/quenda_uir.h"
+
+namespace measure {
+
+void ShowErrorPanel(ui::Ui& ui, State& s, const std::string& text) {
+  ui.SetValue(s.panels.panelHandleERR, res::error::kMessage, text);
+  ui.DisplayPanel(s.panels.panelHandleERR);
+}
+
+int CloseSession(ui::Ui& ui, State& s) {
+  s.VAROX_start = 0;
+  const bool sampling = MenuChecked(ui, s, res::menu::kSampling);
+  s.buf_l.clear();
+  s.long_flag.clear();
+  if (!sampling) {
+    s.plot_num.clear();
+    s.item_num.clear();
+  }
+  if (s.note_open == 1) {
+    WriteNoteBook(ui, s, s.f_note.get());
+    s.f_note.reset();
+    s.note_open = 0;
+  }
+  if (s.VAROX_open.load() == 1 && s.varox) {
+    driver::ortellVAROX& d = *s.varox;
+    ui.SetValue(s.panels.panelHandle, res::main_panel::kConnectionLed, 0);
+    if (s.as_param.needs_start == 1 || s.as_param.mode == config::kModeFlicker) {
+      const ViStatus rc = d.VAROX_writeInstrData(s.id, "STOP\n");
+      if (rc < 0) {
+        ShowErrorPanel(ui, s, "Unable to set command: STOP");
+        return rc;
+      }
+      s.as_param.needs_start = 0;
+    }
+    s.running = 0;
+    if (d.VAROX_DeviceClear(s.id) < 0) {
+      ui.MessagePopup("Error", kClearFailedText);
+      return -1;
+    }
+    viFlush(s.id, VI_READ_BUF_DISCARD);
+    d.VAROX_setTimeout(s.id, 3000);
+    if (ViStatus rc = viSetAttribute(s.id, VI_ATTR_TERMCHAR_EN, VI_TRUE); rc < 0) return rc;
+    ViUInt16 intf = 0;
+    viGetAttribute(s.id, VI_ATTR_INTF_TYPE, &intf);
+    if (intf == VI_INTF_ASRL) {
+      if (ViStatus rc = viSetAttribute(s.id, VI_ATTR_ASRL_END_OUT, VI_ASRL_END_TERMCHAR); rc < 0)
+        return rc;
+    }
+    s.VAROX_open = 0;
+  }
+  // The full close fails quietly when no session exists.
+  if (s.varox && s.id != 0) s.varox->VAROX_close(s.id, 0);
+  s.id = 0;
+  if (!sampling) s.graph_buf.With([](auto& buf) { buf.clear(); });
+  return 0;
+}
+
+void CloseVAROSession(ui::Ui& ui, State& s, int byWorker) {
+  const bool sampling = MenuChecked(ui, s, res::menu::kSampling);
+  const bool step = MenuChecked(ui, s, res::menu::kStep);
+  s.hwelle = 0;
+  ui.HidePanel(sampling ? s.panels.panelView : s.panels.panelGraph);
+  if (!sampling && !step) {
+    if (byWorker == 1) {
+      if (s.functionID != 0) {
+        ui.WaitForFunction(s.functionID, nullptr);
+        ui.ReleaseFunction(s.functionID);
+        s.functionID = 0;
+      }
+      ++s.global_counter;
+    } else {
+      // The worker leaves at its next check; the session is still open afterwards, so
+      // integration is stopped and the analyzer cleared below as for any close.
+      const int was_open = s.VAROX_open.exchange(0);
+      if (s.functionID != 0) {
+        ui.WaitForFunction(s.functionID, nullptr);
+        ui.ReleaseFunction(s.functionID);
+        s.functionID = 0;
+      }
+      s.VAROX_open = was_open;
+      s.global_counter = 0;
+    }
+  }
+  ui.SetAttr(s.panels.panelHandle, res::main_panel::kTimer, ui::Attr::TimerEnabled, 0);
+  CloseSession(ui, s);
+  ApplyProgramState(ui, s, 1);
+  ui.SetValue(s.panels.panelHandle, res::main_panel::kConnectionLed, 0);
+}
+
+void cbCloseSession(ui::Ui& ui, State& s) {
+  s.waiting = 0;
+  s.as_param.data_file = 0;
+  ui.SetValue(s.panels.panelParam, res::param::kSaving, 0);
+  ui.SetValue(s.panels.panelHandle, res::main_panel::kSavingLed, 0);
+  ui.CallCtrlCallback(s.panels.panelParam, res::param::kSaving, ui::Event::ValueChanged, 0, 0);
+  CloseVAROSession(ui, s, 0);
+}
+
+}  // namespace measure

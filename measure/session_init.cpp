@@ -1,0 +1,281 @@
+#include "measure/session_init.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+
+#include "config/catalogue.h"
+#include "config/settings.h"
+#include "config/signal_list.h"
+#include "measure/callbacks.h"
+#include "measure/log_files.h"
+#include "measure/session_close.h"
+#include "measure/session_menu.h"
+#include "measure/startup.h"
+#include "resources/quenda_uir.h"
+
+namespace measure {
+namespace {
+
+namespace mp = res::main_panel;
+namespace m = res::menu;
+
+/// The progress dialog of the set-up, closed however the set-up ends.
+class Progress {
+ public:
+  Progress(ui::Ui& ui) : ui_(ui) {
+    handle_ = ui.CreateProgressDialog(kProgressTitle, "Initialising...", true);
+  }
+  ~Progress() { Close(); }
+  void Set(int percent) {
+    if (handle_ > 0) ui_.UpdateProgressDialog(handle_, std::min(percent, 100), "Initialising...");
+  }
+  void Close() {
+    if (handle_ > 0) ui_.DiscardProgressDialog(handle_);
+    handle_ = 0;
+  }
+
+ private:
+  ui::Ui& ui_;
+  int handle_ = 0;
+};
+
+/// The chooser of a session start with saving off; `clear_field` empties the main
+/// file-name field when cancelled.
+void OfferLogFile(ui::Ui& ui, State& s, bool clear_field) {
+  std::string path;
+  if (ChooseAndCheck(ui, &path) != 0) {
+    ui.SetValue(s.panels.panelParam, res::param::kFileName, path);
+    SetFileName(&s.as_param, path.c_str());
+    ui.SetValue(s.panels.panelHandle, mp::kFileName, path);
+    s.as_param.data_file = 1;
+    return;
+  }
+  s.as_param.data_file = 0;
+  ui.SetValue(s.panels.panelParam, res::param::kSaving, 0);
+  ui.SetValue(s.panels.panelHandle, mp::kSavingLed, 0);
+  if (clear_field) ui.SetValue(s.panels.panelHandle, mp::kFileName, std::string());
+  ui.CallCtrlCallback(s.panels.panelParam, res::param::kSaving, ui::Event::ValueChanged, 0, 0);
+}
+
+void Fail(ui::Ui& ui, State& s, Progress& progress, const std::string& title,
+          const std::string& text) {
+  ui.SetValue(s.panels.panelHandle, mp::kConnectionLed, 0);
+  ui.MessagePopup(title, text);
+  progress.Close();
+  CloseVAROSession(ui, s, 0);
+}
+
+/// Replays the settings script line by line with the text handshake.
+int ReplaySettings(ui::Ui& ui, State& s, Progress& progress) {
+  std::ifstream script(config::kSettingsFile, std::ios::binary);
+  if (!script) {
+    Fail(ui, s, progress, kScriptErrorTitle, config::kSettingsFile);
+    return -1;
+  }
+  std::string line;
+  for (int i = 0; i < kScriptHeaderLines && std::getline(script, line); ++i) {
+  }
+  for (int k = 1; std::getline(script, line); ++k) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) break;
+    const ViStatus rc = s.varox->VAROX_writeCmdwithOPCwait(s.id, (line + "\n").c_str());
+    if (rc < 0) {
+      Fail(ui, s, progress, kScriptErrorTitle, line);
+      return rc;
+    }
+    progress.Set(5 * (5 + k));
+  }
+  return 0;
+}
+
+int SetUpAnalyzer(ui::Ui& ui, State& s) {
+  const Panels& p = s.panels;
+  s.buf_l.assign(0, '\0');
+  s.buf_l.reserve(30 * static_cast<std::size_t>(s.number0) + 30);
+  ui.SetAttr(p.panelHandle, mp::kSignalList, ui::Attr::Dimmed, 1);
+  ui.SetAttr(p.panelHandle, mp::kAvailableList, ui::Attr::Dimmed, 1);
+  for (int item : {m::kDeleteItem, m::kDeleteSame, m::kDeleteAll}) DimMenuItem(ui, s, item, true);
+  DimMenuItem(ui, s, m::kStart, false);
+  ui.SetValue(p.panelHandle, mp::kConnectionLed, 1);
+
+  Progress progress(ui);
+  if (!s.varox) s.varox = std::make_unique<driver::ortellVAROX>(ui.clock());
+  const Iface& f = s.iface;
+  ViSession vi = 0;
+  ViStatus rc = s.varox->VAROX_init(static_cast<ViInt16>(f.if_type), static_cast<ViInt16>(f.gpib_address),
+                                    static_cast<ViInt16>(f.com_port), f.baud, 1, 1, &vi,
+                                    static_cast<ViInt16>(f.flow));
+  if (rc < 0) {
+    Fail(ui, s, progress, kNoAnswerTitle, "");
+    return rc;
+  }
+  s.id = vi;
+  progress.Set(25);
+  if ((rc = ReplaySettings(ui, s, progress)) < 0) return rc;
+
+  const std::string form = FormulaCommand(s.config.formula);
+  ViUInt32 put = 0;
+  rc = viWrite(s.id, reinterpret_cast<const ViByte*>(form.data()), static_cast<ViUInt32>(form.size()), &put);
+  if (rc < 0) {
+    Fail(ui, s, progress, kFormulaErrorTitle, "");
+    return rc;
+  }
+  s.varox->VAROX_setTimeout(s.id, SessionTimeoutMs(s.config.meas_param0.cycle));
+  if (s.varox->VAROX_writeInstrData(s.id, s.config.len == 1 ? "LEN\n" : "GTL\n") < 0) {
+    Fail(ui, s, progress, "Error", "Unable to set command: GTL");
+    return -1;
+  }
+  s.VAROX_open = 1;
+  return 0;
+}
+
+void PreparePlots(ui::Ui& ui, State& s) {
+  const config::ConfigState& cfg = s.config;
+  s.number.assign(6, 0);
+  std::string titles[6];
+  s.plot_num.assign(s.number0, -1);
+  for (int i = 0; i < s.number0; ++i) {
+    const config::SignalItem& item = cfg.signals.items[i];
+    const int plot = config::MarkOf(item.text);
+    if (plot < 1 || plot > 6) continue;
+    s.plot_num[i] = plot;
+    ++s.number[plot - 1];
+    const config::SignalEntry* e = config::EntryOf(cfg, item);
+    std::string& t = titles[plot - 1];
+    t += config::CutAtMark(item.text);
+    t += ",";
+    if (e != nullptr && s.as_param.mode <= config::kModeH100) t += e->unit;
+    t += "  ";
+  }
+  const int graph = s.panels.panelGraph;
+  for (int plot = 1; plot <= 6; ++plot) {
+    const int chart = res::graph::Chart(plot);
+    if (s.number[plot - 1] != 0) {
+      ui.SetAttr(graph, chart, ui::Attr::Label, titles[plot - 1].substr(0, 100));
+      ui.SetAttr(graph, chart, ui::Attr::YLabel, std::string("Y scaling - automatic"));
+      ui.SetAttr(graph, chart, ui::Attr::Dimmed, 0);
+    } else {
+      ui.SetAttr(graph, chart, ui::Attr::Dimmed, 1);
+    }
+  }
+}
+
+void WriteTableHeader(ui::Ui& ui, State& s) {
+  std::string line;
+  auto column = [&](std::string_view text) {
+    line += text;
+    if (text.size() < 15) line.append(15 - text.size(), ' ');
+  };
+  column("Date");
+  column("Time");
+  for (const config::SignalItem& item : s.config.signals.items) column(config::CutAtMark(item.text));
+  ui.InsertLine(s.panels.panelHandle, mp::kDataTable, 0, line);
+}
+
+void CreateFirstLogFile(ui::Ui& ui, State& s) {
+  s.first_log_file = ClaimLogFileName(s, LogBase(s.as_param.file_name), s.global_counter);
+  LogFile file;
+  file.Create(s.first_log_file);
+  file.Write(HeaderLine(s.as_param, s.config.signals));
+  ReportLogFailure(ui, file);
+}
+
+}  // namespace
+
+std::string FormulaCommand(const std::string& formula) {
+  if (formula.empty()) return "FORM \"\"\n";
+  std::string text = formula;
+  text.back() = '"';
+  return "FORM \"" + text + "\n";
+}
+
+int SessionTimeoutMs(float cycle) { return static_cast<int>(1000.0 * cycle) + 500; }
+
+int InitSession(ui::Ui& ui, State& s, int sampling, int step) {
+  AsParam& a = s.as_param;
+  config::ConfigState& cfg = s.config;
+  ExtractVersionFromTitle(ui, &a.version, s.panels.panelHandle);
+
+  s.number0 = static_cast<int>(cfg.signals.items.size());
+  s.numbytes = s.number0;
+  s.item_num.assign(s.number0, 1);
+  s.long_flag.assign(s.number0, 0);
+  bool integration = false;
+  for (int i = 0; i < s.number0; ++i) {
+    const config::SignalEntry* e = config::EntryOf(cfg, cfg.signals.items[i]);
+    if (e == nullptr) continue;
+    s.long_flag[i] = e->as_integer;
+    integration = integration || e->integration != 0;
+    if (a.mode == config::kModeFlicker && e->array32 != 0) {
+      s.item_num[i] = 32;
+      s.numbytes += 31;
+      s.hwelle = 1;
+    }
+  }
+  if (a.mode == config::kModeFlicker) s.numbytes += 1;
+  if (a.mode >= config::kModeCE && a.mode <= config::kModeH100) cfg.meas_param0.cycle = 1.0f;
+  if (a.mode == config::kModeNormal && integration) a.needs_start = 1;
+
+  const Panels& p = s.panels;
+  if (s.iface.if_type == kIfLogger) {
+    // Logger projects are prepared by the logger subsystem, which this version lacks.
+    ui.MessagePopup(kUnavailableTitle, std::string(kUnavailableText) + "\n(logger project)");
+    s.item_num.clear();
+    s.long_flag.clear();
+    return -1;
+  }
+  ui.SetMenuAttr(p.menuHandle, m::kStart, ui::MenuAttr::Label,
+                 std::string(step ? "Step" : "Measure"));
+  ui.SetAttr(p.panelHandle, mp::kDataTable, ui::Attr::Label, std::string("Data received"));
+  if (s.number0 == 0 && !sampling) return -1;
+  if (a.data_file == 0) OfferLogFile(ui, s, false);
+
+  DimMenuItem(ui, s, m::kConfigMenu, true);
+  DimMenuItem(ui, s, m::kInitVaro, true);
+  DimMenuItem(ui, s, m::kContinuous, true);
+  DimMenuItem(ui, s, m::kStep, true);
+  if (s.VAROX_open.load() == 0) {
+    if (int rc = SetUpAnalyzer(ui, s); rc < 0) return rc;
+  }
+  DimMenuItem(ui, s, m::kInitVaro, false);
+  if (a.data_file == 1) s.note_open = 0;
+  ui.ResetTextBox(p.panelHandle, mp::kDataTable, "");
+  if (sampling) return 0;
+
+  PreparePlots(ui, s);
+  s.graph_buf.With([](auto& buf) { buf.clear(); });
+  WriteTableHeader(ui, s);
+  if (a.data_file == 1) CreateFirstLogFile(ui, s);
+  return 0;
+}
+
+int InitVAROSession(ui::Ui& ui, State& s) {
+  const Panels& p = s.panels;
+  ui.SetAttr(p.panelHandle, mp::kSpectrumTable, ui::Attr::Visible, 0);
+  const int sampling = MenuChecked(ui, s, m::kSampling) ? 1 : 0;
+  const int step = MenuChecked(ui, s, m::kStep) ? 1 : 0;
+  s.hwelle = 0;
+  s.as_param.sampling_on = sampling;
+  s.as_param.step_on = step;
+  int trigger = 0, above = 0;
+  double level = 0;
+  ui.GetInt(p.panelHandle, mp::kTrigger, &trigger);
+  ui.GetInt(p.panelHandle, mp::kTriggerAbove, &above);
+  ui.GetDouble(p.panelHandle, mp::kTriggerLevel, &level);
+  s.as_param.value_trigger = trigger;
+  s.as_param.trigger_above = above;
+  s.as_param.trigger_level = static_cast<float>(level);
+  const int rc = InitSession(ui, s, sampling, step);
+  if (rc < 0) return rc;
+  ApplyProgramState(ui, s, 2);
+  return 0;
+}
+
+void cbInitVARO(ui::Ui& ui, State& s) {
+  if (s.as_param.data_file == 0) OfferLogFile(ui, s, true);
+  InitVAROSession(ui, s);
+}
+
+}  // namespace measure
