@@ -10,17 +10,12 @@
 namespace visa_test {
 namespace {
 
-class FormattedTest : public VisaTest {
+class FormattedTest : public PtySessionTest {
  protected:
   void SetUp() override {
-    VisaTest::SetUp();
-    Aliases("ASRL2::INSTR = " + pty_.slave_path + "\n");
-    vi_ = Open("ASRL2::INSTR");
-    ASSERT_EQ(viSetAttribute(vi_, VI_ATTR_TMO_VALUE, 30), VI_SUCCESS);
+    PtySessionTest::SetUp();
     ASSERT_EQ(viSetAttribute(vi_, VI_ATTR_TERMCHAR_EN, VI_TRUE), VI_SUCCESS);
   }
-  Pty pty_;
-  ViSession vi_ = 0;
 };
 
 TEST_F(FormattedTest, PrintfFormatsAndGoesOutAtTheLineEnd) {

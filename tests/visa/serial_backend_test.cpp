@@ -15,15 +15,8 @@
 namespace visa_test {
 namespace {
 
-class SerialTest : public VisaTest {
+class SerialTest : public PtySessionTest {
  protected:
-  void SetUp() override {
-    VisaTest::SetUp();
-    Aliases("ASRL3::INSTR = " + pty_.slave_path + "\n");
-    vi_ = Open("ASRL3::INSTR");
-    ASSERT_EQ(viSetAttribute(vi_, VI_ATTR_TMO_VALUE, 30), VI_SUCCESS);
-  }
-
   termios SlaveSettings() const {
     termios t{};
     const int fd = ::open(pty_.slave_path.c_str(), O_RDWR | O_NOCTTY);
@@ -43,22 +36,8 @@ class SerialTest : public VisaTest {
     ::close(fd);
   }
 
-  std::string Read(ViUInt32 count, ViStatus* st) {
-    std::string buf(count, '\0');
-    ViUInt32 got = 0;
-    *st = viRead(vi_, reinterpret_cast<ViBuf>(buf.data()), count, &got);
-    buf.resize(got);
-    return buf;
-  }
-
-  void Write(const std::string& s) {
-    ViUInt32 n = 0;
-    ASSERT_EQ(viWrite(vi_, reinterpret_cast<ViConstBuf>(s.data()), static_cast<ViUInt32>(s.size()), &n), VI_SUCCESS);
-    EXPECT_EQ(n, s.size());
-  }
-
-  Pty pty_;
-  ViSession vi_ = 0;
+  std::string Read(ViUInt32 count, ViStatus* st) { return ReadString(vi_, count, st); }
+  void Write(const std::string& s) { WriteString(vi_, s); }
 };
 
 TEST_F(SerialTest, OpensRaw8N1AndReportsTheSerialInterface) {

@@ -27,17 +27,8 @@ class SimTest : public VisaTest {
     EXPECT_EQ(viSetAttribute(vi, VI_ATTR_TERMCHAR_EN, VI_TRUE), VI_SUCCESS);
     return vi;
   }
-  void Write(ViSession vi, const std::string& s) {
-    ViUInt32 n = 0;
-    ASSERT_EQ(viWrite(vi, reinterpret_cast<ViConstBuf>(s.data()), static_cast<ViUInt32>(s.size()), &n), VI_SUCCESS);
-  }
-  std::string Read(ViSession vi, ViStatus* st, ViUInt32 count = 256) {
-    std::string buf(count, '\0');
-    ViUInt32 got = 0;
-    *st = viRead(vi, reinterpret_cast<ViBuf>(buf.data()), count, &got);
-    buf.resize(got);
-    return buf;
-  }
+  void Write(ViSession vi, const std::string& s) { WriteString(vi, s); }
+  std::string Read(ViSession vi, ViStatus* st, ViUInt32 count = 256) { return ReadString(vi, count, st); }
   base::FakeClock clock_;
 };
 

@@ -64,13 +64,7 @@ class Listener {
 class TcpTest : public VisaTest {
  protected:
   std::string Resource() const { return "TCPIP::127.0.0.1::" + std::to_string(listener_.port()) + "::SOCKET"; }
-  std::string Read(ViSession vi, ViUInt32 count, ViStatus* st) {
-    std::string buf(count, '\0');
-    ViUInt32 got = 0;
-    *st = viRead(vi, reinterpret_cast<ViBuf>(buf.data()), count, &got);
-    buf.resize(got);
-    return buf;
-  }
+  std::string Read(ViSession vi, ViUInt32 count, ViStatus* st) { return ReadString(vi, count, st); }
   Listener listener_;
 };
 

@@ -76,4 +76,26 @@ std::string Desc(ViStatus status) {
   return desc;
 }
 
+std::string ReadString(ViSession vi, ViUInt32 count, ViStatus* status) {
+  std::string buf(count, '\0');
+  ViUInt32 got = 0;
+  *status = viRead(vi, reinterpret_cast<ViBuf>(buf.data()), count, &got);
+  buf.resize(got);
+  return buf;
+}
+
+void WriteString(ViSession vi, const std::string& bytes) {
+  ViUInt32 n = 0;
+  ASSERT_EQ(viWrite(vi, reinterpret_cast<ViConstBuf>(bytes.data()), static_cast<ViUInt32>(bytes.size()), &n),
+            VI_SUCCESS);
+  EXPECT_EQ(n, bytes.size());
+}
+
+void PtySessionTest::SetUp() {
+  VisaTest::SetUp();
+  Aliases("ASRL3::INSTR = " + pty_.slave_path + "\n");
+  vi_ = Open("ASRL3::INSTR");
+  ASSERT_EQ(viSetAttribute(vi_, VI_ATTR_TMO_VALUE, 30), VI_SUCCESS);
+}
+
 }  // namespace visa_test

@@ -43,4 +43,18 @@ struct Pty {
 
 std::string Desc(ViStatus status);
 
+/// viRead of up to `count` bytes as a string.
+std::string ReadString(ViSession vi, ViUInt32 count, ViStatus* status);
+/// viWrite of all of `bytes`; fails the test unless all went out.
+void WriteString(ViSession vi, const std::string& bytes);
+
+/// A serial session on ASRL<port>::INSTR aliased to a fresh pseudo-terminal, with a
+/// 30 ms time-out.
+class PtySessionTest : public VisaTest {
+ protected:
+  void SetUp() override;
+  Pty pty_;
+  ViSession vi_ = 0;
+};
+
 }  // namespace visa_test
