@@ -37,7 +37,8 @@ ReadResult ReadWithRules(InputBuffer& buffer, ByteSource& source, const ReadRule
       bool end = false;
       const std::uint8_t b = buffer.Pop(&end);
       out[r.count++] = b;
-      if (end || (rules.termchar_is_end && b == rules.termchar) || (rules.last_bit_is_end && (b & 0x80))) {
+      end = end || (rules.termchar_is_end && b == rules.termchar) || (rules.last_bit_is_end && (b & 0x80));
+      if (end && !rules.suppress_end) {
         r.status = VI_SUCCESS;
         return r;
       }

@@ -36,6 +36,7 @@ struct ReadRules {
   std::uint8_t termchar = '\n';
   bool termchar_is_end = false;  // serial END_IN termination character
   bool last_bit_is_end = false;  // serial END_IN last bit
+  bool suppress_end = false;     // END indicators do not end the read
 };
 
 /// Read-ahead bytes of a session, each remembering whether it carried END.

@@ -231,6 +231,11 @@ ViStatus viWrite(ViSession vi, ViConstBuf buf, ViUInt32 cnt, ViUInt32* retCnt);
 ViStatus viReadSTB(ViSession vi, ViUInt16* status);
 ViStatus viClear(ViSession vi);
 
+/* One read-ahead buffer per session serves viRead, viBufRead and viScanf alike, so
+   bytes never overtake each other between them; VI_READ_BUF and VI_IO_IN_BUF flushes
+   both empty it. Formatted I/O supports: viPrintf %d %i %u %o %x %X %c %s %f %e %g
+   (flags, width, precision, h l ll L); viScanf %d %i %u %o %x %f %e %g %s %c %[set]
+   %t %T %n and %* (widths bound %s, %[ and %t, which are otherwise unbounded as in C). */
 ViStatus viSetBuf(ViSession vi, ViUInt16 mask, ViUInt32 size);
 ViStatus viFlush(ViSession vi, ViUInt16 mask);
 ViStatus viBufRead(ViSession vi, ViBuf buf, ViUInt32 cnt, ViUInt32* retCnt);

@@ -159,3 +159,21 @@ TEST(ReadRules, OneByteReadsAfterAFillCostNoFurtherFill) {
 
 }  // namespace
 }  // namespace visa
+
+namespace visa {
+namespace {
+
+TEST(ReadRules, SuppressedEndReadsOnToTheCount) {
+  SocketPair sp;
+  sp.Send("ab\ncd");
+  InputBuffer buf(8);
+  ReadRules rules = Term(false, true);
+  rules.suppress_end = true;
+  ViStatus st = 0;
+  EXPECT_EQ(ReadOnce(buf, sp.source(), rules, 5, &st, base::SystemClockInstance().Now() + std::chrono::milliseconds(200)),
+            "ab\ncd");
+  EXPECT_EQ(st, VI_SUCCESS_MAX_CNT);
+}
+
+}  // namespace
+}  // namespace visa
