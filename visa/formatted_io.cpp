@@ -436,6 +436,8 @@ ViStatus FormattedWriteConsuming(Session& s, const char* fmt, va_list* args) {
   std::string text;
   bool ends_line = false;
   if (const ViStatus st = Format(fmt, args, text, &ends_line); st < 0) return st;
+  // A line ending that came in through an argument ends the line just as well.
+  ends_line = ends_line || (!text.empty() && text.back() == '\n');
   return BufferOutput(s, text, ends_line);
 }
 

@@ -58,6 +58,10 @@ ReadResult ReadWithRules(InputBuffer& buffer, ByteSource& source, const ReadRule
       r.status = c.status;
       return r;
     }
+    if (c.count == 0 && c.end && !rules.suppress_end) {  // END on an empty transfer
+      r.status = VI_SUCCESS;
+      return r;
+    }
   }
 }
 

@@ -24,8 +24,10 @@ std::string NoMapping(const ResourceName& name, const AliasFile& aliases, const 
   std::string why = name.Canonical() + " maps to nothing: ";
   why += aliases.origin.empty() ? "there is no visa.conf" : "it has no alias in " + aliases.origin;
   if (name.intf == Interface::Serial) {
-    why += " and there are " + std::to_string(devices.size()) + " serial devices for ASRL1..";
-    why += devices.empty() ? "" : std::to_string(devices.size());
+    const std::size_t n = devices.size();
+    if (n == 0) why += " and no serial devices were found";
+    else if (n == 1) why += " and the only serial device found is ASRL1 (" + devices[0] + ")";
+    else why += " and the " + std::to_string(n) + " serial devices found are ASRL1..ASRL" + std::to_string(n);
   }
   if (!aliases.errors.empty()) why += " (" + aliases.errors.front() + ")";
   return why;

@@ -23,6 +23,8 @@ TEST_F(FormattedTest, PrintfFormatsAndGoesOutAtTheLineEnd) {
   EXPECT_EQ(pty_.Receive(5), "") << "flush-when-full keeps text without a line end";
   ASSERT_EQ(viPrintf(vi_, "%s %.3f %e %c%%\n", "VOLT", 1.5, 2.0, 'X'), VI_SUCCESS);
   EXPECT_EQ(pty_.Receive(), "CONF 5,70000,-3;VOLT 1.500 2.000000e+00 X%\n");
+  ASSERT_EQ(viPrintf(vi_, "%s", "*CLS\n"), VI_SUCCESS);
+  EXPECT_EQ(pty_.Receive(), "*CLS\n") << "a line end from an argument goes out too";
   ASSERT_EQ(viSetAttribute(vi_, VI_ATTR_WR_BUF_OPER_MODE, VI_FLUSH_ON_ACCESS), VI_SUCCESS);
   ASSERT_EQ(viPrintf(vi_, "%04x|%-3s|%+i", 255, "a", 7), VI_SUCCESS);
   EXPECT_EQ(pty_.Receive(), "00ff|a  |+7");
