@@ -18,8 +18,6 @@ namespace {
 
 constexpr const char* kFamilies[] = {"ttyS", "ttyUSB", "ttyACM"};
 
-std::string StartsWithSim(const std::string& t) { return t.rfind("sim:", 0) == 0 ? t : std::string(); }
-
 std::string NoMapping(const ResourceName& name, const AliasFile& aliases, const std::vector<std::string>& devices) {
   std::string why = name.Canonical() + " maps to nothing: ";
   why += aliases.origin.empty() ? "there is no visa.conf" : "it has no alias in " + aliases.origin;
@@ -116,7 +114,7 @@ std::unique_ptr<Backend> OpenBackend(const ResourceName& name, base::Clock& cloc
     std::unique_ptr<Backend> b;
     std::string host;
     std::uint16_t port = 0;
-    if (!StartsWithSim(t).empty()) {
+    if (t.rfind("sim:", 0) == 0) {
       b = OpenSimBackend(t, name.intf, clock, status, why);
     } else if (ParseTcpTarget(t, &host, &port)) {
       b = OpenTcpBackend(host, port, clock, connect_deadline, status, why);
@@ -124,7 +122,7 @@ std::unique_ptr<Backend> OpenBackend(const ResourceName& name, base::Clock& cloc
       b = OpenSerialBackend(t, clock, status, why);
     } else {
       *status = VI_ERROR_INV_SETUP;
-      *why = "a " + name.InterfaceName().substr(0, 4) + " resource cannot be a device path";
+      *why = "only a serial resource can be a device path";
     }
     if (!b) *why = name.Canonical() + " = " + t + ": " + *why + where;
     return b;

@@ -93,6 +93,14 @@ TEST_F(AliasOpen, AliasToAMissingDeviceNamesTheLineAndThePath) {
   EXPECT_NE(desc.find("visa.conf:1"), std::string::npos) << desc;
 }
 
+TEST_F(AliasOpen, OnlySerialResourcesMayNameADevice) {
+  Aliases("GPIB0::5::INSTR = /dev/ttyS0\n");
+  ViSession vi = 0;
+  const ViStatus st = viOpen(rm_, "GPIB::5", VI_NO_LOCK, 0, &vi);
+  EXPECT_EQ(st, VI_ERROR_INV_SETUP);
+  EXPECT_NE(visa_test::Desc(st).find("only a serial resource"), std::string::npos) << visa_test::Desc(st);
+}
+
 TEST_F(AliasOpen, DefaultMapNumbersSerialDevicesInFamilyOrder) {
   for (const char* n : {"ttyUSB0", "ttyS1", "ttyS0", "ttyACM0", "ttyS10", "ttyS2", "ttyUSBx"}) {
     std::ofstream(empty_dev_dir_ + "/" + n).put('\0');

@@ -206,6 +206,19 @@ TEST_F(SerialTest, FlushOfTheReceiveBufferDropsReadAheadToo) {
   EXPECT_EQ(viFlush(vi_, 0x100), VI_ERROR_INV_MASK);
 }
 
+TEST_F(SerialTest, BufferSizesAndMasks) {
+  ASSERT_EQ(viSetBuf(vi_, VI_READ_BUF | VI_IO_IN_BUF, 100000), VI_SUCCESS);
+  ASSERT_EQ(viSetBuf(vi_, VI_WRITE_BUF | VI_IO_OUT_BUF, 512), VI_SUCCESS);
+  ViUInt32 rd = 0, wr = 0;
+  ASSERT_EQ(viGetAttribute(vi_, VI_ATTR_RD_BUF_SIZE, &rd), VI_SUCCESS);
+  ASSERT_EQ(viGetAttribute(vi_, VI_ATTR_WR_BUF_SIZE, &wr), VI_SUCCESS);
+  EXPECT_EQ(rd, 100000u);
+  EXPECT_EQ(wr, 512u);
+  EXPECT_EQ(viSetBuf(vi_, VI_READ_BUF_DISCARD, 10), VI_ERROR_INV_MASK);
+  EXPECT_EQ(viFlush(vi_, VI_READ_BUF | VI_READ_BUF_DISCARD), VI_ERROR_INV_MASK);
+  EXPECT_EQ(viFlush(vi_, VI_READ_BUF_DISCARD), VI_SUCCESS);
+}
+
 TEST_F(SerialTest, ReadNeverBlocksPastTheTimeOut) {
   ASSERT_EQ(viSetAttribute(vi_, VI_ATTR_TMO_VALUE, 25), VI_SUCCESS);
   const auto start = std::chrono::steady_clock::now();
