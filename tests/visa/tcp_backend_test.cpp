@@ -105,9 +105,10 @@ TEST_F(TcpTest, PeerGoneIsConnectionLost) {
   EXPECT_EQ(Read(vi, 10, &st), "bye");
   EXPECT_EQ(st, VI_ERROR_CONN_LOST);
   ViUInt32 n = 0;
-  // The first send after a reset may still be accepted by the kernel; the next is not.
+  // The first sends after the peer left may still be taken by the kernel; once its reset
+  // is back they are not.
   ViStatus w = VI_SUCCESS;
-  for (int i = 0; i < 3 && w >= 0; ++i) w = viWrite(vi, reinterpret_cast<ViConstBuf>("x"), 1, &n);
+  for (int i = 0; i < 1000 && w >= 0; ++i) w = viWrite(vi, reinterpret_cast<ViConstBuf>("x"), 1, &n);
   EXPECT_EQ(w, VI_ERROR_CONN_LOST);
 }
 
