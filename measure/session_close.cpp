@@ -41,6 +41,12 @@ int CloseSession(ui::Ui& ui, State& s) {
     s.running = 0;
     if (d.VAROX_DeviceClear(s.id) < 0) {
       ui.MessagePopup("Error", kClearFailedText);
+      // A link that is gone cannot be cleared; keeping it "open" would leave the
+      // program connected to nothing, so the close goes on.
+      s.VAROX_open = 0;
+      s.varox->VAROX_close(s.id, 0);
+      s.id = 0;
+      if (!sampling) s.graph_buf.With([](auto& buf) { buf.clear(); });
       return -1;
     }
     viFlush(s.id, VI_READ_BUF_DISCARD);

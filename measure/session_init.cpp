@@ -67,6 +67,21 @@ void Fail(ui::Ui& ui, State& s, Progress& progress, const std::string& title,
   CloseVAROSession(ui, s, 0);
 }
 
+/// The line that switches to packed replies: its completion may come as text ("1") or
+/// already as a block ("#111"), depending on when the analyzer applies the switch.
+ViStatus FormatSwitch(State& s, const std::string& command) {
+  ViUInt32 n = 0;
+  ViStatus rc = viWrite(s.id, reinterpret_cast<const ViByte*>(command.data()),
+                        static_cast<ViUInt32>(command.size()), &n);
+  if (rc < 0) return rc;
+  viSetAttribute(s.id, VI_ATTR_TERMCHAR_EN, VI_TRUE);
+  ViByte reply[64] = {};
+  rc = viRead(s.id, reply, sizeof reply, &n);
+  if (rc < 0) return rc;
+  const std::string_view text(reinterpret_cast<const char*>(reply), n);
+  return text.starts_with("1") || text.starts_with("#111") ? 1 : -1;
+}
+
 /// Replays the settings script line by line with the text handshake.
 int ReplaySettings(ui::Ui& ui, State& s, Progress& progress) {
   std::ifstream script(config::kSettingsFile, std::ios::binary);
@@ -80,7 +95,9 @@ int ReplaySettings(ui::Ui& ui, State& s, Progress& progress) {
   for (int k = 1; std::getline(script, line); ++k) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty()) break;
-    const ViStatus rc = s.varox->VAROX_writeCmdwithOPCwait(s.id, (line + "\n").c_str());
+    const ViStatus rc = line.rfind("FRMT PACKED", 0) == 0
+                            ? FormatSwitch(s, line + "\n")
+                            : s.varox->VAROX_writeCmdwithOPCwait(s.id, (line + "\n").c_str());
     if (rc < 0) {
       Fail(ui, s, progress, kScriptErrorTitle, line);
       return rc;

@@ -1,0 +1,102 @@
+// Log-file names, header and data lines.
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <string>
+#include <vector>
+
+#include "measure/log_files.h"
+
+namespace {
+
+using measure::LogBase;
+
+TEST(LogBase, CutsAtTheFirstTxtInAnyCase) {
+  struct Case {
+    const char* path;
+    const char* base;
+  } cases[] = {
+      {"C:\\data\\run.txt", "C:\\data\\run"},
+      {"C:\\data\\run.TXT", "C:\\data\\run"},
+      {"C:\\data\\run", "C:\\data\\run"},
+      {"/tmp/a.txt.txt", "/tmp/a"},
+      {"/tmp/a.tx", "/tmp/a.tx"},
+      {"/tmp/my.data/run.Txt", "/tmp/my.data/run"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(LogBase(c.path), c.base) << c.path;
+}
+
+TEST(ClaimLogFileName, NeverHandsOutANumberTwiceInAProgramRun) {
+  measure::State s;
+  int n = -1;
+  // First file of a session with global_counter 0, then two continuation files.
+  EXPECT_EQ(measure::ClaimLogFileName(s, "run", 0, &n), "run_0.txt");
+  EXPECT_EQ(measure::ClaimLogFileName(s, "run", n + 1, &n), "run_1.txt");
+  EXPECT_EQ(measure::ClaimLogFileName(s, "run", n + 1, &n), "run_2.txt");
+  // The run ended by itself: global_counter 1 would have overwritten run_1.txt.
+  EXPECT_EQ(measure::ClaimLogFileName(s, "run", 1, &n), "run_3.txt");
+  // The operator closed: global_counter 0 again.
+  EXPECT_EQ(measure::ClaimLogFileName(s, "run", 0, &n), "run_4.txt");
+  // Another base has its own numbers.
+  EXPECT_EQ(measure::ClaimLogFileName(s, "other", 0, &n), "other_0.txt");
+}
+
+measure::AsParam Logging(char sep, int header, int date_time) {
+  measure::AsParam a;
+  a.separator = sep;
+  a.header_line = header;
+  a.date_time_cols = date_time;
+  return a;
+}
+
+config::SignalList TwoItems() {
+  config::SignalList list;
+  list.items = {{"Utrms1", 0, false}, {std::string("Itrms1") + "\x1bp80c2", 1, true}};
+  return list;
+}
+
+TEST(HeaderLine, FollowsTheSwitches) {
+  struct Case {
+    char sep;
+    int header, date_time;
+    const char* line;
+  } cases[] = {
+      {';', 1, 1, "Date;Time;Utrms1;Itrms1\n"},
+      {';', 1, 0, "Utrms1;Itrms1\n"},
+      {'\t', 1, 1, "Date\tTime\tUtrms1\tItrms1\n"},
+      {';', 0, 1, ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(measure::HeaderLine(Logging(c.sep, c.header, c.date_time), TwoItems()), c.line);
+}
+
+std::string Line(const measure::AsParam& a, std::vector<double> values) {
+  std::vector<std::string> texts;
+  for (double v : values) {
+    char buf[measure::kValueTextSize];
+    texts.emplace_back(buf, measure::FormatValue(v, buf));
+  }
+  std::vector<std::string_view> views(texts.begin(), texts.end());
+  std::string out = "stale";
+  measure::DataLine(a, "17-05-2006", "09:30:00", views.data(), static_cast<int>(views.size()), &out);
+  return out;
+}
+
+TEST(DataLine, IsByteExact) {
+  EXPECT_EQ(Line(Logging(';', 1, 1), {230.1, 1.5}), "17-05-2006;09:30:00;2,301000e+02;1,500000e+00\n");
+  EXPECT_EQ(Line(Logging(';', 1, 0), {-1e-3}), "-1,000000e-03\n");
+  EXPECT_EQ(Line(Logging(';', 1, 1), {}), "17-05-2006;09:30:00\n");
+  EXPECT_EQ(Line(Logging(';', 1, 0), {3.4e38f, 1.4e-45f, 0.0}),
+            "3,400000e+38;1,401298e-45;0,000000e+00\n");
+}
+
+TEST(DataLine, IgnoresTheProcessLocale) {
+  const char* set = std::setlocale(LC_ALL, "de_DE.UTF-8");
+  if (set == nullptr) set = std::setlocale(LC_ALL, "fr_FR.UTF-8");
+  const std::string line = Line(Logging(';', 1, 0), {1234.5});
+  std::setlocale(LC_ALL, "C");
+  EXPECT_EQ(line, "1,234500e+03\n");
+}
+
+}  // namespace

@@ -1,0 +1,120 @@
+// Combining readings, gated logging and the run's end conditions.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "measure/reply.h"
+#include "measure/run.h"
+
+namespace {
+
+TEST(ProcessData, CombinesByAveragingKind) {
+  struct Case {
+    int averaging;
+    double expect;
+  } cases[] = {{0, 9.0}, {1, 5.0}, {2, 5.9721576224}, {3, 1.0}, {4, 9.0}, {7, 1.0}};
+  for (const Case& c : cases) {
+    // Header words, then one value: readings 1, 5, 9.
+    std::vector<double> values(5, 0.0);
+    const double readings[][5] = {{1, 2, 3, 4, 1}, {7, 7, 7, 7, 5}, {8, 8, 8, 8, 9}};
+    for (int k = 0; k < 3; ++k) measure::ProcessData(readings[k], values.data(), 1, c.averaging, k);
+    EXPECT_NEAR(values[4], c.expect, 1e-9) << "averaging " << c.averaging;
+    EXPECT_EQ(values[0], 1.0) << "the header words keep the first reading";
+  }
+}
+
+TEST(CheckRunning, EvaluatesMasksAndOperators) {
+  struct Case {
+    int masks[4];
+    int ops[3];
+    int value;
+    int expect;
+  } cases[] = {
+      {{1, 2, 0, 0}, {1, 0, 0}, 2, 1},   // term 1 false, term 2 true joined by OR
+      {{1, 2, 0, 0}, {0, 0, 0}, 2, 0},   // ... joined by AND
+      {{1, 2, 0, 0}, {0, 0, 0}, 3, 1},   // both true, AND
+      {{1, 2, 0, 0}, {0, 0, 0}, 1, 0},   // term 1 true, term 2 false, AND
+      {{1, 2, 4, 0}, {0, 1, 0}, 5, 1},   // (1 AND 0) OR 1
+      {{1, 0, 4, 0}, {1, 1, 0}, 4, 0},   // a zero mask ends the list
+      {{0, 0, 0, 0}, {0, 0, 0}, 15, 0},  // no masks
+      {{8, 0, 0, 0}, {0, 0, 0}, 24, 1},  // only the low four bits count
+      {{16, 0, 0, 0}, {0, 0, 0}, 16, 0},
+  };
+  for (const Case& c : cases) {
+    measure::AsParam a;
+    for (int k = 0; k < 4; ++k) a.start_input[k] = c.masks[k];
+    for (int k = 0; k < 3; ++k) a.start_op[k] = c.ops[k];
+    EXPECT_EQ(measure::CheckRunning(a, 0, c.value), c.expect) << c.value;
+    EXPECT_EQ(measure::CheckRunning(a, 1, c.value), 0) << "stop condition has no masks";
+  }
+}
+
+TEST(GateReading, HoldAndStopRules) {
+  measure::AsParam a;
+  a.start_input[0] = 1;  // start: input 1
+  a.stop_input[0] = 2;   // stop: input 2
+  struct Case {
+    int hold;
+    std::vector<int> inputs;
+    std::vector<int> states;
+  } cases[] = {
+      {0, {0, 1, 0, 2, 0, 1}, {0, 1, 1, 2, 2, 1}},
+      {1, {0, 1, 1, 0, 1}, {0, 1, 1, 0, 1}},
+  };
+  for (const Case& c : cases) {
+    a.cond_hold = c.hold;
+    int running = 0;
+    for (std::size_t k = 0; k < c.inputs.size(); ++k) {
+      const bool logged = measure::GateReading(a, &running, c.inputs[k]);
+      EXPECT_EQ(running, c.states[k]) << "hold " << c.hold << " reading " << k;
+      EXPECT_EQ(logged, running == 1);
+    }
+  }
+}
+
+TEST(Duration, RoundedCyclesAddUpToTheLimit) {
+  struct Case {
+    float cycle;
+    int seconds;
+    int readings;
+  } cases[] = {{0.01f, 5, 500}, {0.5f, 10, 20}, {0.1f, 1, 10}, {0.3f, 3, 10}, {2.0f, 10, 5}};
+  for (const Case& c : cases) {
+    std::int64_t elapsed = 0;
+    int n = 0;
+    while (measure::DurationMicros(0, 0, c.seconds) > elapsed) {
+      elapsed += measure::CycleMicros(c.cycle);
+      ++n;
+    }
+    EXPECT_EQ(n, c.readings) << c.cycle;
+  }
+}
+
+TEST(PastStop, ComparesDateAndTimeAsOneInstant) {
+  measure::AsParam a;
+  a.start_day = 1, a.start_month = 3, a.start_year = 2026;
+  a.start_hour = 10, a.start_min = 0, a.start_sec = 0;
+  a.stop_day = 2, a.stop_month = 3, a.stop_year = 2026;  // tomorrow
+  a.stop_hour = 9, a.stop_min = 0, a.stop_sec = 0;
+  struct Case {
+    std::uint32_t date, time;
+    bool past;
+  } cases[] = {
+      {0x20260301, 0x12000000, false},  // today after the stop time of tomorrow
+      {0x20260301, 0x09300000, false},  // before the start
+      {0x20260302, 0x08595900, false},
+      {0x20260302, 0x09000000, false},  // at the stop instant
+      {0x20260302, 0x09000100, true},
+      {0x20260401, 0x00000000, true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(measure::PastStop(a, c.date, c.time), c.past) << std::hex << c.date << " " << c.time;
+}
+
+TEST(AcquisitionQuery, PrefixAndEnd) {
+  EXPECT_EQ(measure::AcquisitionQuery(0, 0, 0, "UTRMS1?"), "ACTN;DATE?;TIME?;CYCR?;KEY?;UTRMS1?\n");
+  EXPECT_EQ(measure::AcquisitionQuery(1, 0, 0, "P1?"), "INIM;DATE?;TIME?;CYCR?;KEY?;P1?\n");
+  EXPECT_EQ(measure::AcquisitionQuery(1, 1, 2, "FLST1?"), "COPY;DATE?;TIME?;CYCR?;KEY?;FLST1?;FSTA?\n");
+}
+
+}  // namespace

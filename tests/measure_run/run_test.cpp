@@ -1,0 +1,307 @@
+// Whole runs against the simulated VARO4 behind the first serial port, on a fake clock:
+// session start, continuous and step runs, end conditions, faults and log files.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "config/signal_list.h"
+#include "config/signal_panel.h"
+#include "measure/run.h"
+#include "measure/session_close.h"
+#include "measure/session_init.h"
+#include "measure/startup.h"
+#include "resources/quenda_uir.h"
+#include "shell/ui/headless.h"
+#include "sim/analyzer.h"
+#include "visa/visa_config.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> Lines(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<std::string> out;
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+std::string Bytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+class Run : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/quenda_run_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir = tmpl;
+    old_dir = fs::current_path();
+    fs::current_path(dir);
+    op.SetFailHandler([](const std::string& failure) { ADD_FAILURE() << failure; });
+    visa::ResetForTests();
+    visa::SetClock(clock);
+    visa::LoadAliasText("ASRL1::INSTR = sim:VARO4\n");
+    ASSERT_EQ(measure::StartQuenda(ui, state), 0);
+    ui.RemovePopup(state.panels.panelPar2);
+    state.iface.baud = 115200;
+    std::ofstream("setting.cfg") << "2\n\n" << (dir / "run") << "\n\n"
+                                 << "SYST:LANG SHORT;*OPC?\nCYCL 0.500000;*OPC?\n"
+                                 << "FRMT PACKED;*OPC?\n";
+    config::ResetCatalogue(state.config, 0);
+    Pick("Utrms1");
+    Pick("Itrms1");
+    measure::AsParam& a = state.as_param;
+    a.data_file = 1;
+    measure::SetFileName(&a, (dir / "run.txt").c_str());
+    a.lines_per_file = 1000;
+    state.config.meas_param0.cycle = 0.5f;
+    measure::ChangeOperationalMode(ui, state, 0);
+  }
+  void TearDown() override {
+    if (state.functionID != 0) measure::CloseVAROSession(ui, state, 0);
+    visa::ResetForTests();
+    fs::current_path(old_dir);
+    fs::remove_all(dir);
+    EXPECT_EQ(op.Report(), "");
+  }
+
+  void Pick(const std::string& label) {
+    for (std::size_t i = 0; i < state.config.sig_list.size(); ++i)
+      if (state.config.sig_list[i].label == label) {
+        int to = 1;
+        ASSERT_EQ(config::Pick(state.config, static_cast<int>(i), 1, &to, 0),
+                  config::PickResult::kAdded);
+      }
+    config::ShowSignalList(ui, state);
+  }
+
+  void Init() {
+    ASSERT_EQ(state.config.signals.items.size(), 2u);
+    ASSERT_EQ(measure::InitVAROSession(ui, state), 0);
+    analyzer = visa::SimAnalyzer("ASRL1::INSTR");
+    ASSERT_NE(analyzer, nullptr);
+  }
+
+  /// Starts a continuous run and waits until it has ended by itself.
+  void RunToEnd() {
+    ASSERT_EQ(measure::StartMeasure(ui, state), 0);
+    const int id = state.functionID;
+    ASSERT_GT(id, 0);
+    int result = -1;
+    ui.WaitForFunction(id, &result);
+    EXPECT_EQ(result, 1) << "the run ended by itself";
+    ui.ProcessSystemEvents();
+    EXPECT_EQ(state.functionID, 0);
+    EXPECT_EQ(state.VAROX_open.load(), 0);
+  }
+
+  std::vector<std::string> TableRows() {
+    std::vector<std::string> lines;
+    ui.GetLines(state.panels.panelHandle, res::main_panel::kDataTable, 1, -1, &lines);
+    return lines;
+  }
+
+  /// Every data row of the log files, in order, with the table rows they mirror.
+  void ExpectRowsMirrorTable(const std::vector<fs::path>& files, std::size_t rows) {
+    std::vector<std::string> logged;
+    for (const fs::path& f : files) {
+      std::vector<std::string> lines = Lines(f);
+      ASSERT_FALSE(lines.empty()) << f;
+      EXPECT_EQ(lines[0], "Date;Time;Utrms1;Itrms1") << f;
+      logged.insert(logged.end(), lines.begin() + 1, lines.end());
+    }
+    ASSERT_EQ(logged.size(), rows);
+    const std::vector<std::string> table = TableRows();
+    ASSERT_EQ(table.size(), rows);
+    const std::regex row(R"(\d\d-\d\d-\d{4};\d\d:\d\d:\d\d(;-?\d,\d{6}e[+-]\d\d){2})");
+    for (std::size_t k = 0; k < rows; ++k) {
+      EXPECT_TRUE(std::regex_match(logged[k], row)) << logged[k];
+      std::istringstream cols(table[k]);
+      std::string expect, col;
+      while (cols >> col) expect += (expect.empty() ? "" : ";") + col;
+      for (char& c : expect)
+        if (c == '.') c = ',';
+      EXPECT_EQ(logged[k], expect);
+    }
+  }
+
+  fs::path File(int n) const { return dir / ("run_" + std::to_string(n) + ".txt"); }
+
+  ui::Headless headless;
+  base::FakeClock& clock = headless.clock;
+  ui::ScriptedOperator& op = headless.op;
+  ui::Ui& ui = headless.ui;
+  measure::State state;
+  sim::Analyzer* analyzer = nullptr;
+  fs::path dir, old_dir;
+};
+
+TEST_F(Run, InitialisationWritesTheFirstFileAndTheTableHeader) {
+  Init();
+  EXPECT_EQ(state.VAROX_open.load(), 1);
+  EXPECT_EQ(state.number0, 2);
+  EXPECT_EQ(state.numbytes, 2);
+  EXPECT_EQ(Bytes(File(0)), "Date;Time;Utrms1;Itrms1\n");
+  std::string header;
+  ui.GetLine(state.panels.panelHandle, res::main_panel::kDataTable, 0, &header);
+  EXPECT_EQ(header, "Date           Time           Utrms1         Itrms1         ");
+  EXPECT_NE(analyzer->Remote(), sim::RemoteState::Lockout);
+}
+
+TEST_F(Run, DurationLimitEndsAfterTwentyReadingsAndBumpsTheCounter) {
+  state.as_param.duration_limited = 1;
+  state.as_param.dur_sec = 10;
+  Init();
+  RunToEnd();
+  ExpectRowsMirrorTable({File(0)}, 20);
+  EXPECT_EQ(state.global_counter, 1);
+  EXPECT_FALSE(analyzer->Continuous());
+  EXPECT_EQ(analyzer->Remote(), sim::RemoteState::Local);
+}
+
+TEST_F(Run, ContinuationFilesEveryThreeLinesNeverOverwriteEarlierFiles) {
+  state.as_param.duration_limited = 1;
+  state.as_param.dur_sec = 4;  // 8 readings
+  state.as_param.lines_per_file = 3;
+  Init();
+  RunToEnd();
+  ExpectRowsMirrorTable({File(0), File(1), File(2)}, 8);
+  EXPECT_EQ(Lines(File(0)).size(), 3u);  // header and 2 rows
+  EXPECT_EQ(Lines(File(1)).size(), 4u);
+  EXPECT_EQ(Lines(File(2)).size(), 4u);
+}
+
+TEST_F(Run, IntervalWithMeanLogsEverySecondReading) {
+  state.as_param.duration_limited = 1;
+  state.as_param.dur_sec = 4;
+  state.as_param.interval = 1.0f;
+  state.as_param.averaging = 1;
+  Init();
+  RunToEnd();
+  ExpectRowsMirrorTable({File(0)}, 4);
+}
+
+TEST_F(Run, DateTimeLimitEndsPastTheStopInstant) {
+  measure::AsParam& a = state.as_param;
+  a.date_limited = 1;
+  a.start_year = 2026, a.start_month = 1, a.start_day = 1;
+  a.stop_year = 2026, a.stop_month = 1, a.stop_day = 1;
+  a.stop_sec = 3;
+  Init();
+  RunToEnd();
+  const std::vector<std::string> rows = TableRows();
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows.back().substr(0, 23), "01-01-2026     00:00:04");
+  EXPECT_EQ(rows.size(), Lines(File(0)).size() - 1);
+}
+
+TEST_F(Run, OneStopKeyDoesNotEndTheRun) {
+  state.as_param.duration_limited = 1;
+  state.as_param.dur_sec = 3;
+  Init();
+  analyzer->PressKey(measure::kStopKey);
+  RunToEnd();
+  EXPECT_EQ(TableRows().size(), 6u);
+}
+
+TEST_F(Run, StepRunAppendsToTheChosenFile) {
+  measure::ChangeOperationalMode(ui, state, 1);
+  Init();
+  for (int k = 0; k < 3; ++k) ASSERT_EQ(measure::StartMeasure(ui, state), 0);
+  EXPECT_EQ(state.VAROX_open.load(), 1);
+  EXPECT_EQ(Lines(dir / "run.txt").size(), 3u);
+  EXPECT_EQ(TableRows().size(), 3u);
+  measure::cbCloseSession(ui, state);
+  EXPECT_EQ(state.VAROX_open.load(), 0);
+  EXPECT_EQ(state.as_param.data_file, 0);
+}
+
+TEST_F(Run, OperatorCloseStopsTheWorkerAndResetsTheCounter) {
+  state.global_counter = 4;
+  Init();
+  ASSERT_EQ(measure::StartMeasure(ui, state), 0);
+  measure::cbCloseSession(ui, state);
+  EXPECT_EQ(state.functionID, 0);
+  EXPECT_EQ(state.global_counter, 0);
+  EXPECT_EQ(state.VAROX_open.load(), 0);
+  EXPECT_FALSE(analyzer->Continuous());
+  const std::vector<std::string> lines = Lines(File(4));
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.size() - 1, TableRows().size());
+}
+
+struct FaultCase {
+  const char* name;
+  sim::Faults faults;
+};
+
+class RunFault : public Run, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(RunFault, EndsTheRunClosesTheSessionAndKeepsEveryRow) {
+  state.as_param.duration_limited = 1;
+  state.as_param.dur_sec = 100;
+  Init();
+  analyzer->SetFaults(GetParam().faults);
+  op.ExpectMessage("Error", "No return data\nError ", ui::Match::Substring);
+  if (GetParam().faults.drop_after_replies >= 0) op.ExpectMessage("Error", "Cannot clear device");
+  RunToEnd();
+  const std::size_t rows = TableRows().size();
+  EXPECT_LT(rows, 200u);
+  ExpectRowsMirrorTable({File(0)}, rows);
+  EXPECT_EQ(state.global_counter, 1);
+}
+
+sim::Faults Silent() {
+  sim::Faults f;
+  f.silent = true;
+  return f;
+}
+sim::Faults Corrupt() {
+  sim::Faults f;
+  f.corrupt_header = true;
+  return f;
+}
+sim::Faults Short() {
+  sim::Faults f;
+  f.short_block = true;
+  return f;
+}
+sim::Faults Drop() {
+  sim::Faults f;
+  f.drop_after_replies = 5;
+  return f;
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, RunFault,
+                         ::testing::Values(FaultCase{"silent", Silent()},
+                                           FaultCase{"corrupt", Corrupt()},
+                                           FaultCase{"short", Short()},
+                                           FaultCase{"drop", Drop()}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Run, AnUnwritableLogIsReportedOnceAndTheRunGoesOn) {
+  state.as_param.duration_limited = 1;
+  state.as_param.dur_sec = 2;
+  measure::SetFileName(&state.as_param, (dir / "missing" / "run.txt").c_str());
+  // Once for the header at the session start, once for the run's rows.
+  op.ExpectMessage("Error", "Unable to write the log file\n", ui::Match::Substring);
+  op.ExpectMessage("Error", "Unable to write the log file\n", ui::Match::Substring);
+  Init();
+  RunToEnd();
+  EXPECT_EQ(TableRows().size(), 4u);
+}
+
+}  // namespace
