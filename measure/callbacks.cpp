@@ -6,6 +6,11 @@
 
 #include "config/dialog.h"
 #include "config/signal_panel.h"
+#include "measure/log_files.h"
+#include "measure/notebook.h"
+#include "measure/run.h"
+#include "measure/session_close.h"
+#include "measure/session_init.h"
 #include "measure/startup.h"
 #include "shell/callbacks.h"
 
@@ -34,6 +39,14 @@ const std::map<std::string, Handler>& Handlers() {
        }},
     };
     for (const config::NamedHandler& h : config::DialogHandlers()) t[h.name] = h.fn;
+    // The direct measurement run.
+    t["cbSaving"] = cbSaving;
+    t["cbFile"] = cbFile;
+    t["cbTimer"] = cbTimer;
+    t["cbRepeatRate"] = cbRepeatRate;
+    t["cbAutostop"] = cbAutostop;
+    t["cbFlagStartStop"] = cbFlagStartStop;
+    t["cbNoteOK"] = cbNoteOK;
     return t;
   }();
   return table;
@@ -47,6 +60,12 @@ const std::map<std::string, MenuHandler>& MenuHandlers() {
       {"cbDeleteItem", [](ui::Ui& ui, State& s, int, int, int) { config::cbDeleteItem(ui, s); }},
       {"cbDeleteSame", [](ui::Ui& ui, State& s, int, int, int) { config::cbDeleteSame(ui, s); }},
       {"cbDeleteAll", [](ui::Ui& ui, State& s, int, int, int) { config::cbDeleteAll(ui, s); }},
+      {"cbInitVARO", [](ui::Ui& ui, State& s, int, int, int) { cbInitVARO(ui, s); }},
+      {"cbStart", [](ui::Ui& ui, State& s, int, int, int) { cbStart(ui, s); }},
+      {"cbCloseSession", [](ui::Ui& ui, State& s, int, int, int) { cbCloseSession(ui, s); }},
+      {"cbContiniousMode", [](ui::Ui& ui, State& s, int, int, int) { cbContiniousMode(ui, s); }},
+      {"cbStepMode", [](ui::Ui& ui, State& s, int, int, int) { cbStepMode(ui, s); }},
+      {"cbNotebook", [](ui::Ui& ui, State& s, int, int, int) { cbNotebook(ui, s); }},
       {"CALLQUIT",
        [](ui::Ui& ui, State& s, int bar, int item, int panel) { CALLQUIT(ui, s, bar, item, panel); }},
   };
