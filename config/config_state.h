@@ -75,6 +75,8 @@ struct ConfigState {
 
   /// The dialog edits only the transient trigger conditions (until confirm or cancel).
   int transient_only = 0;
+  /// The dialog is up for the options page alone; its OK or Cancel closes it.
+  int options_alone = 0;
 };
 
 }  // namespace config

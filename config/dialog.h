@@ -30,7 +30,7 @@ int PrepareEvalV8(ui::Ui& ui, int panel, int rchan_num, int count, const Channel
 int DecodeRanges(ui::Ui& ui, int panel, int ring, int channel_index, const std::string& list,
                  const std::string& unit, const std::string& small_unit);
 
-/// The 17 handlers of the ranges, measurement and analog pages, by callback name.
+/// The control handlers of the dialog's pages, by callback name.
 using Handler = int (*)(ui::Ui&, measure::State&, int panel, int control, ui::Event event,
                         int data1, int data2);
 struct NamedHandler {
@@ -55,10 +55,18 @@ int cbGroup1(ui::Ui&, measure::State&, int, int, ui::Event, int, int);
 int cbGroup1_2(ui::Ui&, measure::State&, int, int, ui::Event, int, int);
 int cbOGroup1(ui::Ui&, measure::State&, int, int, ui::Event, int, int);
 int cbOGroup2(ui::Ui&, measure::State&, int, int, ui::Event, int, int);
+int cbRanges(ui::Ui&, measure::State&, int, int, ui::Event, int, int);
+int cbLen(ui::Ui&, measure::State&, int, int, ui::Event, int, int);
 int cbParam_OK(ui::Ui&, measure::State&, int, int, ui::Event, int, int);
 int cbParam_Cancel(ui::Ui&, measure::State&, int, int, ui::Event, int, int);
 int cbPar2_Cancel(ui::Ui&, measure::State&, int, int, ui::Event, int, int);
 int cbPar2_OK(ui::Ui&, measure::State&, int, int, ui::Event, int, int);
+
+/// Commands: the dialog comes up on the options page, whose own OK and Cancel then
+/// close it again, or on the measurement page. Return 0, or -1 when the page is not
+/// one of the dialog's.
+int cbOptions(ui::Ui& ui, measure::State& s);
+int cbMeasureP(ui::Ui& ui, measure::State& s);
 
 /// Confirmation step 3: every page into the records.
 void TakeDialog(ui::Ui& ui, measure::State& s);

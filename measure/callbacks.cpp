@@ -133,6 +133,7 @@ void RegisterCallbacks(ui::Ui& ui, State& state, const ui::Resource& resource) {
                       Notice(labelled ? std::get<std::string>(label) : name));
     });
   }
+  config::RegisterConfigCallbacks(ui, state);
 }
 
 std::vector<std::string> UnavailableCallbacks(const ui::Resource& resource) {

@@ -1,84 +1,17 @@
 #include "config/dialog.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "config/signal_panel.h"
-#include "measure/startup.h"
 #include "resources/quenda_uir.h"
-#include "shell/ui/headless.h"
+#include "tests/config/dialog_fixture.h"
 
 namespace config {
 namespace {
-
-class Dialog : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = std::filesystem::path(::testing::TempDir()) /
-           ("config_dialog_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir_);
-    old_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
-    ASSERT_EQ(measure::StartQuenda(ui, state), 0);
-    RegisterConfigCallbacks(ui, state);
-  }
-  void TearDown() override {
-    EXPECT_TRUE(op.Clean()) << op.Report();
-    std::filesystem::current_path(old_);
-    std::filesystem::remove_all(dir_);
-  }
-
-  void UseModel(int model) {
-    state.as_param.model = model;
-    state.config.rchan_num = model == kModelVaro1 ? 1 : (model == kModelVaro4 ? 4 : 8);
-    state.config.chan_num = model == kModelVaro1 ? 1 : (model == kModelVaro4 ? 14 : 17);
-    // The modes a discovery offers for an analyzer with every option.
-    const int p = state.panels.panelMeas;
-    ui.ClearList(p, res::meas::kMode);
-    const char* names[] = {"Norm", "CE-Harm", "Flicker", "Harm100", "Trans."};
-    for (int m = 0; m < 5; ++m) ui.InsertItem(p, res::meas::kMode, -1, names[m], m);
-    // ...and the wiring codes it reports.
-    const std::pair<int, int> rings[] = {{state.panels.panelMeasN, res::meas_n::kWire},
-                                         {state.panels.panelMeasN, res::meas_n::kWire2},
-                                         {state.panels.panelMeasH100, res::meas_h100::kWire},
-                                         {state.panels.panelMeasH100, res::meas_h100::kWire2}};
-    for (auto [panel, ring] : rings) {
-      ui.ClearList(panel, ring);
-      for (int code = 0; code <= 15; ++code) {
-        ui.InsertItem(panel, ring, -1, "code " + std::to_string(code), code);
-      }
-    }
-  }
-  int Confirm(int mode) {
-    ui.SetValue(state.panels.panelMeas, res::meas::kMode, mode);
-    return ui.CallCtrlCallback(state.panels.panelPar2, res::par2::kOk, ui::Event::Commit, 0, 0);
-  }
-  int MenuInt(int item, ui::MenuAttr attr) {
-    ui::Value v = 0;
-    ui.GetMenuAttr(state.panels.menuHandle, item, attr, &v);
-    return std::get<int>(v);
-  }
-  bool Dimmed(int panel, int control) {
-    ui::Value v = 0;
-    ui.GetAttr(panel, control, ui::Attr::Dimmed, &v);
-    return std::get<int>(v) != 0;
-  }
-  int Count(int panel, int control) {
-    int n = -1;
-    ui.ItemCount(panel, control, &n);
-    return n;
-  }
-
-  ui::Headless headless;
-  ui::ScriptedOperator& op = headless.op;
-  ui::Ui& ui = headless.ui;
-  measure::State state;
-  std::filesystem::path dir_, old_;
-};
 
 TEST_F(Dialog, ConfirmationSetsTheSamplingModePerMeasuringMode) {
   UseModel(kModelVaro4);
