@@ -136,6 +136,8 @@ void Analyzer::Write(std::string_view bytes) {
   // At the wrong line speed the analyzer sees only framing errors.
   if (!m.baud_ok) return;
   for (char c : bytes) {
+    // A serial clear sends filler bytes ahead of its break; NUL is never part of a command.
+    if (c == '\0') continue;
     if (c == '\n') {
       if (m.discarding) {
         m.state.status.PushError(err::kInputOverrun, "Input buffer overrun");

@@ -105,6 +105,12 @@ void PtyServer::Fill(std::vector<pollfd>& fds) {
   fds.push_back({master_, events, 0});
 }
 
+std::size_t PtyServer::Unread() const {
+  int n = 0;
+  if (master_ < 0 || ::ioctl(master_, FIONREAD, &n) != 0 || n < 0) return 0;
+  return static_cast<std::size_t>(n);
+}
+
 void PtyServer::ReadMaster() {
   char buf[4097];
   while (true) {
@@ -112,7 +118,11 @@ void PtyServer::ReadMaster() {
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;
     if (buf[0] != TIOCPKT_DATA) {
-      if (buf[0] & (TIOCPKT_FLUSHREAD | TIOCPKT_FLUSHWRITE)) {
+      // Only the host discarding what it sent marks a clear; its own receive flush is
+      // none of the analyzer's business. The notice overtakes data the host sent before
+      // it but we had not read yet (the flush empties only what had not reached us);
+      // that is the clear's filler, which the analyzer ignores.
+      if (buf[0] & TIOCPKT_FLUSHWRITE) {
         pipe_.Drop();
         pipe_.analyzer().DeviceClear();
       }

@@ -3,9 +3,11 @@
 // symlink at a chosen path) as if it were a serial port.
 //
 // A break never reaches a pty master, but the host's flush of a serial device
-// clear does: the master runs in packet mode, and a flush notification is taken as
-// the break, i.e. a device clear. The server keeps the slave open itself, so the
-// host may close and reopen it, and reads the host's line speed from it.
+// clear does: the master runs in packet mode, and a notice that the host discarded
+// its output is taken as the break, i.e. a device clear. Bytes the host sent before
+// it are discarded, bytes after it kept; the host's flush of its own input is no clear.
+// The server keeps the slave open itself, so the host may close and reopen it, and
+// reads the host's line speed from it.
 
 #include <string>
 
@@ -25,6 +27,8 @@ class PtyServer final : public Endpoint {
   int Open(const std::string& link_path);
   const std::string& slave_name() const { return slave_name_; }
   const std::string& link_path() const { return link_path_; }
+  /// Bytes the host wrote that the server has not taken in yet.
+  std::size_t Unread() const;
 
   void Fill(std::vector<pollfd>& fds) override;
   void Service(const pollfd* fds, std::size_t count) override;

@@ -144,6 +144,67 @@ TEST_F(PtyTest, HostFlushIsADeviceClear) {
   EXPECT_FALSE(analyzer_->Continuous());
 }
 
+/// The driver's serial device clear: two filler bytes, output flushed, break, both
+/// queues flushed; after its pause the host flushes its input once more.
+void HostDeviceClear(int fd) {
+  Send(fd, std::string_view(" \0", 2));
+  ASSERT_EQ(::tcflush(fd, TCOFLUSH), 0);
+  ASSERT_EQ(::tcsendbreak(fd, 0), 0);
+  ASSERT_EQ(::tcflush(fd, TCIOFLUSH), 0);
+  ASSERT_EQ(::tcflush(fd, TCIFLUSH), 0);
+}
+
+// Right after opening, the reset handshake must give exactly "1\n": whatever the host
+// sent before its clear is gone, nothing it sends after is lost.
+TEST_F(PtyTest, ResetHandshakeRightAfterADeviceClear) {
+  struct Case {
+    const char* what;
+    bool served_during_clear;  // false: the clear's bytes wait unread on our side
+    bool pending;              // a continuous reading is on its way when the clear starts
+  };
+  const Case cases[] = {
+      {"filler bytes unread at the clear", false, false},
+      {"served while clearing", true, false},
+      {"served while clearing, readings pending", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OpenHost(38400);
+    if (c.served_during_clear) Serve();
+    for (int round = 0; round < (c.served_during_clear ? 10 : 1); ++round) {
+      if (c.pending) Send(host_, "SYST:LANG SHORT;CYCL 0.05;ACTN;KEY?\nCONT ON\n");
+      if (!c.served_during_clear) {
+        Send(host_, std::string_view(" \0", 2));
+        for (int i = 0; i < 250 && server_->Unread() < 2; ++i)
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_EQ(server_->Unread(), 2u);
+      }
+      HostDeviceClear(host_);
+      if (!c.served_during_clear) Serve();
+      Send(host_, "*RST;*OPC?\n");
+      ASSERT_EQ(ReadLine(host_), "1\n") << "round " << round;
+      // The reset was executed whole, and nothing of the clear reached the parser.
+      Send(host_, ":SYST:LANG?;:SYST:ERR:ALL?\n");
+      ASSERT_EQ(ReadLine(host_), "SCPI;0,\"No error\"\n") << "round " << round;
+      EXPECT_FALSE(analyzer_->Continuous());
+    }
+    served_.reset();
+    ::close(host_);
+    host_ = -1;
+  }
+}
+
+// The host's flush of its own input does not reset the analyzer.
+TEST_F(PtyTest, HostInputFlushAloneIsNoDeviceClear) {
+  OpenHost(38400);
+  Serve();
+  Send(host_, "SYST:LANG SHORT;*OPC?\n");
+  EXPECT_EQ(ReadLine(host_), "1\n");
+  ASSERT_EQ(::tcflush(host_, TCIFLUSH), 0);
+  Send(host_, "LANG?\n");
+  EXPECT_EQ(ReadLine(host_), "SHORT\n");
+}
+
 TEST_F(PtyTest, ScriptedDropHangsUpAndTheLinkComesBackUnderTheSameName) {
   Faults f;
   f.drop_after_replies = 1;
