@@ -1,7 +1,9 @@
-// quenda-shots OUTDIR: starts the program on Qt's offscreen platform and writes PNG
+// quenda-shots [--model VARO1|VARO4|VARO8] OUTDIR: starts the program on Qt's offscreen platform and writes PNG
 // pictures of the main window in each program state and of every panel and tab page
 // to OUTDIR. Prints each file written, and the time and memory start-up took until the
-// parameters dialog was shown.
+// parameters dialog was shown. With --model the dialog is set up for that analyzer as
+// the dialog itself would be (channel counts, every measuring mode, the wiring codes),
+// and each mode page is pictured as the mode choice shows it.
 //
 // Popups are answered by a logging operator: messages are acknowledged, questions
 // answered "no", file and directory selections cancelled.
@@ -18,8 +20,11 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "base/clock.h"
+#include "config/config_state.h"
+#include "resources/quenda_uir.h"
 #include "measure/startup.h"
 #include "measure/state.h"
 #include "shell/qt/look.h"
@@ -74,6 +79,38 @@ bool Write(QWidget* w, const QDir& dir, const std::string& name) {
   return true;
 }
 
+int ModelCode(const char* name) {
+  if (std::strcmp(name, "VARO1") == 0) return config::kModelVaro1;
+  if (std::strcmp(name, "VARO4") == 0) return config::kModelVaro4;
+  if (std::strcmp(name, "VARO8") == 0) return config::kModelVaro8;
+  return -1;
+}
+
+/// The counts, modes and wiring codes a discovery of `model` would leave; every page of
+/// the dialog usable.
+void UseModel(ui::Ui& ui, measure::State& s, int model) {
+  s.as_param.model = model;
+  s.config.rchan_num = model == config::kModelVaro1 ? 1 : model == config::kModelVaro4 ? 4 : 8;
+  s.config.chan_num = model == config::kModelVaro1 ? 1 : model == config::kModelVaro4 ? 14 : 17;
+  const measure::Panels& p = s.panels;
+  ui.ClearList(p.panelMeas, res::meas::kMode);
+  const char* modes[] = {"Norm", "CE-Harm", "Flicker", "Harm100", "Trans."};
+  for (int m = 0; m < 5; ++m) ui.InsertItem(p.panelMeas, res::meas::kMode, -1, modes[m], m);
+  const std::pair<int, int> rings[] = {{p.panelMeasN, res::meas_n::kWire},
+                                       {p.panelMeasN, res::meas_n::kWire2},
+                                       {p.panelMeasH100, res::meas_h100::kWire},
+                                       {p.panelMeasH100, res::meas_h100::kWire2},
+                                       {p.panelMeasT, res::meas_t::kWire}};
+  for (auto [panel, ring] : rings) {
+    ui.ClearList(panel, ring);
+    for (int code = 0; code <= 15; ++code)
+      ui.InsertItem(panel, ring, -1, "Wiring " + std::to_string(code), code);
+  }
+  const auto tab = ui.ViewControl(p.panelPar2, res::par2::kTab);
+  for (std::size_t i = 0; tab && i < tab->tab_pages.size(); ++i)
+    ui.SetTabPageDimmed(p.panelPar2, res::par2::kTab, static_cast<int>(i), false);
+}
+
 void QuietOffscreen(QtMsgType type, const QMessageLogContext&, const QString& msg) {
   if (msg.startsWith(QLatin1String("This plugin does not support"))) return;
   if (type != QtDebugMsg) std::fprintf(stderr, "%s\n", qPrintable(msg));
@@ -83,8 +120,18 @@ void QuietOffscreen(QtMsgType type, const QMessageLogContext&, const QString& ms
 
 int main(int argc, char** argv) {
   const auto t0 = std::chrono::steady_clock::now();
+  int analyzer = -1;
+  if (argc == 4 && std::strcmp(argv[1], "--model") == 0) {
+    analyzer = ModelCode(argv[2]);
+    argv[1] = argv[3];
+    argc = 2;
+    if (analyzer < 0) {
+      std::fprintf(stderr, "quenda-shots: unknown model %s\n", argv[2]);
+      return 2;
+    }
+  }
   if (argc != 2 || std::strcmp(argv[1], "--help") == 0) {
-    std::fprintf(stderr, "usage: quenda-shots OUTDIR\n");
+    std::fprintf(stderr, "usage: quenda-shots [--model VARO1|VARO4|VARO8] OUTDIR\n");
     return 2;
   }
   qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -130,6 +177,26 @@ int main(int argc, char** argv) {
   }
   measure::ApplyProgramState(model, *state, 0);
   Settle(renderer);
+
+  if (analyzer >= 0) {
+    UseModel(model, *state, analyzer);
+    const int meas = state->panels.panelMeas;
+    const char* names[] = {"normal", "ce", "flicker", "h100", "transient"};
+    for (int m = 0; m < 5; ++m) {
+      model.SetValue(meas, res::meas::kMode, m);
+      model.CallCtrlCallback(meas, res::meas::kMode, ui::Event::Commit, 0, 0);
+      QWidget* page = renderer.Canvas(meas);
+      if (page && qobject_cast<QStackedWidget*>(page->parentWidget())) {
+        if (auto* tabs = qobject_cast<QTabWidget*>(page->parentWidget()->parentWidget()))
+          tabs->setCurrentWidget(page);
+      }
+      Settle(renderer);
+      write(page, std::string("panelMeas_") + names[m]);
+    }
+    model.SetValue(meas, res::meas::kMode, 0);
+    model.CallCtrlCallback(meas, res::meas::kMode, ui::Event::Commit, 0, 0);
+    Settle(renderer);
+  }
 
   for (int h : model.Panels()) {
     const auto view = model.ViewPanel(h);
