@@ -186,8 +186,10 @@ bool Ui::Impl::Idle() {
   return true;
 }
 
+void Ui::BindUiThread() { impl_->ui_thread.store(std::this_thread::get_id()); }
+
 int Ui::RunUserInterface() {
-  impl_->ui_thread.store(std::this_thread::get_id());
+  BindUiThread();
   for (;;) {
     {
       std::lock_guard lock(impl_->qmu);

@@ -11,8 +11,8 @@
 // interpret them.
 //
 // Threads: every call may come from any thread (one recursive mutex guards the model).
-// Callbacks run on the UI thread only, one at a time: the thread that runs
-// RunUserInterface (headless: the test's thread).
+// Callbacks run on the UI thread only, one at a time: the thread that made the model
+// until another one calls BindUiThread or RunUserInterface.
 
 #include <cstdint>
 #include <functional>
@@ -453,8 +453,13 @@ class Ui {
   bool WaitCursor() const;
 
   // Event loop.
+  /// Makes the calling thread the UI thread from now on. A program whose start-up (which
+  /// already runs callbacks) and loop run on a thread other than the model's maker binds
+  /// that thread before anything else, so no order of creation can leave a callback
+  /// queued for a thread that never serves it.
+  void BindUiThread();
   /// Runs callbacks for posted operator actions and due timer ticks until
-  /// QuitUserInterface; returns its code.
+  /// QuitUserInterface; returns its code. Binds the calling thread as the UI thread.
   int RunUserInterface();
   void QuitUserInterface(int code);
   /// Runs what is pending now (posted actions, each due timer once) and returns. Only

@@ -274,6 +274,42 @@ TEST_F(LoopTest, WaitingInTheLoopForAWorkerThatPostsLater) {
   ui.WaitForFunction(id, nullptr);
 }
 
+TEST_F(LoopTest, ABoundThreadRunsEveryCallbackWhicheverThreadMadeTheModel) {
+  // A desktop front end makes the model on its GUI thread and runs the program (its
+  // start-up callbacks, then the loop) on another; the GUI thread never serves calls.
+  ui.SetAttr(p, kTimer, ui::Attr::TimerEnabled, 0);
+  ui.SetWaitMode(ui::WaitMode::Interactive);
+  on_call = [](int, int, Event) { return 4; };
+  std::promise<void> started;
+  std::thread::id program_id;
+  int startup = 0, rc = 0;
+  std::thread program([&] {
+    ui.BindUiThread();
+    program_id = std::this_thread::get_id();
+    startup = ui.CallCtrlCallback(p, kNum, Event::ValueChanged, 0, 0);  // before any loop
+    started.set_value();
+    rc = ui.RunUserInterface();
+  });
+  // Were the maker still the UI thread, this is where it would run the start-up's call.
+  auto ready = started.get_future();
+  while (ready.wait_for(0s) != std::future_status::ready) {
+    ui.ProcessSystemEvents();
+    std::this_thread::yield();
+  }
+  const int direct = ui.CallCtrlCallback(p, kButton, Event::Commit, 0, 0);
+  ui.Post([&] { ui.UserClick(p, kToggle); });
+  ui.Post([&] { ui.QuitUserInterface(3); });
+  program.join();
+  EXPECT_EQ(startup, 4);
+  EXPECT_EQ(direct, 4);
+  EXPECT_EQ(rc, 3);
+  EXPECT_EQ(calls, (std::vector<Call>{{p, kNum, Event::ValueChanged, 0, 0},
+                                      {p, kButton, Event::Commit, 0, 0},
+                                      {p, kToggle, Event::ValueChanged, 0, 0},
+                                      {p, kToggle, Event::Commit, 0, 0}}));
+  EXPECT_EQ(threads, std::vector<std::thread::id>(calls.size(), program_id));
+}
+
 class GrabbingListener : public ui::Listener {
  public:
   explicit GrabbingListener(ui::Ui& ui) : ui_(ui) {}
