@@ -50,25 +50,27 @@ std::string_view Field(std::string_view text, int index) {
   return text.substr(0, text.find(','));
 }
 
+ViStatus Ask(ViSession vi, base::Clock& clock, std::string_view command, transport::Reply* reply,
+             double limit_ms = 0.0) {
+  VisaLink link(vi);
+  return transport::Query(link, clock, command, reply, limit_ms);
+}
+
 }  // namespace
 
 ViStatus ortellVAROX::VAROX_selfTest(ViSession vi, ViInt16* result) {
-  VisaLink link(vi);
-  char reply[transport::kReplyChunk + 1];
-  ViUInt32 got = 0;
-  const ViStatus status = transport::Query(link, clock_, "*TST?\n", reply, sizeof reply, &got);
+  transport::Reply reply;
+  const ViStatus status = Ask(vi, clock_, "*TST?\n", &reply);
   if (status < VI_SUCCESS) return status;
-  return ParseLeading(std::string_view(reply, got), result) ? status : kErrNotANumber;
+  return ParseLeading(reply.view(), result) ? status : kErrNotANumber;
 }
 
 ViStatus ortellVAROX::VAROX_checkInstrStatus(ViSession vi) {
-  VisaLink link(vi);
-  char reply[transport::kReplyChunk + 1];
-  ViUInt32 got = 0;
-  const ViStatus status = transport::Query(link, clock_, "*ESR?\n", reply, sizeof reply, &got, 500.0);
+  transport::Reply reply;
+  const ViStatus status = Ask(vi, clock_, "*ESR?\n", &reply, 500.0);
   if (status < VI_SUCCESS) return status;
   ViInt16 esr = 0;
-  if (!ParseLeading(std::string_view(reply, got), &esr)) return kErrNotANumber;
+  if (!ParseLeading(reply.view(), &esr)) return kErrNotANumber;
   return (esr & 0x3C) != 0 ? kErrEventStatus : status;
 }
 
@@ -79,14 +81,12 @@ ViStatus ortellVAROX::VAROX_errorQuery(ViSession vi, ViInt32* code, ViChar messa
   ViUInt32 saved = 0;
   const bool restore = link.GetTimeout(&saved) >= VI_SUCCESS;
   link.SetTimeout(kErrorQueryTimeoutMs);
-  char reply[transport::kReplyChunk + 1];
-  ViUInt32 got = 0;
+  transport::Reply reply;
   // An I/O error of the query is tolerated: the result is whatever arrived.
-  transport::Query(link, clock_, language_ == kShort ? "ERRALL?\n" : ":SYST:ERR:ALL?\n", reply, sizeof reply,
-                   &got);
+  transport::Query(link, clock_, language_ == kShort ? "ERRALL?\n" : ":SYST:ERR:ALL?\n", &reply);
   if (restore) link.SetTimeout(saved);
   std::string_view rest;
-  if (ParseLeading(std::string_view(reply, got), code, &rest) && !rest.empty() && rest.front() == ',')
+  if (ParseLeading(reply.view(), code, &rest) && !rest.empty() && rest.front() == ',')
     CopyText(UpToLineEnd(rest.substr(1)), message);
   return VI_SUCCESS;
 }
@@ -95,13 +95,11 @@ ViStatus ortellVAROX::VAROX_revisionQuery(ViSession vi, ViChar driver_revision[k
                                           ViChar firmware[kQueryTextSize]) {
   CopyText(kDriverRevision, driver_revision);
   firmware[0] = '\0';
-  VisaLink link(vi);
-  char reply[transport::kReplyChunk + 1];
-  ViUInt32 got = 0;
-  const ViStatus status = transport::Query(link, clock_, "*IDN?\n", reply, sizeof reply, &got);
+  transport::Reply reply;
+  const ViStatus status = Ask(vi, clock_, "*IDN?\n", &reply);
   if (status < VI_SUCCESS) return status;
   // The firmware field is the last one: it runs to the line end.
-  std::string_view text = UpToLineEnd(std::string_view(reply, got));
+  std::string_view text = UpToLineEnd(reply.view());
   for (int i = 0; i < 3 && !text.empty(); ++i) {
     const auto comma = text.find(',');
     text = comma == std::string_view::npos ? std::string_view{} : text.substr(comma + 1);
@@ -112,24 +110,20 @@ ViStatus ortellVAROX::VAROX_revisionQuery(ViSession vi, ViChar driver_revision[k
 
 ViStatus ortellVAROX::VAROX_InstrumentQuery(ViSession vi, ViChar model[kQueryTextSize]) {
   model[0] = '\0';
-  VisaLink link(vi);
-  char reply[transport::kReplyChunk + 1];
-  ViUInt32 got = 0;
-  const ViStatus status = transport::Query(link, clock_, "*IDN?\n", reply, sizeof reply, &got);
+  transport::Reply reply;
+  const ViStatus status = Ask(vi, clock_, "*IDN?\n", &reply);
   if (status < VI_SUCCESS) return status;
-  CopyText(Field(std::string_view(reply, got), 1), model);
+  CopyText(Field(reply.view(), 1), model);
   return status;
 }
 
 ViStatus ortellVAROX::VAROX_readMeasurement(ViSession vi, ViInt16 function, ViReal64* value) {
   const char* query = FunctionQuery(function);
   if (query == nullptr) return kErrParameter2;
-  VisaLink link(vi);
-  char reply[transport::kReplyChunk + 1];
-  ViUInt32 got = 0;
-  const ViStatus status = transport::Query(link, clock_, std::string(query) + "\n", reply, sizeof reply, &got);
+  transport::Reply reply;
+  const ViStatus status = Ask(vi, clock_, std::string(query) + "\n", &reply);
   if (status < VI_SUCCESS) return status;
-  return ParseLeading(std::string_view(reply, got), value) ? status : kErrNotANumber;
+  return ParseLeading(reply.view(), value) ? status : kErrNotANumber;
 }
 
 }  // namespace driver

@@ -95,9 +95,8 @@ ViStatus ortellVAROX::VAROX_waitOpc(ViSession vi, ViReal64 limit_s) {
 
 ViStatus ortellVAROX::VAROX_clearOpc(ViSession vi) {
   VisaLink link(vi);
-  char reply[transport::kReplyChunk + 1];
-  ViUInt32 got = 0;
-  return transport::Query(link, clock_, "*ESR?\n", reply, sizeof reply, &got, 500.0);
+  transport::Reply reply;
+  return transport::Query(link, clock_, "*ESR?\n", &reply, 500.0);
 }
 
 ViStatus ortellVAROX::VAROX_read_vals(ViSession vi, const ViInt16* functions, ViInt16 count, ViChar* text,
@@ -116,15 +115,14 @@ ViStatus ortellVAROX::VAROX_read_vals(ViSession vi, const ViInt16* functions, Vi
       query += one;
     }
     query += '\n';
-    char reply[transport::kReplyChunk + 1];
-    ViUInt32 got = 0;
-    const ViStatus status = transport::Query(link, clock_, query, reply, sizeof reply, &got);
+    transport::Reply reply;
+    const ViStatus status = transport::Query(link, clock_, query, &reply);
     if (status < VI_SUCCESS) return status;
     const std::size_t sep = first == 0 ? 0 : 1;
-    if (used + sep + got + 1 > static_cast<std::size_t>(text_size)) return kFailed;
+    if (used + sep + reply.got + 1 > static_cast<std::size_t>(text_size)) return kFailed;
     if (sep != 0) text[used++] = ';';
-    std::memcpy(text + used, reply, got);
-    used += got;
+    std::memcpy(text + used, reply.text, reply.got);
+    used += reply.got;
     text[used] = '\0';
   }
   return VI_SUCCESS;
@@ -132,22 +130,31 @@ ViStatus ortellVAROX::VAROX_read_vals(ViSession vi, const ViInt16* functions, Vi
 
 // ---- Packed replies ----
 
+namespace {
+
+using BlockReader = ViStatus (*)(Link&, base::Clock&, ViInt32, ViByte*, ViInt32*);
+
+ViStatus ReadBlocks(BlockReader reader, ViSession vi, base::Clock& clock, ViInt32 capacity, ViByte* buffer,
+                    ViInt32* count) {
+  VisaLink link(vi);
+  return reader(link, clock, capacity, buffer, count);
+}
+
+}  // namespace
+
 ViStatus ortellVAROX::VAROX_CreadInstrDataBinary(ViSession vi, ViInt32 capacity, ViByte* buffer,
                                                  ViInt32* count) {
-  VisaLink link(vi);
-  return blocks::PolledRead(link, clock_, capacity, buffer, count);
+  return ReadBlocks(blocks::PolledRead, vi, clock_, capacity, buffer, count);
 }
 
 ViStatus ortellVAROX::VAROX_readInstrDataBinary(ViSession vi, ViInt32 capacity, ViByte* buffer,
                                                 ViInt32* count) {
-  VisaLink link(vi);
-  return blocks::BlockingRead(link, clock_, capacity, buffer, count);
+  return ReadBlocks(blocks::BlockingRead, vi, clock_, capacity, buffer, count);
 }
 
 ViStatus ortellVAROX::VAROX_BufreadInstrDataBinary(ViSession vi, ViInt32 capacity, ViByte* buffer,
                                                    ViInt32* count) {
-  VisaLink link(vi);
-  return blocks::BufferedRead(link, clock_, capacity, buffer, count);
+  return ReadBlocks(blocks::BufferedRead, vi, clock_, capacity, buffer, count);
 }
 
 ViStatus ortellVAROX::VAROX_SreadInstrDataBinary(ViSession vi, ViInt32 capacity, ViByte* buffer,

@@ -47,5 +47,14 @@ ViStatus TextHandshake(Link& link, std::string_view command, const MessageSink& 
 ViStatus Query(Link& link, base::Clock& clock, std::string_view command, char* reply,
                ViUInt32 size, ViUInt32* got, double limit_ms = 0.0);
 
+/// One whole text reply, zero-terminated.
+struct Reply {
+  char text[kReplyChunk + 1] = {};
+  ViUInt32 got = 0;
+  std::string_view view() const { return {text, got}; }
+};
+/// Query into a Reply.
+ViStatus Query(Link& link, base::Clock& clock, std::string_view command, Reply* reply, double limit_ms = 0.0);
+
 }  // namespace transport
 }  // namespace driver

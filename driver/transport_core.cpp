@@ -122,4 +122,8 @@ ViStatus Query(Link& link, base::Clock& clock, std::string_view command, char* r
   return status;
 }
 
+ViStatus Query(Link& link, base::Clock& clock, std::string_view command, Reply* reply, double limit_ms) {
+  return Query(link, clock, command, reply->text, sizeof reply->text, &reply->got, limit_ms);
+}
+
 }  // namespace driver::transport

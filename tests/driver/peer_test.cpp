@@ -30,6 +30,8 @@ class PeerTest : public testing::Test {
   void SetUp() override {
     visa::ResetForTests();
     visa::SetClock(clock_);
+    // The traced reader appends to its file; never to one in the working directory.
+    driver_.set_trace_file(trace_path_);
   }
   void TearDown() override { visa::ResetForTests(); }
 
@@ -50,6 +52,7 @@ class PeerTest : public testing::Test {
     return false;
   }
 
+  const std::string trace_path_ = testing::TempDir() + "driver_peer_trace.tst";
   base::FakeClock clock_;
   std::vector<Popup> popups_;
   ortellVAROX driver_{clock_, [this](const std::string& t, const std::string& x) { popups_.push_back({t, x}); }};
@@ -257,11 +260,10 @@ TEST_F(PeerBlockTest, BlockingReaderCodes) {
 }
 
 TEST_F(PeerBlockTest, TracedReaderWritesEveryByteToItsFile) {
-  const std::string path = testing::TempDir() + "driver_trace.tst";
+  const std::string& path = trace_path_;
   for (const BlockCase& c : SharedCases()) {
     SCOPED_TRACE(c.name);
     std::remove(path.c_str());
-    driver_.set_trace_file(path);
     std::string stored;
     const ViStatus status = Run(c, &ortellVAROX::VAROX_SreadInstrDataBinary, &stored);
     if (c.result == 1)
