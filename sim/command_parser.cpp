@@ -94,6 +94,8 @@ bool KeywordMatches(std::string_view pattern, std::string_view keyword) {
 }
 
 bool ParseShortHeader(std::string_view header, std::string& mnemonic, int& suffix) {
+  // A root colon is harmless in SHORT too: the host's closing ":GTL" must take effect.
+  if (!header.empty() && header.front() == ':') header.remove_prefix(1);
   if (header.find(':') != std::string_view::npos) return false;
   return SplitSuffix(header, mnemonic, suffix);
 }

@@ -34,7 +34,8 @@ bool ParseScpiHeader(std::string_view header, std::vector<ScpiNode>& nodes);
 /// and its long form, case-insensitively.
 bool KeywordMatches(std::string_view pattern, std::string_view keyword);
 
-/// "UTRMS12" -> UTRMS, 12; a header that is not letters then digits gives false.
+/// "UTRMS12" -> UTRMS, 12 (a root colon is allowed); a header that is not letters
+/// then digits gives false.
 bool ParseShortHeader(std::string_view header, std::string& mnemonic, int& suffix);
 
 /// "(a:b)" with optional blanks. nullopt and `malformed` false when `params` is empty.

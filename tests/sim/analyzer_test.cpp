@@ -75,6 +75,7 @@ TEST(Language, CommandFormsPerLanguage) {
       {true, "LANG?", "SHORT\n"},
       {true, "FRMT PACKED;*OPC?", "#111\n"},
       {true, ":SYST:ERR:ALL?", ""},
+      {true, "CONT OFF;:GTL;*OPC?", "1\n"},
       {true, "SENS:CURR:DET1 0", ""},
       {true, "MODE 7", ""},
   };

@@ -276,6 +276,37 @@ TEST(TcpServer, OneClientAtATimeAndAFreshStateForTheNext) {
   ::close(second);
 }
 
+// The driver's whole session twice over one port: open (clear filler, reset handshake),
+// the settings script's language and format, close ("CONT OFF;:GTL"), then a reopen.
+TEST(TcpServer, ReopenAfterAFullCloseGivesTheResetHandshake) {
+  Options o;
+  o.link = Link::Socket;
+  Analyzer a(o, base::SystemClockInstance());
+  TcpServer server(a, base::SystemClockInstance());
+  ASSERT_EQ(server.Listen(0), 0);
+  Served served(server);
+  for (int session = 0; session < 2; ++session) {
+    SCOPED_TRACE("session " + std::to_string(session));
+    const int fd = Connect(server.port());
+    ASSERT_GE(fd, 0);
+    Send(fd, std::string_view(" \0", 2));
+    Send(fd, "*RST;*OPC?\n");
+    EXPECT_EQ(ReadLine(fd), "1\n");
+    Send(fd, "SYST:LANG SHORT;*OPC?\n");
+    EXPECT_EQ(ReadLine(fd), "1\n");
+    Send(fd, "FRMT PACKED;*OPC?\n");
+    EXPECT_EQ(ReadLine(fd), "#111\n");
+    EXPECT_EQ(a.Remote(), RemoteState::Remote);
+    Send(fd, "ERRALL?\n");
+    EXPECT_EQ(ReadLine(fd), "#212" "0,\"No error\"\n");
+    Send(fd, "CONT OFF;:GTL\n");
+    ::close(fd);
+    for (int i = 0; i < 250 && (server.connected() || a.Remote() != RemoteState::Local); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(a.Remote(), RemoteState::Local);
+  }
+}
+
 TEST(TcpServer, ScriptedDropClosesTheConnection) {
   Options o;
   o.link = Link::Socket;
