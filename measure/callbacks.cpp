@@ -6,9 +6,11 @@
 
 #include "config/dialog.h"
 #include "config/signal_panel.h"
+#include "logger/discovery.h"
 #include "measure/log_files.h"
 #include "measure/notebook.h"
 #include "measure/run.h"
+#include "measure/search.h"
 #include "measure/session_close.h"
 #include "measure/session_init.h"
 #include "measure/startup.h"
@@ -47,6 +49,15 @@ const std::map<std::string, Handler>& Handlers() {
     t["cbAutostop"] = cbAutostop;
     t["cbFlagStartStop"] = cbFlagStartStop;
     t["cbNoteOK"] = cbNoteOK;
+    // Instrument search, discovery and the start page.
+    t["cbDirectMeasurement"] = cbDirectMeasurement;
+    t["cbChooseIF"] = cbChooseIF;
+    t["cbOneOnly"] = cbOneOnly;
+    t["cbIFType"] = cbIFType;
+    t["cbDevice"] = cbDevice;
+    t["cbConfirm"] = cbConfirm;
+    t["cbVEDRA"] = logger::cbVEDRA;
+    t["cbStartTask"] = logger::cbStartTask;
     return t;
   }();
   return table;

@@ -22,6 +22,7 @@
 #include "driver/ortellVAROX.h"
 #include "measure/as_param.h"
 #include "measure/records.h"
+#include "measure/search_entry.h"
 
 namespace measure {
 
@@ -119,6 +120,9 @@ struct State {
   std::string first_log_file;
   /// The notebook file while `note_open` is 1.
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> f_note{nullptr, &std::fclose};
+
+  /// The start page's instrument search (measure/search.cpp).
+  SearchState search;
 
 };
 

@@ -1,0 +1,43 @@
+#pragma once
+// The start page's instrument search and interface choice, and the small dialog
+// handlers of the direct measurement: the manual interface inputs, the model switch
+// and the retrieval dialog's confirmation.
+
+#include <string>
+
+#include "measure/state.h"
+#include "shell/ui/ui.h"
+
+namespace measure {
+
+/// Baud rates in the order they are tried; the manual baud choice indexes this.
+inline constexpr int kTrialRates[] = {115200, 57600, 38400, 230400};
+inline constexpr int kTrialRateCount = 4;
+/// Serial ports except those numbered from 0, and GPIB instruments.
+inline constexpr const char* kSearchExpression = "(ASRL[^0]*::?*INSTR)|(GPIB?*INSTR)";
+
+inline constexpr const char* kNoVisaTitle = "Unable to open VISA Session";
+inline constexpr const char* kSearchResultTitle = "Search result";
+inline constexpr const char* kNothingFoundText = "No instrument found";
+inline constexpr const char* kNoCommunicationText = "Unable to comunicate with the instrument";
+inline constexpr const char* kNoResponseText = "No response from the instrument";
+/// Text colour of device-list entries that cannot be chosen.
+inline constexpr int kUnusableColour = 0xA0A0A0;
+
+/// Device-list item text of a search entry on a list `list_width` pixels wide.
+std::string DeviceListItem(const SearchEntry& entry, int list_width);
+
+// Start page.
+int cbDirectMeasurement(ui::Ui&, State&, int panel, int control, ui::Event, int, int);
+int cbChooseIF(ui::Ui&, State&, int panel, int control, ui::Event, int key, int);
+int cbOneOnly(ui::Ui&, State&, int panel, int control, ui::Event, int, int);
+int cbIFType(ui::Ui&, State&, int panel, int control, ui::Event, int, int);
+int cbDevice(ui::Ui&, State&, int panel, int control, ui::Event, int, int);
+
+// Retrieval dialog.
+int cbConfirm(ui::Ui&, State&, int panel, int control, ui::Event, int, int);
+/// 0 when the retrieval dialog's windows and choices are usable, else -1 after telling
+/// the operator why.
+int ValidatePanelData(ui::Ui& ui, State& s, int flag);
+
+}  // namespace measure
