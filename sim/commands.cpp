@@ -430,12 +430,30 @@ Found Lookup(Language language, const Unit& u) {
   return {nullptr, mnemonic, suffix};
 }
 
+/// The channel-less readings a host's single-value query sends; SCPI understands them too.
+constexpr std::string_view kFunctionQueries[] = {
+    "UAC",  "UCF",  "UDC",  "UTRMS", "UFF",  "UMAX", "UMIN", "UPP",  "UREC", "IAC",  "ICF",
+    "IDC",  "ITRMS", "IFF", "IMAX",  "IMIN", "IPP",  "IREC", "EP",   "ES",   "EI",   "EQ",
+    "FLDC", "FLDX", "FLLT", "FLMO",  "FLST", "FLTR", "FSTR", "FREQ", "P",    "PM",   "SM",
+    "QM",   "S",    "PF",   "PHI",   "Q",    "HUHD", "HIHD", "CYCL", "DIST"};
+
+bool IsFunctionQuery(const Unit& u) {
+  if (!u.query) return false;
+  const std::string h = Upper(Trim(u.header[0] == ':' ? std::string_view(u.header).substr(1)
+                                                      : std::string_view(u.header)));
+  for (std::string_view q : kFunctionQueries)
+    if (h == q) return true;
+  return false;
+}
+
 void ValueQuery(Exec& e, const Unit& u, const std::string& mnemonic, int suffix) {
   const ValueSpec* spec = ValueModel::Find(mnemonic);
   if (!spec) return e.Error(err::kUndefinedHeader, "Undefined header");
   if (!u.query) return e.Error(err::kUndefinedHeader, "Undefined header");
   bool malformed = false;
-  const std::optional<Range> range = ParseRange(u.params, malformed);
+  std::optional<Range> range = ParseRange(u.params, malformed);
+  // A single-value query of a half-wave array reads its latest sub-value.
+  if (suffix < 0 && !range && spec->shape == ValueShape::Array32) range = Range{31, 31};
   if (malformed) return e.Error(err::kSyntax, "Syntax error");
   ValueInputs in;
   in.seconds = SecondsBetween(e.st.power_on, e.at.mono);
@@ -443,7 +461,9 @@ void ValueQuery(Exec& e, const Unit& u, const std::string& mnemonic, int suffix)
   in.cycles = e.st.cycles;
   in.digital_word = e.st.digital_word;
   std::vector<Word> words;
-  const int rc = e.st.values.Evaluate(*spec, suffix < 0 ? 0 : suffix, range, in, words);
+  // Without a channel a reading is that of the first one.
+  const int channel = suffix >= 0 ? suffix : (spec->address == ValueAddress::None ? 0 : 1);
+  const int rc = e.st.values.Evaluate(*spec, channel, range, in, words);
   if (rc == err::kHeaderSuffix) return e.Error(rc, "Header suffix out of range");
   if (rc == err::kParameterNotAllowed) return e.Error(rc, "Parameter not allowed");
   if (rc < 0) return e.Error(rc, "Data out of range");
@@ -459,9 +479,11 @@ LineOutcome Interpreter::Execute(std::string_view line, const Moment& at, bool r
   for (const Unit& u : SplitLine(line)) {
     if (u.query) out.had_query = true;
     if (replay && !u.query) continue;
-    const Found f = Lookup(state_.language, u);
+    const Language language =
+        !u.header.empty() && IsFunctionQuery(u) ? Language::Short : state_.language;
+    const Found f = Lookup(language, u);
     if (!f.cmd) {
-      if (state_.language == Language::Short && !f.name.empty()) {
+      if (language == Language::Short && !f.name.empty()) {
         ValueQuery(e, u, f.name, f.suffix);
       } else {
         e.Error(err::kUndefinedHeader, "Undefined header");

@@ -29,6 +29,7 @@ enum Quantity {
   kUphi, kIphi, kInca,
   kHiam, kHuam, kHiph, kHuph, kHpam, kHqam, kHsam, kHihd, kHuhd,
   kFlms, kFlrm, kFsrm, kFlph, kFldc, kFlst,
+  kFldx, kFllt, kFlmo, kFltr, kFstr, kPm, kSm, kQm, kPhi,
 };
 
 using A = ValueAddress;
@@ -66,6 +67,12 @@ const ValueSpec kValues[] = {
     {"FLRM", A::Display, S::Array32, R, kFlrm},  {"FSRM", A::Display, S::Array32, R, kFsrm},
     {"FLPH", A::Display, S::Array32, R, kFlph},  {"FLDC", A::Display, S::Array32, R, kFldc},
     {"FLST", A::Display, S::Single, R, kFlst},
+    // further channel-less readings of the function table
+    {"FLDX", A::Display, S::Single, R, kFldx},   {"FLLT", A::Display, S::Single, R, kFllt},
+    {"FLMO", A::Display, S::Single, R, kFlmo},   {"FLTR", A::Display, S::Single, R, kFltr},
+    {"FSTR", A::Display, S::Single, R, kFstr},   {"PM", A::Display, S::Single, R, kPm},
+    {"SM", A::Display, S::Single, R, kSm},       {"QM", A::Display, S::Single, R, kQm},
+    {"PHI", A::Display, S::Single, R, kPhi},
 };
 
 /// One harmonic: rms amplitude and phase (radians) at the fundamental's zero crossing.
@@ -335,6 +342,16 @@ int ValueModel::Evaluate(const ValueSpec& spec, int channel, std::optional<Range
       }
       break;
     case kFlst: real(0.35); break;
+    case kFldx: real(0.42); break;                     // largest relative voltage change, %
+    case kFllt: real(0.31); break;                     // long-term flicker severity
+    case kFlmo: real(0.2); break;                      // instantaneous flicker sensation
+    case kFltr: real(0.0); break;                      // time d(t) stayed above its limit, ms
+    case kFstr: real(600.0 - std::fmod(in.seconds, 600.0)); break;  // left of the 10 min
+    // Means over the integration equal the readings of a steady load.
+    case kPm: real(p); break;
+    case kSm: real(s_app); break;
+    case kQm: real(q); break;
+    case kPhi: real(std::atan2(q, p) * kDeg); break;
   }
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 
 #include "sim/status.h"
@@ -49,6 +50,36 @@ TEST(Handshake, ResetAndOpcAnswerExactlyTwoBytesEvenFromPackedMode) {
   EXPECT_EQ(b.Ask("*RST;*OPC?"), "1\n");
   EXPECT_EQ(b.Ask("ERRALL?"), "");
   EXPECT_EQ(b.Ask(":SYST:ERR:ALL?"), "-113,\"Undefined header\"\n");
+}
+
+// The host's single-value query sends each function without a channel, in whichever
+// language the analyzer is in, and takes the number at the start of the reply.
+TEST(FunctionQueries, EveryChannelLessQueryGivesOneNumberInBothLanguages) {
+  const char* queries[] = {
+      "UAC?",  "UCF?",  "UDC?", "UTRMS?", "UFF?",  "UMAX?", "UMIN?", "UPP?",  "UREC?", "IAC?",  "ICF?",
+      "IDC?",  "ITRMS?", "IFF?", "IMAX?",  "IMIN?", "IPP?",  "IREC?", "EP?",   "ES?",   "EI?",   "EQ?",
+      "FLDC?", "FLDX?", "FLLT?", "FLMO?",  "FLST?", "FLTR?", "FSTR?", "FREQ?", "P?",    "PM?",   "SM?",
+      "QM?",   "S?",    "PF?",  "PHI?",   "Q?",    "HUHD?", "HIHD?", "CYCL?", "DIST?"};
+  for (bool short_language : {false, true}) {
+    Bench b;
+    if (short_language) b.Ask("SYST:LANG SHORT");
+    for (const char* q : queries) {
+      SCOPED_TRACE(std::string(q) + (short_language ? " SHORT" : " SCPI"));
+      const std::string reply = b.Ask(q);
+      ASSERT_FALSE(reply.empty());
+      EXPECT_EQ(reply.back(), '\n');
+      EXPECT_EQ(reply.find(','), std::string::npos) << reply;  // one value, not an array
+      char* end = nullptr;
+      std::strtod(reply.c_str(), &end);
+      EXPECT_EQ(*end, '\n') << reply;
+    }
+    EXPECT_EQ(b.Ask(short_language ? "ERRALL?" : ":SYST:ERR:ALL?"), "0,\"No error\"\n");
+  }
+  // Without a channel the reading is channel 1's.
+  Bench b;
+  b.Ask("SYST:LANG SHORT");
+  EXPECT_EQ(b.Ask("UTRMS?"), b.Ask("UTRMS1?"));
+  EXPECT_EQ(b.Ask("PHI?;PF?"), b.Ask("PHI1?;PF1?"));
 }
 
 // Each language understands its own forms and rejects the other's.
