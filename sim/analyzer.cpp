@@ -91,14 +91,25 @@ struct Analyzer::Impl {
     if (!o.results.empty() && !o.acquisition) Emit(o.results, now + state.faults.reply_delay);
   }
 
+  /// No cycle delay: a reading is made whenever the host has taken the previous one.
+  bool FreeRunning() const { return state.options.time_scale == 0.0; }
+
+  void Reading(base::Clock::TimePoint t, base::Clock::TimePoint now) {
+    state.cycles += 1.0;
+    const Moment at{t, clock.WallNow() - (now - t)};
+    LineOutcome o = interp.Execute(cont.line(), at, /*replay=*/true);
+    if (!o.results.empty()) Emit(o.results, t + state.faults.reply_delay);
+  }
+
   /// Makes the continuous readings whose cycle has ended by `now`.
   void Pump(base::Clock::TimePoint now) {
     if (gate.dropped()) return;
+    if (FreeRunning()) {
+      if (cont.running() && out.Pending() == 0 && !state.faults.silent) Reading(now, now);
+      return;
+    }
     for (base::Clock::TimePoint t : cont.TakeDue(now)) {
-      state.cycles += 1.0;
-      const Moment at{t, clock.WallNow() - (now - t)};
-      LineOutcome o = interp.Execute(cont.line(), at, /*replay=*/true);
-      if (!o.results.empty()) Emit(o.results, t + state.faults.reply_delay);
+      Reading(t, now);
       if (gate.dropped()) return;
     }
   }
@@ -165,6 +176,10 @@ std::optional<base::Clock::TimePoint> Analyzer::NextOutputTime() const {
   const Impl& m = *impl_;
   std::optional<base::Clock::TimePoint> next = m.out.Next();
   if (m.gate.dropped() || m.state.faults.silent) return next;
+  if (m.FreeRunning()) {
+    if (!next && m.cont.running()) next = m.clock.Now();
+    return next;
+  }
   if (auto c = m.cont.Next()) {
     const base::Clock::TimePoint t = *c + m.state.faults.reply_delay;
     if (!next || t < *next) next = t;

@@ -37,6 +37,8 @@ struct Options {
   /// Serial only: the analyzer answers only when the host's baud rate equals this.
   std::uint32_t baud = 115200;
   /// Scales the measuring cycle in continuous mode (0.01 = a hundred times faster).
+  /// 0: no cycle delay; a new reading is ready as soon as the host has taken the
+  /// previous one, so at most one reading waits.
   double time_scale = 1.0;
   /// When set, every received command line is appended here (quenda-sim --log).
   std::string log_path;

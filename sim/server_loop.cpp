@@ -25,6 +25,8 @@ bool Pipe::Flush(int fd, bool socket) {
 }
 
 std::optional<base::Clock::TimePoint> Pipe::Deadline() const {
+  // Output the descriptor cannot take yet: its readiness wakes the loop, not a time.
+  if (!pending_.empty()) return std::nullopt;
   return analyzer_.NextOutputTime();
 }
 
@@ -57,13 +59,15 @@ int ServerLoop::Run() {
       e->Fill(fds);
     }
     // Wake for the next reply that falls due; a second at most, as a safety net.
-    int timeout_ms = 1000;
-    const base::Clock::TimePoint now = clock_.Now();
+    std::optional<base::Clock::TimePoint> next;
     for (Endpoint* e : endpoints_) {
-      if (auto d = e->Deadline()) {
-        const auto ms = std::chrono::ceil<std::chrono::milliseconds>(*d - now).count();
-        timeout_ms = std::min<int>(timeout_ms, ms < 0 ? 0 : static_cast<int>(ms));
-      }
+      if (auto d = e->Deadline(); d && (!next || *d < *next)) next = d;
+    }
+    // "Now" after the deadlines: one that is due at once must not round up to a wait.
+    int timeout_ms = 1000;
+    if (next) {
+      const auto ms = std::chrono::ceil<std::chrono::milliseconds>(*next - clock_.Now()).count();
+      timeout_ms = std::min<int>(timeout_ms, ms < 0 ? 0 : static_cast<int>(ms));
     }
     const int rc = ::poll(fds.data(), fds.size(), timeout_ms);
     if (rc < 0) {

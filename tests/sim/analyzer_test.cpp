@@ -302,6 +302,38 @@ TEST(Continuous, OneReplyPerCycleScaledByTimeScale) {
   EXPECT_FALSE(b.analyzer.NextOutputTime());
 }
 
+// Without a cycle delay the readings come as fast as the host takes them, one at a
+// time, with no clock advancing at all.
+TEST(Continuous, NoCycleDelayGivesOneReadingPerDemand) {
+  Options o;
+  o.time_scale = 0.0;
+  Bench b(o);
+  b.Packed();
+  b.Ask("CYCL 3600");
+  EXPECT_EQ(b.Ask("ACTN;CYCR?;KEY?"), "");
+  EXPECT_EQ(b.analyzer.NextOutputTime(), std::nullopt);
+  b.analyzer.Write("CONT ON\n");
+  const std::size_t reading = 2 * 7 + 1;
+  ASSERT_EQ(b.analyzer.NextOutputTime(), b.clock.Now());
+  // Asking what is waiting makes a reading, asking again does not make another.
+  EXPECT_EQ(b.analyzer.Available(b.clock.Now()), reading);
+  EXPECT_EQ(b.analyzer.Available(b.clock.Now()), reading);
+  // A short read leaves the rest of the reading; nothing new until it is taken.
+  EXPECT_EQ(b.analyzer.Read(4, b.clock.Now()).size(), 4u);
+  EXPECT_EQ(b.analyzer.Read(1 << 20, b.clock.Now()).size(), reading - 4);
+  b.analyzer.PressKey(84);
+  std::string keys;
+  for (int i = 0; i < 3; ++i) {
+    const std::string r = b.Drain();
+    ASSERT_EQ(r.size(), reading) << i;
+    keys += std::to_string(WordAsInt(r.substr(10, 4))) + " ";
+  }
+  EXPECT_EQ(keys, "84 0 0 ");
+  b.Ask("CONT OFF");
+  EXPECT_EQ(b.Drain(), "");
+  EXPECT_EQ(b.analyzer.NextOutputTime(), std::nullopt);
+}
+
 TEST(Continuous, AHostThatStopsReadingDoesNotMakeItQueueForEver) {
   Bench b;
   b.Packed();

@@ -307,6 +307,26 @@ TEST(TcpServer, ReopenAfterAFullCloseGivesTheResetHandshake) {
   }
 }
 
+// Without a cycle delay a TCP host gets reading after reading, and the switch-off still
+// gets through the stream of readings.
+TEST(TcpServer, NoCycleDelayStreamsReadingsAsFastAsTheyAreRead) {
+  Options o;
+  o.link = Link::Socket;
+  o.time_scale = 0.0;
+  Analyzer a(o, base::SystemClockInstance());
+  TcpServer server(a, base::SystemClockInstance());
+  ASSERT_EQ(server.Listen(0), 0);
+  Served served(server);
+  const int fd = Connect(server.port());
+  ASSERT_GE(fd, 0);
+  Send(fd, "SYST:LANG SHORT;CYCL 3600;ACTN;CYCR?\nCONT ON\n");
+  for (int i = 0; i < 500; ++i) ASSERT_EQ(ReadLine(fd), "3.60000E+03\n") << i;
+  Send(fd, "CONT OFF\n");
+  for (int i = 0; i < 1000 && a.Continuous(); ++i) ReadLine(fd, 1);
+  EXPECT_FALSE(a.Continuous());
+  ::close(fd);
+}
+
 TEST(TcpServer, ScriptedDropClosesTheConnection) {
   Options o;
   o.link = Link::Socket;

@@ -31,7 +31,9 @@ constexpr const char* kUsage =
     "  --firmware TEXT            firmware version in the identity (default 2.10)\n"
     "  --fault F                  scripted fault, may be repeated: silent, wrong-opc,\n"
     "                             corrupt-header, short-block, drop-after=N, delay-ms=N\n"
-    "  --time-scale X             measuring cycles last X times their set time\n"
+    "  --time-scale X             measuring cycles last X times their set time; 0: no\n"
+    "                             cycle delay, the next reading as soon as the host has\n"
+    "                             taken the last one\n"
     "  --log FILE                 append every received command line to FILE\n"
     "  --help                     this text\n"
     "\n"
@@ -104,7 +106,7 @@ int main(int argc, char** argv) {
     } else if (arg == "--fault") {
       if (sim::ParseFault(value, faults) < 0) return Fail("unknown fault " + std::string(value));
     } else if (arg == "--time-scale") {
-      if (!ParseNumber(value, number) || !(number > 0.0)) return Fail("bad time scale");
+      if (!ParseNumber(value, number) || !(number >= 0.0)) return Fail("bad time scale");
       options.time_scale = number;
     } else if (arg == "--log") {
       options.log_path = value;
