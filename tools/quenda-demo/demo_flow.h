@@ -1,0 +1,27 @@
+#pragma once
+// The newcomer's first run, played as an operator would on the real panels: search,
+// discovery, a few values (one of them a harmonic order range), confirmation with
+// logging on, connect, a continuous run, stop. Log files and notebook land in `dir`.
+
+#include <string>
+#include <vector>
+
+#include "measure/state.h"
+#include "shell/ui/headless.h"
+
+namespace demo {
+
+struct Options {
+  std::string dir;   // where the log files and the notebook go
+  int seconds = 5;   // length of the continuous run, in the analyzer's time
+};
+
+/// Plays the flow on a started program (measure::StartQuenda) whose VISA aliases put
+/// an analyzer on a serial port. 0 on success; otherwise -1 with the step that failed
+/// appended to `steps`, which also lists every step done.
+int Play(ui::Headless& h, measure::State& s, const Options& o, std::vector<std::string>* steps);
+
+/// Log file name the flow chooses in `dir`.
+std::string LogPath(const std::string& dir);
+
+}  // namespace demo

@@ -1,0 +1,72 @@
+// quenda-demo: QUENDA with a simulated VARO4 on the first serial port.
+//   quenda-demo --headless --seconds N --out DIR   plays search, discovery, picks,
+//       confirmation with logging, connect, a continuous run of N seconds and stop on
+//       a fake clock, and leaves the log files and the notebook in DIR.
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "measure/startup.h"
+#include "tools/quenda-demo/demo_flow.h"
+#include "visa/visa_config.h"
+
+namespace {
+
+int Usage() {
+  std::fprintf(stderr, "usage: quenda-demo --headless [--seconds N] --out DIR\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool headless = false;
+  demo::Options o;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--headless") {
+      headless = true;
+    } else if (a == "--seconds" && i + 1 < argc) {
+      o.seconds = std::atoi(argv[++i]);
+    } else if (a == "--out" && i + 1 < argc) {
+      o.dir = argv[++i];
+    } else {
+      return Usage();
+    }
+  }
+  if (!headless || o.dir.empty() || o.seconds <= 0) return Usage();
+  std::error_code ec;
+  std::filesystem::create_directories(o.dir, ec);
+  o.dir = std::filesystem::absolute(o.dir, ec).string();
+  // The program reads "setting.cfg" from its working directory.
+  std::filesystem::current_path(o.dir, ec);
+  if (ec) {
+    std::fprintf(stderr, "quenda-demo: cannot enter %s\n", o.dir.c_str());
+    return 1;
+  }
+
+  ui::Headless h;
+  h.op.SetLogOnly(true);
+  h.op.SetLogSink([](const std::string& line) { std::printf("popup: %s\n", line.c_str()); });
+  visa::SetClock(h.clock);
+  visa::LoadAliasText("ASRL1::INSTR = sim:VARO4\n");
+  // Only the simulated analyzer is searched, not the machine's own ports.
+  const std::filesystem::path no_ports = o.dir + "/.no-ports";
+  std::filesystem::create_directories(no_ports, ec);
+  visa::SetDeviceDirectory(no_ports.string());
+
+  measure::State s;
+  if (measure::StartQuenda(h.ui, s) != 0) {
+    std::fprintf(stderr, "quenda-demo: start-up failed\n");
+    return 1;
+  }
+  std::vector<std::string> steps;
+  const int status = demo::Play(h, s, o, &steps);
+  for (const std::string& line : steps) std::printf("%s\n", line.c_str());
+  std::printf("%s\n", status == 0 ? "done" : "the demo stopped");
+  std::filesystem::remove(no_ports, ec);
+  return status == 0 ? 0 : 1;
+}
