@@ -44,6 +44,9 @@ struct Options {
   std::string log_path;
   /// DATE? and TIME? in the machine's local time zone instead of UTC.
   bool local_time = false;
+  /// The options word of ":SYST:OPT?" (one bit per option, a VARO8's channel count in
+  /// bits 24-27); unset: the model's usual options.
+  std::optional<std::uint32_t> option_word;
 };
 
 /// Local operation, remote, or remote with the front panel locked ("LEN").

@@ -272,6 +272,71 @@ void Cycl(Exec& e, const Call& c) {
   if (e.Settable()) e.st.cycle_seconds = v;
 }
 
+// --- what a discovery asks ----------------------------------------------------------
+
+std::uint32_t OptionWord(const Options& o) {
+  if (o.option_word) return *o.option_word;
+  // Both interfaces, IEEE488, flicker, harmonics to 99, transients; a VARO8 also CE.
+  constexpr std::uint32_t kCommon = 0x1 | 0x2 | 0x8 | (1u << 8) | (1u << 9) | (1u << 10);
+  if (o.model == Model::VARO8) return kCommon | (1u << 17) | (8u << 24);
+  return kCommon;
+}
+
+/// Measuring channels the analyzer reports to a discovery.
+int MeasuringChannels(const Options& o) {
+  if (o.model == Model::VARO1) return 1;
+  if (o.model == Model::VARO4) return 4;
+  const int n = static_cast<int>((OptionWord(o) >> 24) & 0xF);
+  return n > 0 ? n : TraitsOf(o.model).measuring;
+}
+
+void Opt(Exec& e, const Call&) { e.Ascii(std::to_string(OptionWord(e.st.options))); }
+
+bool ChannelOk(Exec& e, const Call& c) {
+  const int n = c.suffix < 0 ? 1 : c.suffix;
+  if (n >= 1 && n <= MeasuringChannels(e.st.options)) return true;
+  e.Error(err::kHeaderSuffix, "Header suffix out of range");
+  return false;
+}
+
+/// The sensor on a channel's current input, quoted; the first three phases carry clamps.
+void Iden(Exec& e, const Call& c) {
+  if (!ChannelOk(e, c)) return;
+  const int n = c.suffix < 0 ? 1 : c.suffix;
+  e.Ascii(n <= 3 ? "\"Clamp 100A, 1mV/A\"" : "\"No clamp\"");
+}
+
+/// The range list of the input the detector setting selects: the count, then the ranges.
+void RangeList(Exec& e, const Call& c, bool voltage) {
+  if (!ChannelOk(e, c)) return;
+  const int n = c.suffix < 0 ? 1 : c.suffix;
+  const std::string key = std::string(voltage ? "SENS:VOLT:DET" : "SENS:CURR:DET") + "#" +
+                          std::to_string(n) + ",0";
+  auto it = e.st.settings.find(key);
+  const std::string det = it == e.st.settings.end() ? "0" : it->second;
+  static const char* const kVoltage[] = {"8,1,3,10,30,100,300,600,1000",
+                                         "6,0.03,0.1,0.3,1,3,10"};
+  static const char* const kCurrent[] = {"7,0.03,0.1,0.3,1,3,10,30", "6,0.01,0.03,0.1,0.3,1,3",
+                                         "4,0.1,0.3,1,3"};
+  long d = 0;
+  ParseInt(det, d);
+  const long top = voltage ? 1 : 2;
+  e.Ascii((voltage ? kVoltage : kCurrent)[d < 0 || d > top ? 0 : d]);
+}
+void VoltageRanges(Exec& e, const Call& c) { RangeList(e, c, true); }
+void CurrentRanges(Exec& e, const Call& c) { RangeList(e, c, false); }
+
+// Choice lists: one leading character, then "value,label;" items.
+void Filters(Exec& e, const Call&) { e.Ascii("\"0,Off;1,2 kHz;2,20 kHz;3,100 kHz;\""); }
+void Couplings(Exec& e, const Call&) { e.Ascii("\"0,AC+DC;1,AC;2,DC;\""); }
+void Wirings(Exec& e, const Call& c) {
+  const std::string group(Trim(c.unit.params));
+  if (group != "0" && group != "1") return e.Error(err::kIllegalValue, "Illegal parameter value");
+  if (group == "1" && MeasuringChannels(e.st.options) <= 4)
+    return e.Error(err::kIllegalValue, "Illegal parameter value");
+  e.Ascii("\"0,1 x single phase;1,3-phase 3-wire;2,3-phase 4-wire;3,3-phase 3-wire Aron;\"");
+}
+
 // --- the table --------------------------------------------------------------------
 
 constexpr Param N = Param::None;
@@ -311,6 +376,14 @@ const Command kTable[] = {
     {"SENSe:CURRent:SCALe", nullptr, BOTH, REAL, true, Setting},
     {"SENSe:VOLTage:SCALe", nullptr, BOTH, REAL, true, Setting},
     {"SOURce:DIGital:CONDition", nullptr, BOTH, INT, true, Setting},
+    // what a discovery asks
+    {"SYSTem:OPTion", nullptr, QRY, N, false, Opt},
+    {"SENSe:CURRent:IDENtification", nullptr, QRY, N, true, Iden},
+    {"SENSe:VOLTage:RANGe:LINTernal", nullptr, QRY, N, true, VoltageRanges},
+    {"SENSe:CURRent:RANGe:LINTernal", nullptr, QRY, N, true, CurrentRanges},
+    {"SENSe:FILTer:LFILter", nullptr, QRY, N, false, Filters},
+    {"INPut:LCOupling", nullptr, QRY, N, false, Couplings},
+    {"SENSe:LWIRing", nullptr, QRY, ANY, false, Wirings},
     // measuring control and readings
     {nullptr, "MODE", BOTH, INT, false, Mode},
     {nullptr, "CYCL", BOTH, REAL, false, Cycl},

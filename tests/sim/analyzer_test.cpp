@@ -82,6 +82,47 @@ TEST(FunctionQueries, EveryChannelLessQueryGivesOneNumberInBothLanguages) {
   EXPECT_EQ(b.Ask("PHI?;PF?"), b.Ask("PHI1?;PF1?"));
 }
 
+// A direct discovery's questions, in the forms its parsers take: the options word as a
+// leading integer, a quoted sensor line, "count,ranges" per detector, "x" + items.
+TEST(Discovery, AnswersEveryQuestionOfTheDirectRoute) {
+  struct Case {
+    Model model;
+    const char* line;
+    const char* reply;
+  };
+  const Case cases[] = {
+      {Model::VARO4, ":SYST:OPT?", "1803\n"},
+      {Model::VARO8, ":SYST:OPT?", "134350603\n"},  // CE option, 8 channels in bits 24-27
+      {Model::VARO4, ":SENS:CURR:IDEN1?", "\"Clamp 100A, 1mV/A\"\n"},
+      {Model::VARO4, ":SENS:CURR:IDEN4?", "\"No clamp\"\n"},
+      {Model::VARO4, ":SENS:VOLT:DET2 0\n:SENS:VOLT:RANG:LINT2?", "8,1,3,10,30,100,300,600,1000\n"},
+      {Model::VARO8, ":SENS:VOLT:DET8 1\n:SENS:VOLT:RANG:LINT8?", "6,0.03,0.1,0.3,1,3,10\n"},
+      {Model::VARO4, ":SENS:CURR:DET1 1\n:SENS:CURR:RANG:LINT1?", "6,0.01,0.03,0.1,0.3,1,3\n"},
+      {Model::VARO8, ":SENS:CURR:DET3 2\n:SENS:CURR:RANG:LINT3?", "4,0.1,0.3,1,3\n"},
+      {Model::VARO4, ":SENS:FILT:LFIL?", "\"0,Off;1,2 kHz;2,20 kHz;3,100 kHz;\"\n"},
+      {Model::VARO4, ":INP:LCO?", "\"0,AC+DC;1,AC;2,DC;\"\n"},
+      {Model::VARO8, ":SENS:LWIR? 1",
+       "\"0,1 x single phase;1,3-phase 3-wire;2,3-phase 4-wire;3,3-phase 3-wire Aron;\"\n"},
+      // Channels and groups the analyzer does not have are refused.
+      {Model::VARO4, ":SENS:CURR:IDEN5?", ""},
+      {Model::VARO1, ":SENS:VOLT:RANG:LINT2?", ""},
+      {Model::VARO4, ":SENS:LWIR? 1", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    Options o;
+    o.model = c.model;
+    Bench b(o);
+    b.analyzer.Write(std::string(c.line) + "\n");
+    EXPECT_EQ(b.Drain(), c.reply);
+    EXPECT_EQ(b.Ask(":SYST:ERR:ALL?") == "0,\"No error\"\n", *c.reply != '\0');
+  }
+  Options o;
+  o.option_word = 0x500;
+  Bench b(o);
+  EXPECT_EQ(b.Ask(":SYST:OPT?"), "1280\n");
+}
+
 // Each language understands its own forms and rejects the other's.
 TEST(Language, CommandFormsPerLanguage) {
   struct Case {
