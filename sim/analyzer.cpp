@@ -96,6 +96,7 @@ struct Analyzer::Impl {
 
   void Reading(base::Clock::TimePoint t, base::Clock::TimePoint now) {
     state.cycles += 1.0;
+    if (state.key_after > 0 && --state.key_after == 0) state.pending_key = state.key_code;
     const Moment at{t, clock.WallNow() - (now - t)};
     LineOutcome o = interp.Execute(cont.line(), at, /*replay=*/true);
     if (!o.results.empty()) Emit(o.results, t + state.faults.reply_delay);
@@ -227,6 +228,12 @@ void Analyzer::SetFaults(const Faults& faults) {
 void Analyzer::PressKey(int code) {
   std::lock_guard lock(impl_->mu);
   impl_->state.pending_key = code;
+}
+
+void Analyzer::PressKeyAfter(int reading, int code) {
+  std::lock_guard lock(impl_->mu);
+  impl_->state.key_after = reading > 0 ? reading : 0;
+  impl_->state.key_code = code;
 }
 
 void Analyzer::SetDigitalInputs(std::uint32_t word) {

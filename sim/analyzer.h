@@ -81,6 +81,9 @@ class Analyzer {
   void SetFaults(const Faults& faults);
   /// Scripted front-panel key press, delivered in the next KEY? result (e.g. 84).
   void PressKey(int code);
+  /// Scripted key press that comes with the continuous reading number `reading`
+  /// (counted from 1 since this call), e.g. 84 after ten readings.
+  void PressKeyAfter(int reading, int code);
   /// Scripted digital-input word, delivered in the next digital-input result.
   void SetDigitalInputs(std::uint32_t word);
 

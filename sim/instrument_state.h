@@ -52,6 +52,8 @@ struct InstrumentState {
   base::Clock::TimePoint integration_mark{};
 
   int pending_key = 0;
+  int key_after = 0;  // > 0: readings to go until key_code is pressed
+  int key_code = 0;
   std::uint32_t digital_word = 0;
   double cycles = 0.0;
   base::Clock::TimePoint power_on{};

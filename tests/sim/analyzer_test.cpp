@@ -370,6 +370,11 @@ TEST(Continuous, NoCycleDelayGivesOneReadingPerDemand) {
     keys += std::to_string(WordAsInt(r.substr(10, 4))) + " ";
   }
   EXPECT_EQ(keys, "84 0 0 ");
+  // A scripted press with a given reading: the third from now carries it, once.
+  b.analyzer.PressKeyAfter(3, 84);
+  keys.clear();
+  for (int i = 0; i < 5; ++i) keys += std::to_string(WordAsInt(b.Drain().substr(10, 4))) + " ";
+  EXPECT_EQ(keys, "0 0 84 0 0 ");
   b.Ask("CONT OFF");
   EXPECT_EQ(b.Drain(), "");
   EXPECT_EQ(b.analyzer.NextOutputTime(), std::nullopt);

@@ -34,6 +34,8 @@ constexpr const char* kUsage =
     "  --time-scale X             measuring cycles last X times their set time; 0: no\n"
     "                             cycle delay, the next reading as soon as the host has\n"
     "                             taken the last one\n"
+    "  --options N                the options word of :SYST:OPT? (decimal)\n"
+    "  --key-after N=CODE         the key CODE (e.g. 84) is pressed with reading N\n"
     "  --log FILE                 append every received command line to FILE\n"
     "  --help                     this text\n"
     "\n"
@@ -66,6 +68,7 @@ int main(int argc, char** argv) {
   std::string pty_path;
   std::string bind = "127.0.0.1";
   long tcp_port = -1;
+  int key_after = 0, key_code = 0;
 
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
@@ -108,6 +111,19 @@ int main(int argc, char** argv) {
     } else if (arg == "--time-scale") {
       if (!ParseNumber(value, number) || !(number >= 0.0)) return Fail("bad time scale");
       options.time_scale = number;
+    } else if (arg == "--options") {
+      if (!ParseNumber(value, number) || number < 0 || number > 4294967295.0 ||
+          number != static_cast<double>(static_cast<std::uint32_t>(number)))
+        return Fail("bad options word " + std::string(value));
+      options.option_word = static_cast<std::uint32_t>(number);
+    } else if (arg == "--key-after") {
+      char* end = nullptr;
+      const long n = std::strtol(value, &end, 10);
+      const long code = *end == '=' ? std::strtol(end + 1, &end, 10) : -1;
+      if (n < 1 || code < 0 || code > 255 || *end != '\0')
+        return Fail("bad key press " + std::string(value) + " (N=CODE)");
+      key_after = static_cast<int>(n);
+      key_code = static_cast<int>(code);
     } else if (arg == "--log") {
       options.log_path = value;
     } else {
@@ -129,6 +145,7 @@ int main(int argc, char** argv) {
     o.link = sim::Link::Serial;
     serial_analyzer = std::make_unique<sim::Analyzer>(o, clock);
     serial_analyzer->SetFaults(faults);
+    if (key_after > 0) serial_analyzer->PressKeyAfter(key_after, key_code);
     pty = std::make_unique<sim::PtyServer>(*serial_analyzer, clock);
     if (int rc = pty->Open(pty_path); rc < 0)
       return Fail("cannot serve a pseudo-terminal at " + pty_path + ": " + std::strerror(-rc));
@@ -141,6 +158,7 @@ int main(int argc, char** argv) {
     o.link = sim::Link::Socket;
     socket_analyzer = std::make_unique<sim::Analyzer>(o, clock);
     socket_analyzer->SetFaults(faults);
+    if (key_after > 0) socket_analyzer->PressKeyAfter(key_after, key_code);
     tcp = std::make_unique<sim::TcpServer>(*socket_analyzer, clock);
     if (int rc = tcp->Listen(static_cast<std::uint16_t>(tcp_port), bind); rc < 0)
       return Fail("cannot listen on " + bind + ":" + std::to_string(tcp_port) + ": " +
