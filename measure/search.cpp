@@ -247,7 +247,8 @@ int cbChooseIF(ui::Ui& ui, State& s, int panel, int control, ui::Event event, in
         last = index;
       return 0;
     case ui::Event::LeftDoubleClick:
-      if (Unusable(s, index)) {
+      // The item clicked, even when the selection has already been moved off it.
+      if (Unusable(s, key) || Unusable(s, index)) {
         ui.SetActiveIndex(panel, control, last);
         return -1;
       }

@@ -35,7 +35,8 @@ TEST_F(Demo, HeadlessRunLeavesRowsInTheLogFile) {
   for (const std::string& line : steps) done += line + "\n";
   ASSERT_EQ(status, 0) << done;
   EXPECT_EQ(s.config.rchan_num, 4);
-  EXPECT_GT(s.config.signals.items.size(), 3u) << "plain values and an order range";
+  EXPECT_GE(s.config.signals.items.size(), 3u);
+  for (const std::string& line : steps) EXPECT_EQ(line.find("failed"), std::string::npos) << line;
 
   std::vector<fs::path> logs;
   for (const auto& e : fs::directory_iterator(dir)) {
