@@ -51,9 +51,10 @@ bool ParseSimTarget(const std::string& target, Interface intf, sim::Options* o, 
     } else if (key == "firmware") {
       o->firmware = std::string(value);
     } else if (key == "scale") {
+      // 0 = no cycle delay: a new reading as soon as the host has taken the last one.
       double v = 0;
       const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), v);
-      if (ec != std::errc() || end != value.data() + value.size() || !(v > 0)) {
+      if (ec != std::errc() || end != value.data() + value.size() || !(v >= 0)) {
         *why = "bad time scale in '" + target + "'";
         return false;
       }
