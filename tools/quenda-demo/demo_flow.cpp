@@ -29,9 +29,9 @@ int EntryIndex(const measure::State& s, const std::string& label) {
   return -1;
 }
 
-int FirstHarmonic(const measure::State& s) {
+int FirstRanged(const measure::State& s) {
   for (const config::SignalEntry& e : s.config.sig_list)
-    if (e.harmonic()) return e.list_pos;
+    if (e.ranged()) return e.list_pos;
   return -1;
 }
 
@@ -74,9 +74,9 @@ int Play(ui::Headless& h, measure::State& s, const Options& o, std::vector<std::
     if (!step.Do(std::string("pick ") + label, ui.UserDoubleClick(main, mp::kAvailableList, index)))
       return -1;
   }
-  const int harmonic = FirstHarmonic(s);
+  const int harmonic = FirstRanged(s);
   if (harmonic >= 0) {
-    if (!step.Do("choose a harmonic", ui.UserSelectItem(main, mp::kAvailableList, harmonic)) ||
+    if (!step.Do("choose a ranged value", ui.UserSelectItem(main, mp::kAvailableList, harmonic)) ||
         !step.Do("order from 1", ui.UserSetValue(main, mp::kOrderFrom, 1)) ||
         !step.Do("order to 5", ui.UserSetValue(main, mp::kOrderTo, 5)) ||
         !step.Do("pick the order range", ui.UserClick(main, mp::kRangeOk)))
