@@ -259,8 +259,10 @@ class RingItem final : public ControlItem {
 class ListItem final : public ControlItem {
  public:
   ListItem(Host& h, int panel, const ui::ControlView& v, QWidget* canvas)
-      : ControlItem(h, panel, v, Caption::Above), list_(new QListWidget(canvas)) {
-    list_->setItemDelegate(new ListCodeDelegate(list_));
+      : ControlItem(h, panel, v, Caption::Above),
+        list_(new QListWidget(canvas)),
+        delegate_(new ListCodeDelegate(list_)) {
+    list_->setItemDelegate(delegate_);
     list_->setUniformItemSizes(true);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -315,9 +317,14 @@ class ListItem final : public ControlItem {
       }
     }
     if (list_->currentRow() != v.active_index) list_->setCurrentRow(v.active_index);
+    if (auto stops = ParseTabStops(v.tab_stops); stops != delegate_->tab_stops()) {
+      delegate_->SetTabStops(std::move(stops));
+      list_->viewport()->update();
+    }
   }
 
   QListWidget* list_;
+  ListCodeDelegate* delegate_;
   std::vector<std::string> labels_;
   bool check_mode_ = false;
 };
@@ -384,6 +391,7 @@ class GraphItem final : public ControlItem {
  private:
   void Apply(const ui::ControlView& v) override {
     graph_->SetAxisLabels(FromModel(v.x_label), FromModel(v.y_label));
+    graph_->SetScaling({v.x_autoscale, v.x_min, v.x_max}, {v.y_autoscale, v.y_min, v.y_max});
     graph_->SetPlots(v.plots);
   }
   GraphWidget* graph_;
@@ -399,6 +407,7 @@ class StripItem final : public ControlItem {
  private:
   void Apply(const ui::ControlView& v) override {
     strip_->SetAxisLabels(FromModel(v.x_label), FromModel(v.y_label));
+    strip_->SetScaling({v.y_autoscale, v.y_min, v.y_max});
     strip_->SetTraces(v.traces, v.points_per_screen);
   }
   StripWidget* strip_;
@@ -453,10 +462,9 @@ class TabItem final : public ControlItem {
         if (tabs_->indexOf(page) >= 0) tabs_->removeTab(tabs_->indexOf(page));
         tabs_->insertTab(std::min(at, tabs_->count()), page, QString());
       }
-      // Page labels: the tab's own item labels when the model lists them, else the
-      // page panel's title.
-      const std::string title = v.items.size() == v.tab_pages.size()
-                                    ? v.items[i].label
+      // Page labels: those the program gave the pages, else the page panel's title.
+      const std::string title = i < v.tab_labels.size() && !v.tab_labels[i].empty()
+                                    ? v.tab_labels[i]
                                     : host_.model().PanelTitle(v.tab_pages[i]);
       tabs_->setTabText(tabs_->indexOf(page), CaptionText(title));
       const bool dimmed = i < v.tab_dimmed.size() && v.tab_dimmed[i];

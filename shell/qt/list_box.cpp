@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QPainter>
 
+#include <algorithm>
+
 #include "shell/qt/list_codes.h"
 #include "shell/qt/text_codec.h"
 
@@ -29,19 +31,23 @@ void ListCodeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
   // Tab stops count from the text's left edge, where the model's columns start.
   const int origin = text_rect.left() + 2;
   int pen = origin;
+  const int tab_step = 8 * std::max(1, fm.averageCharWidth());
   for (const ListRun& run : SplitListText(std::string_view(raw.constData(), raw.size()))) {
-    const QString text = FromModel(run.text);
-    const int w = fm.horizontalAdvance(text);
-    int x = pen;
-    if (run.align == ListRun::Align::Left) x = origin + run.x;
-    if (run.align == ListRun::Align::Centre) x = origin + run.x - w / 2;
     QColor c = normal;
     if (run.colour >= 0 && !selected)
       c = QColor((run.colour >> 16) & 0xFF, (run.colour >> 8) & 0xFF, run.colour & 0xFF);
     painter->setPen(c);
-    painter->drawText(QRect(x, text_rect.top(), w + 1, text_rect.height()),
-                      Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text);
-    pen = x + w;
+    const QStringList pieces = FromModel(run.text).split(QLatin1Char('\t'));
+    for (qsizetype k = 0; k < pieces.size(); ++k) {
+      const int w = fm.horizontalAdvance(pieces[k]);
+      int x = pen;
+      if (k > 0) x = origin + NextTabStop(tab_stops_, pen - origin, tab_step);
+      else if (run.align == ListRun::Align::Left) x = origin + run.x;
+      else if (run.align == ListRun::Align::Centre) x = origin + run.x - w / 2;
+      painter->drawText(QRect(x, text_rect.top(), w + 1, text_rect.height()),
+                        Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, pieces[k]);
+      pen = x + w;
+    }
   }
   painter->restore();
 }

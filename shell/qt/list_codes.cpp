@@ -1,6 +1,8 @@
 #include "shell/qt/list_codes.h"
 
+#include <algorithm>
 #include <cctype>
+#include <charconv>
 
 namespace qtui {
 namespace {
@@ -84,6 +86,34 @@ std::string PlainListText(std::string_view label) {
     out += r.text;
   }
   return out;
+}
+
+std::vector<int> ParseTabStops(std::string_view text) {
+  std::vector<int> stops;
+  const char* p = text.data();
+  const char* end = p + text.size();
+  while (p < end) {
+    if (*p == ' ' || *p == ',') {
+      ++p;
+      continue;
+    }
+    int v = 0;
+    const auto [next, ec] = std::from_chars(p, end, v);
+    if (ec != std::errc() || next == p) {
+      while (p < end && *p != ' ' && *p != ',') ++p;
+      continue;
+    }
+    p = next;
+    if (v > 0 && (stops.empty() || v > stops.back())) stops.push_back(v);
+  }
+  return stops;
+}
+
+int NextTabStop(const std::vector<int>& stops, int at, int step) {
+  for (int s : stops)
+    if (s > at) return s;
+  step = std::max(1, step);
+  return (std::max(0, at) / step + 1) * step;
 }
 
 }  // namespace qtui

@@ -23,6 +23,14 @@ struct ListRun {
 
 std::vector<ListRun> SplitListText(std::string_view label);
 
+/// Pixel tab stops from a list of positions ("60 160 260"); what does not parse, and
+/// positions that do not grow, are left out.
+std::vector<int> ParseTabStops(std::string_view text);
+
+/// Where text after a tab character starts when the pen is at `at` (pixels from the
+/// text's left edge): the first stop beyond it, else the next multiple of `step`.
+int NextTabStop(const std::vector<int>& stops, int at, int step);
+
 /// The label with every code removed (what a search or a tooltip shows).
 std::string PlainListText(std::string_view label);
 

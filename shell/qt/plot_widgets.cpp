@@ -29,7 +29,12 @@ struct Range {
     hi = std::max(hi, v);
   }
   // A flat or empty range still needs a span to draw against.
-  void Settle() {
+  void Settle(const AxisScale& scale = {}) {
+    if (!scale.autoscale) {
+      lo = scale.min;
+      hi = scale.max;
+      return;
+    }
     if (!(lo <= hi)) {
       lo = 0;
       hi = 1;
@@ -104,6 +109,8 @@ QRectF DrawAxes(QPainter& p, const QRect& all, const Range& x, const Range& y,
   return area;
 }
 
+AxisSpan Span(const Range& r) { return {r.lo, r.hi}; }
+
 QPointF Map(const QRectF& a, const Range& x, const Range& y, double vx, double vy) {
   return {a.left() + (vx - x.lo) / (x.hi - x.lo) * a.width(),
           a.bottom() - (vy - y.lo) / (y.hi - y.lo) * a.height()};
@@ -135,17 +142,36 @@ void GraphWidget::SetAxisLabels(const QString& x, const QString& y) {
   update();
 }
 
+void GraphWidget::SetScaling(AxisScale x, AxisScale y) {
+  x_scale_ = x;
+  y_scale_ = y;
+  update();
+}
+
+namespace {
+
+// The data's extent over the plots' points, then the axis' own scaling.
+Range GraphRange(const std::vector<ui::Plot>& plots, bool x_axis, const AxisScale& scale) {
+  Range r;
+  if (scale.autoscale)
+    for (const auto& plot : plots)
+      for (std::size_t i = 0; i < plot.y.size(); ++i) {
+        if (!x_axis) r.Add(plot.y[i]);
+        else r.Add(plot.x.empty() ? static_cast<double>(i) : plot.x[std::min(i, plot.x.size() - 1)]);
+      }
+  r.Settle(scale);
+  return r;
+}
+
+}  // namespace
+
+AxisSpan GraphWidget::ShownX() const { return Span(GraphRange(plots_, true, x_scale_)); }
+AxisSpan GraphWidget::ShownY() const { return Span(GraphRange(plots_, false, y_scale_)); }
+
 void GraphWidget::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  Range x, y;
-  for (const auto& plot : plots_) {
-    for (std::size_t i = 0; i < plot.y.size(); ++i) {
-      x.Add(plot.x.empty() ? static_cast<double>(i) : plot.x[std::min(i, plot.x.size() - 1)]);
-      y.Add(plot.y[i]);
-    }
-  }
-  x.Settle();
-  y.Settle();
+  const Range x = GraphRange(plots_, true, x_scale_);
+  const Range y = GraphRange(plots_, false, y_scale_);
   const QRectF area = DrawAxes(p, rect(), x, y, x_label_, y_label_, true);
   p.setClipRect(area.adjusted(-1, -1, 1, 1));
   p.setRenderHint(QPainter::Antialiasing);
@@ -190,15 +216,35 @@ QColor StripWidget::TraceColour(int i) {
   return FromRgb(kPalette[static_cast<std::size_t>(i) % kPalette.size()]);
 }
 
+namespace {
+
+Range StripRange(const std::vector<std::vector<double>>& traces, std::size_t shown,
+                 const AxisScale& scale) {
+  Range y;
+  if (scale.autoscale)
+    for (const auto& t : traces) {
+      const std::size_t from = t.size() > shown ? t.size() - shown : 0;
+      for (std::size_t i = from; i < t.size(); ++i) y.Add(t[i]);
+    }
+  y.Settle(scale);
+  return y;
+}
+
+}  // namespace
+
+void StripWidget::SetScaling(AxisScale y) {
+  y_scale_ = y;
+  update();
+}
+
+AxisSpan StripWidget::ShownY() const {
+  return Span(StripRange(traces_, static_cast<std::size_t>(points_per_screen_), y_scale_));
+}
+
 void StripWidget::paintEvent(QPaintEvent*) {
   QPainter p(this);
   const std::size_t shown = static_cast<std::size_t>(points_per_screen_);
-  Range y;
-  for (const auto& t : traces_) {
-    const std::size_t from = t.size() > shown ? t.size() - shown : 0;
-    for (std::size_t i = from; i < t.size(); ++i) y.Add(t[i]);
-  }
-  y.Settle();
+  const Range y = StripRange(traces_, shown, y_scale_);
   Range x;
   x.lo = 0;
   x.hi = static_cast<double>(shown - 1);

@@ -11,12 +11,27 @@
 
 namespace qtui {
 
-/// Axes with a grid and the plots, scaled to fit their data.
+/// One axis' scaling: fitted to the data, or a fixed [min, max].
+struct AxisScale {
+  bool autoscale = true;
+  double min = 0, max = 1;
+};
+
+/// The span an axis shows: lo..hi.
+struct AxisSpan {
+  double lo = 0, hi = 1;
+};
+
+/// Axes with a grid and the plots; each axis fitted to the data or fixed.
 class GraphWidget : public QWidget {
  public:
   explicit GraphWidget(QWidget* parent);
   void SetPlots(std::vector<ui::Plot> plots);
   void SetAxisLabels(const QString& x, const QString& y);
+  void SetScaling(AxisScale x, AxisScale y);
+  /// What the axes show for the current plots and scaling.
+  AxisSpan ShownX() const;
+  AxisSpan ShownY() const;
 
  protected:
   void paintEvent(QPaintEvent*) override;
@@ -24,6 +39,7 @@ class GraphWidget : public QWidget {
  private:
   std::vector<ui::Plot> plots_;
   QString x_label_, y_label_;
+  AxisScale x_scale_, y_scale_;
 };
 
 /// Scrolling traces: the newest `points_per_screen` points of each trace, newest right.
@@ -32,6 +48,9 @@ class StripWidget : public QWidget {
   explicit StripWidget(QWidget* parent);
   void SetTraces(std::vector<std::vector<double>> traces, int points_per_screen);
   void SetAxisLabels(const QString& x, const QString& y);
+  /// The value axis: fitted to the shown points, or fixed.
+  void SetScaling(AxisScale y);
+  AxisSpan ShownY() const;
   /// Colour of trace i (a fixed palette, so a trace keeps its colour over a run).
   static QColor TraceColour(int i);
 
@@ -42,6 +61,7 @@ class StripWidget : public QWidget {
   std::vector<std::vector<double>> traces_;
   int points_per_screen_ = 100;
   QString x_label_, y_label_;
+  AxisScale y_scale_;
 };
 
 /// A round lamp with its label to the right.

@@ -313,6 +313,17 @@ void Renderer::ApplyPanel(PanelWidgets& pw, const ui::PanelView& view) {
   QWidget* w = pw.window;
   w->setWindowTitle(FromModel(view.title));
   const bool show = view.visible || view.popup;
+  // Changing a window's flags hides it; it is shown again below where it was.
+  if (const bool frameless = !view.frame_visible;
+      frameless != w->windowFlags().testFlag(Qt::FramelessWindowHint)) {
+    const bool was_visible = w->isVisible();
+    const QPoint at = w->pos();
+    w->setWindowFlag(Qt::FramelessWindowHint, frameless);
+    if (was_visible && show) {
+      w->move(at);
+      w->show();
+    }
+  }
   if (show && pw.modal != view.popup && w->isVisible()) w->hide();  // modality changes hidden
   if (!w->isVisible()) {
     w->setWindowModality(view.popup ? Qt::ApplicationModal : Qt::NonModal);

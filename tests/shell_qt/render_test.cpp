@@ -10,6 +10,7 @@
 #include <QDoubleSpinBox>
 #include <QMouseEvent>
 #include <QSpinBox>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
 #include <QKeyEvent>
@@ -35,6 +36,7 @@
 #include "shell/qt/dialog_operator.h"
 #include "shell/qt/list_codes.h"
 #include "shell/qt/look.h"
+#include "shell/qt/plot_widgets.h"
 #include "shell/qt/renderer.h"
 #include "shell/ui/ui.h"
 
@@ -166,6 +168,29 @@ TEST_F(QtFrontEnd, StartUpShowsTheParametersDialogModalOverTheMainWindow) {
   model_.RemovePopup(0);
   renderer_->Flush();
   EXPECT_FALSE(par2->isVisible());
+}
+
+TEST_F(QtFrontEnd, TabsShowTheLabelsTheProgramGaveThePages) {
+  struct Case {
+    int panel, tab;
+    std::size_t index;
+    const char* label;
+  };
+  const Case cases[] = {
+      {state_->panels.panelPar2, res::par2::kTab, 3, "Inputs/Outputs"},
+      {state_->panels.panelPar2, res::par2::kTab, 5, "Parameters"},
+      {state_->panels.panelMeas, res::meas::kTab, 1, "Harmonics CE"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    auto* tabs = Widget<QTabWidget>(c.panel, c.tab);
+    const auto view = model_.ViewControl(c.panel, c.tab);
+    ASSERT_TRUE(tabs && view);
+    ASSERT_EQ(static_cast<std::size_t>(tabs->count()), view->tab_labels.size());
+    for (std::size_t i = 0; i < view->tab_labels.size(); ++i)
+      EXPECT_EQ(tabs->tabText(static_cast<int>(i)).toStdString(), view->tab_labels[i]) << i;
+    EXPECT_EQ(tabs->tabText(static_cast<int>(c.index)), QString::fromLatin1(c.label));
+  }
 }
 
 TEST_F(QtFrontEnd, ToolbarHasTheTwentyFourPositionsWithMenuTextsAsTips) {
@@ -323,6 +348,10 @@ TEST_F(QtFrontEnd, CtrlDOnTheMainWindowTogglesTheDiagnosticWindow) {
     EXPECT_EQ(state_->debug, expected);
     ASSERT_NE(renderer_->Stdio(), nullptr);
     EXPECT_EQ(renderer_->Stdio()->isVisible(), expected == 1);
+    // The same toggle takes the main window's frame away and gives it back.
+    ASSERT_EQ(renderer_->MainWindow(), main);
+    EXPECT_EQ(main->windowFlags().testFlag(Qt::FramelessWindowHint), expected == 1);
+    EXPECT_TRUE(main->isVisible());
   }
 }
 
@@ -336,11 +365,60 @@ TEST_F(QtFrontEnd, WaitCursorFollowsTheModel) {
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
+// The desktop program's arrangement: the model and the renderer made on the GUI thread,
+// the program started and run on a thread of its own bound as the model's UI thread.
+TEST(QtDesktop, AProgramThreadStartsUpRunsAndQuitsWhileTheGuiThreadDraws) {
+  base::SystemClock clock;
+  DialogOperator op;
+  auto state = std::make_unique<measure::State>();
+  ui::Ui model(clock, op);
+  Renderer renderer(model, RendererOptions{0});
+  std::atomic<bool> ended{false};
+  std::atomic<std::thread::id> quit_thread{};
+  int rc = -99;
+  std::thread program([&] {
+    model.BindUiThread();
+    rc = measure::RunQuenda(model, *state);
+    ended = true;
+  });
+  // Bounded in time only for a fault: each turn returns as soon as the program acts.
+  const auto pump = [](auto done) {
+    QDeadlineTimer limit(10000);
+    while (!done() && !limit.hasExpired()) {
+      QCoreApplication::processEvents();
+      std::this_thread::yield();
+    }
+    return done();
+  };
+  ASSERT_TRUE(pump([&] {
+    const int par2 = model.PanelByName("panelPar2");
+    return par2 > 0 && renderer.Window(par2) && renderer.Window(par2)->isVisible();
+  })) << "the parameters dialog never came up";
+  QObject::connect(&renderer, &Renderer::QuitRequested, [&] { quit_thread = std::this_thread::get_id(); });
+  const int bar = model.PanelMenuBar(model.PanelByName("panelHandle"));
+  QAction* quit = renderer.MenuAction(bar, res::menu::kQuit);
+  ASSERT_NE(quit, nullptr);
+  model.RemovePopup(0);  // the dialog's own close, as the operator would
+  ASSERT_TRUE(pump([&] { return quit->isEnabled(); }));
+  quit->trigger();
+  EXPECT_TRUE(pump([&] { return ended.load(); }));
+  // After a fault, serve whatever the program waits for so that its thread can end.
+  model.QuitUserInterface(0);
+  while (!ended) {
+    model.ProcessSystemEvents();
+    QCoreApplication::processEvents();
+  }
+  program.join();
+  EXPECT_EQ(rc, 0);
+  pump([&] { return quit_thread.load() != std::thread::id{}; });
+  EXPECT_EQ(quit_thread.load(), std::this_thread::get_id());
+}
+
 // A panel of every input kind, loaded into the real model beside the program's panels;
 // its callback notes what the program would be told.
 namespace probe {
 constexpr int kPanel = 1;
-enum : int { kInt = 1, kReal, kText, kRing, kList, kSwitch, kCheck, kButton, kBox };
+enum : int { kInt = 1, kReal, kText, kRing, kList, kSwitch, kCheck, kButton, kBox, kGraph };
 
 ui::Resource Resource() {
   ui::PanelDef p;
@@ -348,7 +426,7 @@ ui::Resource Resource() {
   p.name = "panelProbe";
   p.title = "Probe";
   p.width = 420;
-  p.height = 320;
+  p.height = 440;
   auto add = [&](int id, ui::ControlKind kind, int top, int left, int w, int h, ui::Value v) {
     ui::ControlDef c;
     c.id = id;
@@ -378,6 +456,7 @@ ui::Resource Resource() {
   add(kCheck, ui::ControlKind::ToggleButton, 40, 220, 120, 20, 0);
   add(kButton, ui::ControlKind::Button, 70, 220, 100, 24, 0);
   add(kBox, ui::ControlKind::TextBox, 150, 220, 180, 100, std::string());
+  add(kGraph, ui::ControlKind::Graph, 270, 10, 400, 160, 0);
   return ui::Resource{"probe.uir", {p}};
 }
 }  // namespace probe
@@ -518,37 +597,91 @@ TEST_F(QtInput, RefusedInputIsUndoneFromTheModel) {
   EXPECT_TRUE(commits_.empty());
 }
 
-TEST_F(QtInput, ListColumnsAndGreyEntriesArePaintedWhereTheCodesSay) {
-  const std::string esc(1, kListEscape);
-  model_.SetAttr(panel_, probe::kList, ui::Attr::CheckMode, 0);
-  model_.ClearList(panel_, probe::kList);
-  // The first item is the active one and drawn highlighted; the second is measured.
-  model_.InsertItem(panel_, probe::kList, -1, "active", 0);
-  model_.InsertItem(panel_, probe::kList, -1, "MM" + esc + "p120l" + esc + "fgA0A0A0" + "MMMM", 1);
-  renderer_->Flush();
-  auto* list = static_cast<QListWidget*>(W(probe::kList));
-  ASSERT_EQ(list->count(), 2);
+// Where the dark text of a row ends and its grey text starts, in viewport pixels.
+struct RowInk {
+  int dark_last = -1, grey_first = 1 << 30, grey_count = 0;
+};
+
+RowInk ScanRow(QListWidget* list, int row_index) {
   const QImage img = list->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-  const QRect row = list->visualItemRect(list->item(1));
-  // Columns: where the dark first column ends and the grey one begins.
-  int dark_last = -1, grey_first = img.width(), grey_count = 0;
+  const QRect row = list->visualItemRect(list->item(row_index));
+  RowInk ink;
   for (int y = row.top(); y <= row.bottom(); ++y) {
     for (int x = 0; x < img.width(); ++x) {
       const QColor c = img.pixelColor(x, y);
       const bool grey = std::abs(c.red() - c.green()) < 6 && std::abs(c.red() - c.blue()) < 6 &&
                         c.red() >= 0x98 && c.red() <= 0xA8;
-      if (c.lightness() < 60) dark_last = std::max(dark_last, x);
-      if (grey && x > dark_last + 2 && x >= 40) {  // not the dark glyphs' soft edges
-        grey_first = std::min(grey_first, x);
-        ++grey_count;
+      if (c.lightness() < 60) ink.dark_last = std::max(ink.dark_last, x);
+      if (grey && x > ink.dark_last + 2 && x >= 40) {  // not the dark glyphs' soft edges
+        ink.grey_first = std::min(ink.grey_first, x);
+        ++ink.grey_count;
       }
     }
   }
-  EXPECT_GT(dark_last, 5);     // "MM" in the list's own colour...
-  EXPECT_LT(dark_last, 60);    // ...and nothing dark beyond it
-  EXPECT_GT(grey_count, 20);   // "MMMM" in grey...
-  EXPECT_GE(grey_first, 120);  // ...starting at its tab stop, not after "MM"
-  EXPECT_LT(grey_first, 132);
+  return ink;
+}
+
+// "MM" in the list's colour, then "MMMM" in grey where a column starts at pixel 120:
+// by an explicit stop code, or by a tab character and the list's tab stops.
+TEST_F(QtInput, ListColumnsAndGreyEntriesArePaintedWhereTheCodesSay) {
+  const std::string esc(1, kListEscape);
+  const std::string grey = esc + "fgA0A0A0";
+  struct Case {
+    const char* name;
+    std::string label, tab_stops;
+  };
+  const Case cases[] = {
+      {"stop code", "MM" + esc + "p120l" + grey + "MMMM", ""},
+      {"tab to the list's stop", "MM\t" + grey + "MMMM", "120 240"},
+      {"second stop after a long column", "MMMMMMMMMM\t" + grey + "MMMM", "20 120"},
+  };
+  model_.SetAttr(panel_, probe::kList, ui::Attr::CheckMode, 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    model_.ClearList(panel_, probe::kList);
+    model_.SetAttr(panel_, probe::kList, ui::Attr::TabStops, c.tab_stops);
+    // The first item is the active one and drawn highlighted; the second is measured.
+    model_.InsertItem(panel_, probe::kList, -1, "active", 0);
+    model_.InsertItem(panel_, probe::kList, -1, c.label, 1);
+    renderer_->Flush();
+    auto* list = static_cast<QListWidget*>(W(probe::kList));
+    ASSERT_EQ(list->count(), 2);
+    const RowInk ink = ScanRow(list, 1);
+    EXPECT_GT(ink.dark_last, 5);         // the first column in the list's own colour...
+    EXPECT_LT(ink.dark_last, 118);       // ...and nothing dark beyond it
+    EXPECT_GT(ink.grey_count, 20);       // "MMMM" in grey...
+    EXPECT_GE(ink.grey_first, 120);      // ...starting at its stop, not after the text
+    EXPECT_LT(ink.grey_first, 132);
+  }
+}
+
+// The axes show the data's extent until the program fixes a range, and again after.
+TEST_F(QtInput, GraphAxesFollowTheModelsScaling) {
+  ASSERT_GT(model_.PlotXY(panel_, probe::kGraph, {10, 20, 30}, {1, 2, 3}, 0xFFFF00), 0);
+  struct Case {
+    const char* name;
+    bool x_axis, autoscale;
+    double min, max;
+    AxisSpan x, y;
+  };
+  const Case cases[] = {
+      {"fitted", true, true, 0, 0, {10, 30}, {1, 3}},
+      {"value axis fixed", false, false, -5, 5, {10, 30}, {-5, 5}},
+      {"both fixed", true, false, 0, 100, {0, 100}, {-5, 5}},
+      {"value axis fitted again", false, true, 0, 0, {0, 100}, {1, 3}},
+  };
+  auto* graph = dynamic_cast<GraphWidget*>(W(probe::kGraph));
+  ASSERT_NE(graph, nullptr);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(model_.SetAxisScaling(panel_, probe::kGraph, c.x_axis, c.autoscale, c.min, c.max),
+              ui::kOk);
+    renderer_->Flush();
+    EXPECT_DOUBLE_EQ(graph->ShownX().lo, c.x.lo);
+    EXPECT_DOUBLE_EQ(graph->ShownX().hi, c.x.hi);
+    EXPECT_DOUBLE_EQ(graph->ShownY().lo, c.y.lo);
+    EXPECT_DOUBLE_EQ(graph->ShownY().hi, c.y.hi);
+  }
 }
 
 }  // namespace

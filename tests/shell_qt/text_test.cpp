@@ -106,4 +106,25 @@ TEST(ListCodes, PlainTextSeparatesColumns) {
 }
 
 }  // namespace
+TEST(ListCodes, TabStopsParseAndTheNextStopIsFound) {
+  EXPECT_EQ(ParseTabStops("60 160 260"), (std::vector<int>{60, 160, 260}));
+  EXPECT_EQ(ParseTabStops(" 60,160  x 90 300"), (std::vector<int>{60, 160, 300}));
+  EXPECT_EQ(ParseTabStops("-5 0 abc"), std::vector<int>{});
+  struct Case {
+    std::vector<int> stops;
+    int at, step, expected;
+  };
+  const Case cases[] = {
+      {{60, 160}, 0, 50, 60},     // first stop
+      {{60, 160}, 60, 50, 160},   // a pen on a stop moves on to the next
+      {{60, 160}, 159, 50, 160},
+      {{60, 160}, 170, 50, 200},  // past the last: the default grid
+      {{}, 0, 50, 50},
+      {{}, 100, 50, 150},
+      {{}, 7, 0, 8},              // a zero step still moves on
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(NextTabStop(c.stops, c.at, c.step), c.expected) << c.at << " step " << c.step;
+}
+
 }  // namespace qtui
