@@ -1,9 +1,10 @@
-// quenda-shots [--model VARO1|VARO4|VARO8] OUTDIR: starts the program on Qt's offscreen platform and writes PNG
-// pictures of the main window in each program state and of every panel and tab page
-// to OUTDIR. Prints each file written, and the time and memory start-up took until the
-// parameters dialog was shown. With --model the dialog is set up for that analyzer as
-// the dialog itself would be (channel counts, every measuring mode, the wiring codes),
-// and each mode page is pictured as the mode choice shows it.
+// quenda-shots [--model VARO1|VARO4|VARO8] OUTDIR: starts the program on Qt's offscreen
+// platform and writes PNG pictures of the main window in each program state, of every
+// panel and tab page, and main-window.png (the README's picture) to OUTDIR. Prints each
+// file written, and the time and memory start-up took until the parameters dialog was
+// shown. With --model the dialog is set up for that analyzer as the dialog itself would
+// be (channel counts, every measuring mode, the wiring codes), and each mode page is
+// pictured as the mode choice shows it.
 //
 // Popups are answered by a logging operator: messages are acknowledged, questions
 // answered "no", file and directory selections cancelled.
@@ -111,6 +112,38 @@ void UseModel(ui::Ui& ui, measure::State& s, int model) {
     ui.SetTabPageDimmed(p.panelPar2, res::par2::kTab, static_cast<int>(i), false);
 }
 
+/// The main window as the README shows it: dialog closed, a VARO4 connected in normal
+/// mode, four values chosen to be logged and the first lines of the data table.
+void ShowcaseMain(ui::Ui& ui, measure::State& s) {
+  namespace mp = res::main_panel;
+  const int m = s.panels.panelHandle;
+  ui.RemovePopup(0);
+  measure::ApplyProgramState(ui, s, 1);
+  const std::string esc(1, '\x1b');
+  const char* available[] = {"Utrms", "Itrms", "P", "Q", "S", "PF", "f", "Urect", "Irect"};
+  for (int ch = 1; ch <= 2; ++ch)
+    for (const char* v : available)
+      ui.InsertItem(m, mp::kAvailableList, -1, std::string(v) + ":" + std::to_string(ch),
+                    ch * 100);
+  const char* logged[] = {"Utrms:1", "Itrms:1", "P:1", "PF:1"};
+  int n = 0;
+  for (const char* v : logged) {
+    ui.InsertItem(m, mp::kSignalList, -1, esc + "p12c" + std::to_string(++n) + esc + "p40l" + v, n);
+    ui.CheckItem(m, mp::kSignalList, n - 1, true);
+  }
+  ui.SetValue(m, mp::kDescription, std::string("Channel 1: voltage 600 V range, current 10 A range"));
+  ui.ResetTextBox(m, mp::kDataTable,
+                  "Time       Utrms:1  Itrms:1  P:1      PF:1\n"
+                  "10:00:00   230.12   4.9812   1121.4   0.9781\n"
+                  "10:00:15   230.08   4.9907   1123.0   0.9783\n"
+                  "10:00:30   229.97   5.0121   1126.9   0.9779\n"
+                  "10:00:45   230.05   5.0034   1125.6   0.9780");
+  ui.SetValue(m, mp::kCommandLine, std::string("ACTN;UTRMS1?;ITRMS1?;P1?;PF1?"));
+  ui.SetValue(m, mp::kFileName, std::string("/home/lab/logs/motor-test.csv"));
+  ui.SetValue(m, mp::kConnectionLed, 1);
+  ui.SetValue(m, mp::kSavingLed, 1);
+}
+
 void QuietOffscreen(QtMsgType type, const QMessageLogContext&, const QString& msg) {
   if (msg.startsWith(QLatin1String("This plugin does not support"))) return;
   if (type != QtDebugMsg) std::fprintf(stderr, "%s\n", qPrintable(msg));
@@ -212,6 +245,9 @@ int main(int argc, char** argv) {
     write(view->parent == 0 ? renderer.Window(h) : canvas, view->name);
   }
   write(renderer.MainWindow(), "panelHandle");
+  ShowcaseMain(model, *state);
+  Settle(renderer);
+  write(renderer.MainWindow(), "main-window");
 
   std::printf("start-up to the parameters dialog shown: %.1f ms, peak resident %.1f MB\n",
               startup_ms, startup_rss / 1024.0);
