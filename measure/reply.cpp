@@ -25,8 +25,8 @@ float RealOf(std::uint32_t w) {
 
 /// How long a reading may take before the run gives up on it: the polled reader's own
 /// time-out, plus two measuring cycles so that slow cycles are not cut short.
-base::Clock::Duration ReplyLimit(const State& s) {
-  const double cycle = std::max(0.0, static_cast<double>(s.config.meas_param0.cycle));
+base::Clock::Duration ReplyLimit(float set_cycle) {
+  const double cycle = std::max(0.0, static_cast<double>(set_cycle));
   return std::chrono::milliseconds(10000) +
          std::chrono::microseconds(static_cast<long long>(2e6 * cycle));
 }
@@ -102,7 +102,8 @@ void AppendColumn(std::string* line, std::string_view text) {
     line->append(kColumnWidth - text.size(), ' ');
 }
 
-ReplyReader::ReplyReader(ui::Ui& ui, State& s) : ui_(ui), s_(s) {
+ReplyReader::ReplyReader(ui::Ui& ui, State& s, const AsParam& settings)
+    : ui_(ui), s_(s), a_(settings), hwelle_(s.hwelle), cycle_(s.config.meas_param0.cycle) {
   words_ = s.numbytes + 4;
   raw_.resize(static_cast<std::size_t>(words_) * 4);
   fresh_.resize(words_);
@@ -118,7 +119,7 @@ ReplyReader::ReplyReader(ui::Ui& ui, State& s) : ui_(ui), s_(s) {
 
 int ReplyReader::Read(int* byte_count) {
   base::Clock& clock = ui_.clock();
-  const base::Clock::TimePoint deadline = clock.Now() + ReplyLimit(s_);
+  const base::Clock::TimePoint deadline = clock.Now() + ReplyLimit(cycle_);
   const ViInt32 capacity = static_cast<ViInt32>(raw_.size());
   for (;;) {
     ViInt32 got = 0;
@@ -161,7 +162,7 @@ int ReplyReader::PlaceReading(const std::uint8_t* bytes, int byte_count, double*
     shown_ = 0;
     previous_ = ui_.clock().Now();
   }
-  const AsParam& a = s_.as_param;
+  const AsParam& a = a_;
   const bool flicker = a.mode == config::kModeFlicker;
   if (flicker) {
     const int status = static_cast<std::int32_t>(WordAt(bytes + 4 * (words_ - 1)));
@@ -200,7 +201,7 @@ int ReplyReader::PlaceReading(const std::uint8_t* bytes, int byte_count, double*
 }
 
 void ReplyReader::LogRows(const double* values, const RunRecord& record, LogFile* file) {
-  const AsParam& a = s_.as_param;
+  const AsParam& a = a_;
   char date[driver::kDateTextSize], time[driver::kTimeTextSize];
   driver::LongVARO2Date(date, record.date);
   driver::LongVARO2Time(time, record.time);
@@ -209,7 +210,7 @@ void ReplyReader::LogRows(const double* values, const RunRecord& record, LogFile
     t.time_fin = time;
   });
   const int main = s_.panels.panelHandle;
-  const int rows = a.mode == config::kModeFlicker && s_.hwelle == 1 ? 32 : 1;
+  const int rows = a.mode == config::kModeFlicker && hwelle_ == 1 ? 32 : 1;
   const bool saving = a.data_file == 1 && file != nullptr;
   for (int j = 0; j < rows; ++j) {
     table_line_.clear();

@@ -41,10 +41,12 @@ int CheckRunning(const AsParam& a, int which, double value);
 /// the reading is to be logged.
 bool GateReading(const AsParam& a, int* running, double value);
 
-/// The reader of one run: its buffers are sized once from the session's tables.
+/// The reader of one run: its buffers are sized once from the session's tables, and
+/// the run's settings are its own copy, so a close on the UI thread that edits them
+/// cannot change (or race with) a reading halfway through.
 class ReplyReader {
  public:
-  ReplyReader(ui::Ui& ui, State& s);
+  ReplyReader(ui::Ui& ui, State& s, const AsParam& settings);
 
   /// Reads one reply and places it. `values` holds numbytes + 4 reals. Results: 0
   /// (flicker mode 2) after a row, kRowNotDue, kGatedOut, a flicker status other than
@@ -65,6 +67,9 @@ class ReplyReader {
 
   ui::Ui& ui_;
   State& s_;
+  const AsParam a_;
+  const int hwelle_;
+  const float cycle_;
   int words_ = 0;  // numbytes + 4
   std::vector<std::uint8_t> raw_;
   std::vector<double> fresh_;

@@ -34,20 +34,20 @@ bool AnyPlotted(const State& s) {
 /// The continuous run's log file and the line and file counters of continuation files.
 class RunLog {
  public:
-  RunLog(ui::Ui& ui, State& s) : ui_(ui), s_(s) {
-    if (s.as_param.data_file != 1) return;
-    base_ = LogBase(s.as_param.file_name);
+  RunLog(ui::Ui& ui, State& s, const AsParam& a) : ui_(ui), s_(s), a_(a) {
+    if (a.data_file != 1) return;
+    base_ = LogBase(a.file_name);
     const std::string& first = s.first_log_file;
     ui.SetValue(s.panels.panelHandle, mp::kFileName, first);
     file_.OpenAfterHeader(first, &header_);
     number_ = NumberOf(first);
   }
-  LogFile* file() { return s_.as_param.data_file == 1 ? &file_ : nullptr; }
+  LogFile* file() { return a_.data_file == 1 ? &file_ : nullptr; }
 
   /// Before a reading: counts the previous row and starts a continuation file when due.
   void BeforeReading(bool row_written) {
-    if (s_.as_param.data_file != 1 || !row_written) return;
-    if (++line_ == s_.as_param.lines_per_file) {
+    if (a_.data_file != 1 || !row_written) return;
+    if (++line_ == a_.lines_per_file) {
       line_ = 0;
       ++index_;
     }
@@ -56,7 +56,7 @@ class RunLog {
     const std::string name = ClaimLogFileName(s_, base_, number_ + 1, &number_);
     file_.Create(name);
     ui_.SetValue(s_.panels.panelHandle, mp::kFileName, name);
-    if (s_.as_param.header_line == 1) file_.Write(header_);
+    if (a_.header_line == 1) file_.Write(header_);
     ReportLogFailure(ui_, file_);
   }
 
@@ -67,6 +67,7 @@ class RunLog {
   }
   ui::Ui& ui_;
   State& s_;
+  const AsParam& a_;
   LogFile file_;
   std::string base_, header_;
   int line_ = 0, index_ = 0, number_ = 0;
@@ -123,13 +124,11 @@ bool PastStop(const AsParam& a, std::uint32_t date, std::uint32_t time) {
   return t > start && t > stop;
 }
 
-int DataAquisition1(ui::Ui& ui, State& s, std::shared_ptr<const int> run_id) {
+int DataAquisition1(ui::Ui& ui, State& s, const AsParam& a, std::shared_ptr<const int> run_id) {
   std::vector<double> values(static_cast<std::size_t>(s.numbytes) + 4, 0.0);
-  s.VAROX_start = 1;
-  RunLog log(ui, s);
-  ReplyReader reader(ui, s);
+  RunLog log(ui, s, a);
+  ReplyReader reader(ui, s, a);
   RunRecord record;
-  const AsParam& a = s.as_param;
   std::int64_t elapsed = 0;
   const std::int64_t limit = DurationMicros(a.dur_hour, a.dur_min, a.dur_sec);
   bool key_window = false;
@@ -224,7 +223,7 @@ int StartMeasure(ui::Ui& ui, State& s) {
     if (a.data_file == 1) file.Append(a.file_name);
     std::vector<double> values(static_cast<std::size_t>(s.numbytes) + 4, 0.0);
     RunRecord record;
-    ReplyReader reader(ui, s);
+    ReplyReader reader(ui, s, a);
     const int rc = reader.ReadAndPlaceData(values.data(), &record, a.data_file == 1 ? &file : nullptr);
     if (rc < 0) {
       file.Close();
@@ -241,7 +240,10 @@ int StartMeasure(ui::Ui& ui, State& s) {
       return 0;
     }
     auto run_id = std::make_shared<int>(0);
-    s.functionID = ui.ScheduleFunction([&ui, &s, run_id] { return DataAquisition1(ui, s, run_id); });
+    // Set before the worker starts, so that a close posted at once sees a running run.
+    s.VAROX_start = 1;
+    s.functionID = ui.ScheduleFunction(
+        [&ui, &s, a, run_id] { return DataAquisition1(ui, s, a, run_id); });
     *run_id = s.functionID;
   }
   ApplyProgramState(ui, s, 3);

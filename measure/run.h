@@ -32,8 +32,9 @@ bool PastStop(const AsParam& a, std::uint32_t date, std::uint32_t time);
 int StartMeasure(ui::Ui& ui, State& s);
 void cbStart(ui::Ui& ui, State& s);
 /// The continuous worker's body; 0 when the flags ended it, 1 when it ended the run.
+/// `a` is the run's own copy of the settings, taken on the UI thread at the start;
 /// `run_id` holds the worker's id once the UI thread knows it.
-int DataAquisition1(ui::Ui& ui, State& s, std::shared_ptr<const int> run_id);
+int DataAquisition1(ui::Ui& ui, State& s, const AsParam& a, std::shared_ptr<const int> run_id);
 int cbTimer(ui::Ui& ui, State& s, int panel, int control, ui::Event event, int, int);
 void ChangeOperationalMode(ui::Ui& ui, State& s, int step);
 void cbContiniousMode(ui::Ui& ui, State& s);

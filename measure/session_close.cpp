@@ -70,7 +70,6 @@ int CloseSession(ui::Ui& ui, State& s) {
 void CloseVAROSession(ui::Ui& ui, State& s, int byWorker) {
   const bool sampling = MenuChecked(ui, s, res::menu::kSampling);
   const bool step = MenuChecked(ui, s, res::menu::kStep);
-  s.hwelle = 0;
   ui.HidePanel(sampling ? s.panels.panelView : s.panels.panelGraph);
   if (!sampling && !step) {
     if (byWorker == 1) {
@@ -93,6 +92,8 @@ void CloseVAROSession(ui::Ui& ui, State& s, int byWorker) {
       s.global_counter = 0;
     }
   }
+  // The worker reads this until it has left.
+  s.hwelle = 0;
   ui.SetAttr(s.panels.panelHandle, res::main_panel::kTimer, ui::Attr::TimerEnabled, 0);
   CloseSession(ui, s);
   ApplyProgramState(ui, s, 1);
