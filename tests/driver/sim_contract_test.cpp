@@ -192,7 +192,6 @@ TEST_P(SimContract, LeaveLocalEndsInLocalScpiContinuousOff) {
   EXPECT_LT(lang, gtl);
 
   // Reopened, the analyzer answers in SCPI with continuous measurement off.
-  if (GetParam() != Route::InProcess) return;  // see the report: reopening quenda-sim fails the reset handshake
   ASSERT_GE(driver_->VAROX_init(kSerial, 0, 3, 115200, VI_FALSE, VI_FALSE, &vi_, 0), VI_SUCCESS);
   char reply[64] = {};
   ViInt32 got = 0;
@@ -202,7 +201,7 @@ TEST_P(SimContract, LeaveLocalEndsInLocalScpiContinuousOff) {
   driver_->VAROX_close(vi_, VI_FALSE);
 }
 
-INSTANTIATE_TEST_SUITE_P(Routes, SimContract, testing::Values(Route::InProcess, Route::Tcp),
+INSTANTIATE_TEST_SUITE_P(Routes, SimContract, testing::Values(Route::InProcess, Route::Pty, Route::Tcp),
                          RouteName);
 
 // ---- In process only: the GPIB path and scripted faults, on the fake clock ----
