@@ -23,69 +23,31 @@
 #include "shell/ui/headless.h"
 #include "sim/analyzer.h"
 #include "visa/visa_config.h"
+#include "tests/measure_run/run_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<std::string> Lines(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::vector<std::string> out;
-  for (std::string line; std::getline(in, line);) out.push_back(line);
-  return out;
-}
-
-std::string Bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using run_test::Bytes;
+using run_test::Lines;
 
 class Run : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/quenda_run_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
-    old_dir = fs::current_path();
-    fs::current_path(dir);
+    work = std::make_unique<run_test::WorkDir>("quenda_run");
+    dir = work->path();
+    ASSERT_FALSE(dir.empty());
     op.SetFailHandler([](const std::string& failure) { ADD_FAILURE() << failure; });
     visa::ResetForTests();
     visa::SetClock(clock);
     visa::LoadAliasText("ASRL1::INSTR = sim:VARO4\n");
-    ASSERT_EQ(measure::StartQuenda(ui, state), 0);
-    ui.RemovePopup(state.panels.panelPar2);
-    state.iface.baud = 115200;
-    std::ofstream("setting.cfg") << "2\n\n" << (dir / "run") << "\n\n"
-                                 << "SYST:LANG SHORT;*OPC?\nCYCL 0.500000;*OPC?\n"
-                                 << "FRMT PACKED;*OPC?\n";
-    config::ResetCatalogue(state.config, 0);
-    Pick("Utrms1");
-    Pick("Itrms1");
-    measure::AsParam& a = state.as_param;
-    a.data_file = 1;
-    measure::SetFileName(&a, (dir / "run.txt").c_str());
-    a.lines_per_file = 1000;
-    state.config.meas_param0.cycle = 0.5f;
-    measure::ChangeOperationalMode(ui, state, 0);
+    run_test::PrepareSession(ui, state, dir);
   }
   void TearDown() override {
     if (state.functionID != 0) measure::CloseVAROSession(ui, state, 0);
     visa::ResetForTests();
-    fs::current_path(old_dir);
-    fs::remove_all(dir);
+    work.reset();
     EXPECT_EQ(op.Report(), "");
-  }
-
-  void Pick(const std::string& label) {
-    for (std::size_t i = 0; i < state.config.sig_list.size(); ++i)
-      if (state.config.sig_list[i].label == label) {
-        int to = 1;
-        ASSERT_EQ(config::Pick(state.config, static_cast<int>(i), 1, &to, 0),
-                  config::PickResult::kAdded);
-      }
-    config::ShowSignalList(ui, state);
   }
 
   void Init() {
@@ -108,34 +70,10 @@ class Run : public ::testing::Test {
     EXPECT_EQ(state.VAROX_open.load(), 0);
   }
 
-  std::vector<std::string> TableRows() {
-    std::vector<std::string> lines;
-    ui.GetLines(state.panels.panelHandle, res::main_panel::kDataTable, 1, -1, &lines);
-    return lines;
-  }
-
+  std::vector<std::string> TableRows() { return run_test::TableRows(ui, state); }
   /// Every data row of the log files, in order, with the table rows they mirror.
   void ExpectRowsMirrorTable(const std::vector<fs::path>& files, std::size_t rows) {
-    std::vector<std::string> logged;
-    for (const fs::path& f : files) {
-      std::vector<std::string> lines = Lines(f);
-      ASSERT_FALSE(lines.empty()) << f;
-      EXPECT_EQ(lines[0], "Date;Time;Utrms1;Itrms1") << f;
-      logged.insert(logged.end(), lines.begin() + 1, lines.end());
-    }
-    ASSERT_EQ(logged.size(), rows);
-    const std::vector<std::string> table = TableRows();
-    ASSERT_EQ(table.size(), rows);
-    const std::regex row(R"(\d\d-\d\d-\d{4};\d\d:\d\d:\d\d(;-?\d,\d{6}e[+-]\d\d){2})");
-    for (std::size_t k = 0; k < rows; ++k) {
-      EXPECT_TRUE(std::regex_match(logged[k], row)) << logged[k];
-      std::istringstream cols(table[k]);
-      std::string expect, col;
-      while (cols >> col) expect += (expect.empty() ? "" : ";") + col;
-      for (char& c : expect)
-        if (c == '.') c = ',';
-      EXPECT_EQ(logged[k], expect);
-    }
+    run_test::ExpectRowsMirrorTable(ui, state, files, rows);
   }
 
   fs::path File(int n) const { return dir / ("run_" + std::to_string(n) + ".txt"); }
@@ -146,7 +84,8 @@ class Run : public ::testing::Test {
   ui::Ui& ui = headless.ui;
   measure::State state;
   sim::Analyzer* analyzer = nullptr;
-  fs::path dir, old_dir;
+  std::unique_ptr<run_test::WorkDir> work;
+  fs::path dir;
 };
 
 TEST_F(Run, InitialisationWritesTheFirstFileAndTheTableHeader) {
