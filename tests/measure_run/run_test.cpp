@@ -244,3 +244,19 @@ TEST_F(Run, AnUnwritableLogIsReportedOnceAndTheRunGoesOn) {
 }
 
 }  // namespace
+
+namespace {
+
+// A log file for readers outside the program (tests/measure_run/pandas_check.py): with
+// QUENDA_LOG_COPY set, the run's file is copied there.
+TEST_F(Run, LogFileForOutsideReaders) {
+  state.as_param.duration_limited = 1;
+  state.as_param.dur_sec = 10;
+  Init();
+  RunToEnd();
+  ExpectRowsMirrorTable({File(0)}, 20);
+  if (const char* copy = std::getenv("QUENDA_LOG_COPY"))
+    fs::copy_file(File(0), copy, fs::copy_options::overwrite_existing);
+}
+
+}  // namespace
