@@ -1,5 +1,6 @@
 #include "sim/analyzer.h"
 
+#include <cctype>
 #include <cstdio>
 #include <mutex>
 
@@ -26,6 +27,31 @@ const char* LinkName(Link l) {
     case Link::Socket: return "socket";
   }
   return "?";
+}
+
+/// The formula of "FORM" is one quoted text that may hold line feeds: while its quote
+/// is open, a line feed belongs to the text instead of ending the line.
+bool InsideFormula(std::string_view line) {
+  std::size_t i = 0;
+  while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == ':')) ++i;
+  if (line.size() < i + 5) return false;
+  for (std::size_t k = 0; k < 4; ++k)
+    if (std::toupper(static_cast<unsigned char>(line[i + k])) != "FORM"[k]) return false;
+  const char next = line[i + 4];
+  if (next != ' ' && next != '\t' && next != '"') return false;
+  std::size_t quotes = 0;
+  for (char c : line.substr(i + 4)) quotes += c == '"';
+  return quotes % 2 == 1;
+}
+
+/// A line whose first unit is "INIM" or "COPY" (SHORT), as step operation sends.
+bool StartsStepReading(std::string_view line) {
+  std::size_t i = 0;
+  while (i < line.size() && (line[i] == ' ' || line[i] == ':')) ++i;
+  std::string head;
+  while (i < line.size() && line[i] != ';' && line[i] != ' ' && head.size() < 5)
+    head.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(line[i++]))));
+  return head == "INIM" || head == "COPY";
 }
 
 }  // namespace
@@ -83,6 +109,8 @@ struct Analyzer::Impl {
     const base::Clock::TimePoint now = clock.Now();
     const bool was_continuous = state.continuous;
     const double cycle_before = state.cycle_seconds;
+    // Scripted changes due with a step reading already show in its reply.
+    if (StartsStepReading(text)) AdvanceSchedule();
     LineOutcome o = interp.Execute(text, Moment{now, clock.WallNow()});
     if (o.had_query) cont.NoteQueryLine(std::string(text), o.acquisition);
     if (state.continuous && !was_continuous) cont.Start(now, Period());
@@ -97,9 +125,22 @@ struct Analyzer::Impl {
   void Reading(base::Clock::TimePoint t, base::Clock::TimePoint now) {
     state.cycles += 1.0;
     if (state.key_after > 0 && --state.key_after == 0) state.pending_key = state.key_code;
+    AdvanceSchedule();
     const Moment at{t, clock.WallNow() - (now - t)};
     LineOutcome o = interp.Execute(cont.line(), at, /*replay=*/true);
     if (!o.results.empty()) Emit(o.results, t + state.faults.reply_delay);
+  }
+
+  /// Counts a reading against the scripted changes; those due take effect, in the
+  /// order they were scripted.
+  void AdvanceSchedule() {
+    auto& list = state.schedule;
+    for (auto& s : list) {
+      if (--s.readings_left > 0) continue;
+      if (s.faults) state.faults = *s.faults;
+      if (s.digital_word) state.digital_word = *s.digital_word;
+    }
+    std::erase_if(list, [](const InstrumentState::Scheduled& s) { return s.readings_left <= 0; });
   }
 
   /// Makes the continuous readings whose cycle has ended by `now`.
@@ -150,7 +191,9 @@ void Analyzer::Write(std::string_view bytes) {
   for (char c : bytes) {
     // A serial clear sends filler bytes ahead of its break; NUL is never part of a command.
     if (c == '\0') continue;
-    if (c == '\n') {
+    if (c == '\n' && !m.discarding && InsideFormula(m.input) && m.input.size() < kMaxLine) {
+      m.input.push_back(c);
+    } else if (c == '\n') {
       if (m.discarding) {
         m.state.status.PushError(err::kInputOverrun, "Input buffer overrun");
       } else {
@@ -239,6 +282,24 @@ void Analyzer::PressKeyAfter(int reading, int code) {
 void Analyzer::SetDigitalInputs(std::uint32_t word) {
   std::lock_guard lock(impl_->mu);
   impl_->state.digital_word = word;
+}
+
+void Analyzer::SetDigitalInputsAfter(int reading, std::uint32_t word) {
+  std::lock_guard lock(impl_->mu);
+  if (reading <= 0) {
+    impl_->state.digital_word = word;
+    return;
+  }
+  impl_->state.schedule.push_back({reading, std::nullopt, word});
+}
+
+void Analyzer::ScheduleFault(int reading, const Faults& faults) {
+  std::lock_guard lock(impl_->mu);
+  if (reading <= 0) {
+    impl_->state.faults = faults;
+    return;
+  }
+  impl_->state.schedule.push_back({reading, faults, std::nullopt});
 }
 
 const Options& Analyzer::options() const { return impl_->state.options; }

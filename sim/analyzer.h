@@ -52,6 +52,7 @@ struct Options {
 /// Local operation, remote, or remote with the front panel locked ("LEN").
 enum class RemoteState { Local, Remote, Lockout };
 
+/// Every member may be called from any thread while another one reads or writes.
 class Analyzer {
  public:
   Analyzer(Options options, base::Clock& clock);
@@ -86,6 +87,12 @@ class Analyzer {
   void PressKeyAfter(int reading, int code);
   /// Scripted digital-input word, delivered in the next digital-input result.
   void SetDigitalInputs(std::uint32_t word);
+  /// Scripted digital-input word from reading number `reading` on (counted from 1 since
+  /// this call; continuous readings and step readings count), e.g. to open a gate mid-run.
+  void SetDigitalInputsAfter(int reading, std::uint32_t word);
+  /// Scripted faults that replace the current ones from reading number `reading` on
+  /// (counted as for SetDigitalInputsAfter), so a run can meet a fault without a race.
+  void ScheduleFault(int reading, const Faults& faults);
 
   const Options& options() const;
 

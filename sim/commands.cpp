@@ -1,6 +1,8 @@
 #include "sim/commands.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <ctime>
 #include <functional>
 #include <optional>
@@ -192,17 +194,77 @@ void Format(Exec& e, const Call& c) {
   if (e.Settable()) e.st.packed = packed;
 }
 
+/// Analyzer seconds of the flicker evaluation, in whole measuring cycles: a host that
+/// sends "CONT ON" a little after "START" must not lose a cycle to that gap.
+double EvaluatedSeconds(const InstrumentState& st, base::Clock::TimePoint now) {
+  if (!st.evaluating) return st.evaluated_seconds;
+  const double scale = st.options.time_scale;
+  double cycles = st.cycles - st.evaluation_cycles;
+  if (scale > 0.0)
+    cycles = std::floor(SecondsBetween(st.evaluation_mark, now) / (scale * st.cycle_seconds) + 1e-6);
+  return st.evaluated_seconds + std::max(cycles, 0.0) * st.cycle_seconds;
+}
+
+double SettingNumber(const InstrumentState& st, const std::string& key) {
+  auto it = st.settings.find(key);
+  double v = 0.0;
+  if (it != st.settings.end()) ParseReal(it->second, v);
+  return v;
+}
+
+constexpr std::int32_t kFlickerNewResults = 2;
+constexpr std::int32_t kFlickerFinished = 3;
+
+/// The evaluation lasts "FLPS" periods of "FTIM" seconds; the reading that completes
+/// the last period still brings new results, the readings after it report the end.
+bool FlickerFinished(const InstrumentState& st, base::Clock::TimePoint now) {
+  const double period = SettingNumber(st, "FTIM,0");
+  if (period <= 0.0) return false;
+  const double periods = std::max(1.0, SettingNumber(st, "FLPS,0"));
+  return EvaluatedSeconds(st, now) > periods * period + 1e-6;
+}
+
 void Start(Exec& e, const Call&) {
   if (!e.Settable()) return;
   e.st.integrating = true;
   e.st.integration_seconds = 0.0;
   e.st.integration_mark = e.at.mono;
+  e.st.evaluating = true;
+  e.st.evaluated_seconds = 0.0;
+  e.st.evaluation_mark = e.at.mono;
+  e.st.evaluation_cycles = e.st.cycles;
 }
 
 void Stop(Exec& e, const Call&) {
-  if (!e.Settable() || !e.st.integrating) return;
+  if (!e.Settable()) return;
+  if (e.st.evaluating) {
+    e.st.evaluated_seconds = EvaluatedSeconds(e.st, e.at.mono);
+    e.st.evaluating = false;
+  }
+  if (!e.st.integrating) return;
   e.st.integration_seconds = IntegrationSeconds(e.st, e.at.mono);
   e.st.integrating = false;
+}
+
+/// "FORM" with one quoted text (a doubled quote stands for one); the text may span lines.
+void Formula(Exec& e, const Call& c) {
+  if (c.unit.query) {
+    std::string quoted = "\"";
+    for (char ch : e.st.formula) quoted += ch == '"' ? std::string("\"\"") : std::string(1, ch);
+    return e.Ascii(quoted + "\"");
+  }
+  const std::string_view p = c.unit.params;
+  if (p.size() < 2 || p.front() != '"' || p.back() != '"')
+    return e.Error(err::kDataType, "Data type error");
+  std::string text;
+  for (std::size_t i = 1; i + 1 < p.size(); ++i) {
+    if (p[i] == '"') {
+      if (i + 2 >= p.size() || p[i + 1] != '"') return e.Error(err::kSyntax, "Syntax error");
+      ++i;
+    }
+    text.push_back(p[i]);
+  }
+  if (e.Settable()) e.st.formula = std::move(text);
 }
 
 void Actn(Exec& e, const Call&) { e.out.acquisition = true; }
@@ -224,7 +286,9 @@ void Key(Exec& e, const Call&) {
   e.st.pending_key = 0;
 }
 
-void Fsta(Exec& e, const Call&) { e.Words({Word::Int(2)}); }
+void Fsta(Exec& e, const Call&) {
+  e.Words({Word::Int(FlickerFinished(e.st, e.at.mono) ? kFlickerFinished : kFlickerNewResults)});
+}
 
 /// A setting kept as text and answered back by its query.
 void Setting(Exec& e, const Call& c) {
@@ -398,6 +462,7 @@ const Command kTable[] = {
     {nullptr, "CYCR", QRY, N, false, Cycr},
     {nullptr, "KEY", QRY, N, false, Key},
     {nullptr, "FSTA", QRY, N, false, Fsta},
+    {nullptr, "FORM", BOTH, ANY, false, Formula},
     // plain settings of the settings script
     {nullptr, "AVER", BOTH, INT, false, Setting},  {nullptr, "COUPL", BOTH, INT, false, Setting},
     {nullptr, "SYNC", BOTH, INT, false, Setting},  {nullptr, "FILT", BOTH, INT, false, Setting},
@@ -519,6 +584,22 @@ bool IsFunctionQuery(const Unit& u) {
   return false;
 }
 
+/// Line k of the formula defines variable k; a line "name = number" (or a bare number)
+/// gives it that value, other lines leave it to the analyzer's own calculation.
+std::vector<std::optional<double>> UserVariables(std::string_view formula) {
+  std::vector<std::optional<double>> vars;
+  while (!formula.empty()) {
+    const std::size_t end = std::min(formula.find('\n'), formula.size());
+    std::string_view line = formula.substr(0, end);
+    formula.remove_prefix(std::min(end + 1, formula.size()));
+    if (const std::size_t eq = line.rfind('='); eq != std::string_view::npos)
+      line = line.substr(eq + 1);
+    double v = 0.0;
+    vars.push_back(ParseReal(Trim(line), v) ? std::optional<double>(v) : std::nullopt);
+  }
+  return vars;
+}
+
 void ValueQuery(Exec& e, const Unit& u, const std::string& mnemonic, int suffix) {
   const ValueSpec* spec = ValueModel::Find(mnemonic);
   if (!spec) return e.Error(err::kUndefinedHeader, "Undefined header");
@@ -533,6 +614,7 @@ void ValueQuery(Exec& e, const Unit& u, const std::string& mnemonic, int suffix)
   in.integration_seconds = IntegrationSeconds(e.st, e.at.mono);
   in.cycles = e.st.cycles;
   in.digital_word = e.st.digital_word;
+  in.variables = UserVariables(e.st.formula);
   std::vector<Word> words;
   // Without a channel a reading is that of the first one.
   const int channel = suffix >= 0 ? suffix : (spec->address == ValueAddress::None ? 0 : 1);

@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "base/clock.h"
 #include "sim/analyzer.h"
@@ -27,6 +29,9 @@ struct InstrumentState {
     cycle_seconds = kDefaultCycle;
     mode = 0;
     settings.clear();
+    formula.clear();
+    evaluating = false;
+    evaluated_seconds = 0.0;
   }
 
   static constexpr double kDefaultCycle = 0.5;
@@ -51,10 +56,27 @@ struct InstrumentState {
   double integration_seconds = 0.0;  // up to integration_mark
   base::Clock::TimePoint integration_mark{};
 
+  /// The user formula of "FORM", without its quotes; its lines define the user variables.
+  std::string formula;
+
+  /// Flicker evaluation, started by "START": analyzer seconds evaluated up to the mark
+  /// (wall time divided by the time scale, or cycles when there is no cycle delay).
+  bool evaluating = false;
+  double evaluated_seconds = 0.0;
+  base::Clock::TimePoint evaluation_mark{};
+  double evaluation_cycles = 0.0;  // cycles at the mark
+
   int pending_key = 0;
   int key_after = 0;  // > 0: readings to go until key_code is pressed
   int key_code = 0;
   std::uint32_t digital_word = 0;
+  /// Changes that come with a later reading (continuous or step), counted down.
+  struct Scheduled {
+    int readings_left = 0;
+    std::optional<Faults> faults;
+    std::optional<std::uint32_t> digital_word;
+  };
+  std::vector<Scheduled> schedule;
   double cycles = 0.0;
   base::Clock::TimePoint power_on{};
 };

@@ -296,7 +296,10 @@ int ValueModel::Evaluate(const ValueSpec& spec, int channel, std::optional<Range
       break;
     case kDigitalFreq: real(1000.0 * channel); break;
     case kVariable:
-      for (int k = r.from; k <= r.to; ++k) real(k + 0.25);
+      for (int k = r.from; k <= r.to; ++k) {
+        const bool set = k >= 1 && k <= static_cast<int>(in.variables.size()) && in.variables[k - 1];
+        real(set ? *in.variables[k - 1] : k + 0.25);
+      }
       break;
     case kUphi: real(WrapDegrees(sig.front().u[1].phase)); break;
     case kIphi: real(WrapDegrees(sig.front().i[1].phase)); break;

@@ -54,6 +54,8 @@ struct ValueInputs {
   double integration_seconds = 0.0;  // energy integration time
   double cycles = 0.0;               // measuring cycles completed
   std::uint32_t digital_word = 0;
+  /// User variables the formula sets, from index 1; unset ones are calculated.
+  std::vector<std::optional<double>> variables;
 };
 
 struct Range {
