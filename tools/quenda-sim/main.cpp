@@ -4,9 +4,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <optional>
+#include <vector>
 
 #include "base/clock.h"
 #include "sim/analyzer.h"
@@ -36,6 +39,8 @@ constexpr const char* kUsage =
     "                             taken the last one\n"
     "  --options N                the options word of :SYST:OPT? (decimal)\n"
     "  --key-after N=CODE         the key CODE (e.g. 84) is pressed with reading N\n"
+    "  --digital-inputs WORD      the digital-input word (decimal)\n"
+    "  --fault-after N=F          fault F (as --fault) from reading N on, may be repeated\n"
     "  --log FILE                 append every received command line to FILE\n"
     "  --help                     this text\n"
     "\n"
@@ -69,6 +74,8 @@ int main(int argc, char** argv) {
   std::string bind = "127.0.0.1";
   long tcp_port = -1;
   int key_after = 0, key_code = 0;
+  std::optional<std::uint32_t> digital_word;
+  std::map<int, std::vector<std::string>> fault_after;  // reading -> faults from then on
 
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
@@ -124,6 +131,18 @@ int main(int argc, char** argv) {
         return Fail("bad key press " + std::string(value) + " (N=CODE)");
       key_after = static_cast<int>(n);
       key_code = static_cast<int>(code);
+    } else if (arg == "--digital-inputs") {
+      if (!ParseNumber(value, number) || number < 0 || number > 4294967295.0 ||
+          number != static_cast<double>(static_cast<std::uint32_t>(number)))
+        return Fail("bad digital-input word " + std::string(value));
+      digital_word = static_cast<std::uint32_t>(number);
+    } else if (arg == "--fault-after") {
+      char* end = nullptr;
+      const long n = std::strtol(value, &end, 10);
+      sim::Faults probe;
+      if (n < 1 || n > 1000000000 || *end != '=' || sim::ParseFault(end + 1, probe) < 0)
+        return Fail("bad scheduled fault " + std::string(value) + " (N=FAULT)");
+      fault_after[static_cast<int>(n)].push_back(end + 1);
     } else if (arg == "--log") {
       options.log_path = value;
     } else {
@@ -131,6 +150,18 @@ int main(int argc, char** argv) {
     }
   }
   if (pty_path.empty() && tcp_port < 0) return Fail("give --pty PATH and/or --tcp PORT");
+
+  // Scheduled faults add to the ones given before them.
+  auto script = [&](sim::Analyzer& a) {
+    a.SetFaults(faults);
+    if (key_after > 0) a.PressKeyAfter(key_after, key_code);
+    if (digital_word) a.SetDigitalInputs(*digital_word);
+    sim::Faults later = faults;
+    for (const auto& [reading, list] : fault_after) {
+      for (const std::string& f : list) sim::ParseFault(f, later);
+      a.ScheduleFault(reading, later);
+    }
+  };
 
   base::Clock& clock = base::SystemClockInstance();
   sim::ServerLoop loop(clock);
@@ -144,8 +175,7 @@ int main(int argc, char** argv) {
     sim::Options o = options;
     o.link = sim::Link::Serial;
     serial_analyzer = std::make_unique<sim::Analyzer>(o, clock);
-    serial_analyzer->SetFaults(faults);
-    if (key_after > 0) serial_analyzer->PressKeyAfter(key_after, key_code);
+    script(*serial_analyzer);
     pty = std::make_unique<sim::PtyServer>(*serial_analyzer, clock);
     if (int rc = pty->Open(pty_path); rc < 0)
       return Fail("cannot serve a pseudo-terminal at " + pty_path + ": " + std::strerror(-rc));
@@ -157,8 +187,7 @@ int main(int argc, char** argv) {
     sim::Options o = options;
     o.link = sim::Link::Socket;
     socket_analyzer = std::make_unique<sim::Analyzer>(o, clock);
-    socket_analyzer->SetFaults(faults);
-    if (key_after > 0) socket_analyzer->PressKeyAfter(key_after, key_code);
+    script(*socket_analyzer);
     tcp = std::make_unique<sim::TcpServer>(*socket_analyzer, clock);
     if (int rc = tcp->Listen(static_cast<std::uint16_t>(tcp_port), bind); rc < 0)
       return Fail("cannot listen on " + bind + ":" + std::to_string(tcp_port) + ": " +
