@@ -29,7 +29,8 @@ class FuzzLink final : public driver::Link {
     }
   }
   ViStatus SetAttribute(ViAttr attr, ViAttrState value) override {
-    if (attr == VI_ATTR_TMO_VALUE) timeout_ = static_cast<ViUInt32>(value);
+    // Nothing more ever arrives, so a drain's full time-out only costs runs: keep it short.
+    if (attr == VI_ATTR_TMO_VALUE) timeout_ = std::min<ViUInt32>(static_cast<ViUInt32>(value), 5);
     if (attr == VI_ATTR_TERMCHAR_EN) term_ = value != 0;
     return VI_SUCCESS;
   }
