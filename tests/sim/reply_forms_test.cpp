@@ -1,0 +1,142 @@
+// The reply forms the program asks for, read back through the driver's polled block
+// reader over the in-process analyzer, as a run reads them.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/clock.h"
+#include "driver/ortellVAROX.h"
+#include "sim/analyzer.h"
+#include "visa/visa_config.h"
+
+namespace sim {
+namespace {
+
+using namespace std::chrono_literals;
+
+class ReplyForms : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    visa::ResetForTests();
+    visa::SetClock(clock_);
+    visa::LoadAliasText("ASRL1::INSTR = sim:VARO4\n");
+    driver_ = std::make_unique<driver::ortellVAROX>(
+        clock_, [this](const std::string& t, const std::string& x) { popups_ += t + "|" + x + "\n"; });
+    ASSERT_GE(driver_->VAROX_init(driver::kSerial, 0, 1, 115200, VI_FALSE, VI_FALSE, &vi_, 0),
+              VI_SUCCESS)
+        << popups_;
+    ASSERT_EQ(driver_->VAROX_changeLanguage(vi_, driver::kShort), 1);
+    ASSERT_EQ(driver_->VAROX_writeCmdwithOPCwaitB(vi_, "FRMT PACKED;*OPC?\n"), VI_SUCCESS);
+    analyzer_ = visa::SimAnalyzer("ASRL1::INSTR");
+    ASSERT_NE(analyzer_, nullptr);
+  }
+  void TearDown() override {
+    driver_.reset();
+    visa::ResetForTests();
+  }
+
+  /// Sends `query` and reads its reply as the run does; the words, or none on failure.
+  std::vector<std::uint32_t> Words(const char* query) {
+    if (driver_->VAROX_writeInstrData(vi_, query) < 0) return {};
+    return Read();
+  }
+  std::vector<std::uint32_t> Read() {
+    std::vector<ViByte> buf(4096);
+    ViInt32 count = 0;
+    for (int i = 0; i < 100000; ++i) {
+      const ViStatus rc = driver_->VAROX_CreadInstrDataBinary(vi_, static_cast<ViInt32>(buf.size()),
+                                                              buf.data(), &count);
+      if (rc == driver::kNoReplyYet) {
+        clock_.SleepFor(100us);
+        continue;
+      }
+      if (rc < 0 || count % 4 != 0) return {};
+      std::vector<std::uint32_t> w(count / 4);
+      std::memcpy(w.data(), buf.data(), count);
+      return w;
+    }
+    return {};
+  }
+
+  base::FakeClock clock_;
+  std::unique_ptr<driver::ortellVAROX> driver_;
+  Analyzer* analyzer_ = nullptr;
+  ViSession vi_ = VI_NULL;
+  std::string popups_;
+};
+
+float Real(std::uint32_t w) {
+  float f;
+  std::memcpy(&f, &w, 4);
+  return f;
+}
+
+TEST_F(ReplyForms, ValueListPiecesGiveOneWordPerItem) {
+  analyzer_->SetDigitalInputs(6);
+  analyzer_->PressKey(84);
+  struct Case {
+    const char* query;
+    std::size_t words;
+    std::vector<int> integer_words;  // positions holding integers, with their value (or -1: any)
+    std::vector<int> integer_values;
+  };
+  const Case cases[] = {
+      {"HUAM1? (1:40)\n", 40, {}, {}},
+      {"HIAM2? (3:7);UTRMS1?\n", 6, {}, {}},
+      {"VAR? (2:4)\n", 3, {}, {}},
+      {"FLRM1? (0:31);FLST1?\n", 33, {}, {}},
+      {"INTR1?;DIST1?;INCA1?;KEY?;FSTA?\n", 5, {1, 3, 4}, {6, 84, 2}},
+      {"INIM;DATE?;TIME?;CYCR?;KEY?;UTRMS1?;VAR? (1:2)\n", 7, {3}, {0}},
+      {"COPY;DATE?;TIME?;CYCR?;KEY?;HUAM1? (1:2);FSTA?\n", 7, {6}, {2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.query);
+    const std::vector<std::uint32_t> w = Words(c.query);
+    ASSERT_EQ(w.size(), c.words) << popups_;
+    for (std::size_t k = 0; k < c.integer_words.size(); ++k)
+      EXPECT_EQ(static_cast<std::int32_t>(w[c.integer_words[k]]), c.integer_values[k]);
+  }
+  const std::vector<std::uint32_t> vars = Words("VAR? (2:4)\n");
+  ASSERT_EQ(vars.size(), 3u);
+  EXPECT_FLOAT_EQ(Real(vars[0]), 2.25f);
+  EXPECT_FLOAT_EQ(Real(vars[2]), 4.25f);
+  const std::vector<std::uint32_t> harm = Words("HUAM1? (1:3)\n");
+  ASSERT_EQ(harm.size(), 3u);
+  EXPECT_GT(Real(harm[0]), 100.0f);  // the fundamental dwarfs the harmonics
+  EXPECT_LT(Real(harm[1]), Real(harm[0]) / 10.0f);
+}
+
+// A flicker run: START with its handshake, the joined acquisition query, "CONT ON",
+// one reply per cycle with the status word last, then STOP.
+TEST_F(ReplyForms, FlickerRunRepliesEndWithTheEvaluationStatus) {
+  ASSERT_EQ(driver_->VAROX_writeCmdwithOPCwaitB(vi_, "MODE 2;CYCL 1;*OPC?\n"), VI_SUCCESS);
+  ASSERT_EQ(driver_->VAROX_writeCmdwithOPCwaitB(vi_, "FLPS 1;FTIM 2;*OPC?\n"), VI_SUCCESS);
+  ASSERT_EQ(driver_->VAROX_writeCmdwithOPCwaitB(vi_, "START;*OPC?\n"), VI_SUCCESS);
+  ASSERT_GE(driver_->VAROX_writeInstrData(
+                vi_, "ACTN;DATE?;TIME?;CYCR?;KEY?;UTRMS1?;FLRM1? (0:31);DIST1?;FSTA?\n"),
+            VI_SUCCESS);
+  ASSERT_GE(driver_->VAROX_writeInstrData(vi_, "CONT ON\n"), VI_SUCCESS);
+  std::vector<std::int32_t> statuses;
+  for (int i = 0; i < 3; ++i) {
+    const std::vector<std::uint32_t> w = Read();
+    ASSERT_EQ(w.size(), 4u + 1 + 32 + 1 + 1) << i;
+    EXPECT_FLOAT_EQ(Real(w[2]), 1.0f);
+    EXPECT_GT(Real(w[5]), 100.0f);  // half-wave RMS of a mains voltage
+    statuses.push_back(static_cast<std::int32_t>(w.back()));
+  }
+  EXPECT_EQ(statuses, (std::vector<std::int32_t>{2, 2, 3}));
+  ASSERT_GE(driver_->VAROX_writeInstrData(vi_, "CONT OFF\n"), VI_SUCCESS);
+  ASSERT_GE(driver_->VAROX_writeInstrData(vi_, "STOP\n"), VI_SUCCESS);
+  driver_->VAROX_setTimeout(vi_, 50);
+  EXPECT_EQ(driver_->VAROX_flushInstrData(vi_), VI_SUCCESS);
+  EXPECT_EQ(driver_->VAROX_writeCmdwithOPCwaitB(vi_, "*OPC?\n"), VI_SUCCESS);
+  EXPECT_EQ(popups_, "");
+}
+
+}  // namespace
+}  // namespace sim
