@@ -147,15 +147,6 @@ TEST_F(Run, DateTimeLimitEndsPastTheStopInstant) {
   EXPECT_EQ(rows.size(), Lines(File(0)).size() - 1);
 }
 
-TEST_F(Run, OneStopKeyDoesNotEndTheRun) {
-  state.as_param.duration_limited = 1;
-  state.as_param.dur_sec = 3;
-  Init();
-  analyzer->PressKey(measure::kStopKey);
-  RunToEnd();
-  EXPECT_EQ(TableRows().size(), 6u);
-}
-
 TEST_F(Run, StepRunAppendsToTheChosenFile) {
   measure::ChangeOperationalMode(ui, state, 1);
   Init();
@@ -258,5 +249,97 @@ TEST_F(Run, LogFileForOutsideReaders) {
   if (const char* copy = std::getenv("QUENDA_LOG_COPY"))
     fs::copy_file(File(0), copy, fs::copy_options::overwrite_existing);
 }
+
+}  // namespace
+
+namespace {
+
+// One stop key is not enough, whichever reading brings it. (A key pressed before the
+// run is taken by the acquisition query itself, so the key comes with a reading.)
+class RunStopKey : public Run, public ::testing::WithParamInterface<int> {};
+
+TEST_P(RunStopKey, OneKeyDoesNotEndTheRun) {
+  state.as_param.duration_limited = 1;
+  state.as_param.dur_sec = 5;  // 10 readings
+  Init();
+  analyzer->PressKeyAfter(GetParam(), measure::kStopKey);
+  RunToEnd();
+  ExpectRowsMirrorTable({File(0)}, 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, RunStopKey, ::testing::Values(1, 2, 9, 10));
+
+struct MidRunFault {
+  const char* name;
+  sim::Faults faults;
+};
+
+class RunMidFault : public Run, public ::testing::WithParamInterface<MidRunFault> {};
+
+TEST_P(RunMidFault, EndsAfterTheRowsBeforeIt) {
+  state.as_param.duration_limited = 1;
+  state.as_param.dur_sec = 100;
+  Init();
+  analyzer->ScheduleFault(6, GetParam().faults);
+  op.ExpectMessage("Error", "No return data\nError ", ui::Match::Substring);
+  RunToEnd();
+  ExpectRowsMirrorTable({File(0)}, 5);
+}
+
+sim::Faults Fault(bool sim::Faults::*which) {
+  sim::Faults f;
+  f.*which = true;
+  return f;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, RunMidFault,
+    ::testing::Values(MidRunFault{"silent", Fault(&sim::Faults::silent)},
+                      MidRunFault{"corrupt", Fault(&sim::Faults::corrupt_header)},
+                      MidRunFault{"short", Fault(&sim::Faults::short_block)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct GateCase {
+  const char* name;
+  int hold;  // 1: log while the start condition holds; 0: start and stop conditions
+  std::vector<std::pair<int, std::uint32_t>> inputs;  // from reading N on, this word
+  std::vector<int> logged;  // the digital input's value in each logged row
+};
+
+class RunGate : public Run, public ::testing::WithParamInterface<GateCase> {};
+
+TEST_P(RunGate, LogsOnlyTheReadingsTheInputsLetThrough) {
+  state.config.signals.items.clear();
+  run_test::Pick(ui, state, "Dinput1");
+  run_test::Pick(ui, state, "Utrms1");
+  measure::AsParam& a = state.as_param;
+  a.duration_limited = 1;
+  a.dur_sec = 2;  // four logged readings
+  a.cond_logging = 1;
+  a.cond_hold = GetParam().hold;
+  a.start_input[0] = 1;
+  a.stop_input[0] = 2;
+  Init();
+  for (const auto& [reading, word] : GetParam().inputs)
+    analyzer->SetDigitalInputsAfter(reading, word);
+  RunToEnd();
+  const std::vector<std::string> rows = TableRows();
+  std::vector<int> seen;
+  for (const std::string& row : rows) {
+    std::istringstream cols(row);
+    std::string date, time, input;
+    cols >> date >> time >> input;
+    seen.push_back(std::atoi(input.c_str()));
+  }
+  EXPECT_EQ(seen, GetParam().logged);
+  EXPECT_EQ(Lines(File(0)).size(), rows.size() + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, RunGate,
+    ::testing::Values(GateCase{"hold", 1, {{3, 1}, {5, 0}, {8, 1}}, {1, 1, 1, 1}},
+                      GateCase{"start_stop", 0, {{3, 1}, {6, 3}, {7, 0}, {9, 1}}, {1, 1, 1, 1}},
+                      GateCase{"start_before_stop", 0, {{2, 3}, {4, 1}}, {3, 1, 1, 1}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
