@@ -2,6 +2,7 @@
 // Serves an analyzer on a TCP port, one client at a time; further clients wait in
 // the listen queue until the current one leaves.
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -31,7 +32,7 @@ class TcpServer final : public Endpoint {
 
   Pipe pipe_;
   int listener_ = -1;
-  int client_ = -1;
+  std::atomic<int> client_{-1};  // written by the serving loop, read by connected()
   std::uint16_t port_ = 0;
 };
 
