@@ -1,14 +1,21 @@
 #include "tools/quenda-demo/demo_flow.h"
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
+#include "config/catalogue.h"
 #include "config/dialog.h"
+#include "measure/notebook.h"
 #include "resources/quenda_uir.h"
 
 namespace demo {
 namespace {
 
 namespace mp = res::main_panel;
+
+constexpr int kOrderFrom = 1;
+constexpr int kOrderTo = 5;
 
 class Steps {
  public:
@@ -29,15 +36,24 @@ int EntryIndex(const measure::State& s, const std::string& label) {
   return -1;
 }
 
-int FirstRanged(const measure::State& s) {
-  for (const config::SignalEntry& e : s.config.sig_list)
-    if (e.ranged()) return e.list_pos;
-  return -1;
+/// The entry with this label when it takes harmonic orders, else the first that does.
+int HarmonicEntry(const measure::State& s, const std::string& label) {
+  int first = -1;
+  for (const config::SignalEntry& e : s.config.sig_list) {
+    if (!e.harmonic()) continue;
+    if (e.label == label) return e.list_pos;
+    if (first < 0) first = e.list_pos;
+  }
+  return first;
 }
 
 }  // namespace
 
 std::string LogPath(const std::string& dir) { return dir + "/demo.txt"; }
+
+std::string NotebookPath(const std::string& dir) {
+  return measure::NotebookFileName(LogPath(dir));
+}
 
 int Play(ui::Headless& h, measure::State& s, const Options& o, std::vector<std::string>* out) {
   ui::Ui& ui = h.ui;
@@ -53,6 +69,10 @@ int Play(ui::Headless& h, measure::State& s, const Options& o, std::vector<std::
   out->push_back(std::string("found ") + s.VAROX.maker + " " + s.VAROX.model + " " +
                  s.VAROX.serial_number + " " + s.VAROX.firmware);
 
+  // Harmonics up to order 99, so that the catalogue offers order ranges.
+  if (!step.Do("choose the order-99 harmonics mode",
+               ui.UserSetValue(P.panelMeas, res::meas::kMode, config::kModeH100)))
+    return -1;
   // Parameters: logging on, a run of the chosen length.
   namespace ss = res::start_stop;
   char duration[16];
@@ -74,14 +94,13 @@ int Play(ui::Headless& h, measure::State& s, const Options& o, std::vector<std::
     if (!step.Do(std::string("pick ") + label, ui.UserDoubleClick(main, mp::kAvailableList, index)))
       return -1;
   }
-  const int harmonic = FirstRanged(s);
-  if (harmonic >= 0) {
-    if (!step.Do("choose a ranged value", ui.UserSelectItem(main, mp::kAvailableList, harmonic)) ||
-        !step.Do("order from 1", ui.UserSetValue(main, mp::kOrderFrom, 1)) ||
-        !step.Do("order to 5", ui.UserSetValue(main, mp::kOrderTo, 5)) ||
-        !step.Do("pick the order range", ui.UserClick(main, mp::kRangeOk)))
-      return -1;
-  }
+  const int harmonic = HarmonicEntry(s, "Uharm1");
+  if (!step.Do("find a harmonic value", harmonic) ||
+      !step.Do("choose the harmonic value", ui.UserSelectItem(main, mp::kAvailableList, harmonic)) ||
+      !step.Do("order from 1", ui.UserSetValue(main, mp::kOrderFrom, kOrderFrom)) ||
+      !step.Do("order to 5", ui.UserSetValue(main, mp::kOrderTo, kOrderTo)) ||
+      !step.Do("pick the order range", ui.UserClick(main, mp::kRangeOk)))
+    return -1;
   if (s.config.signals.items.empty()) {
     step.Do("values in the signal list", -1);
     return -1;
@@ -93,14 +112,34 @@ int Play(ui::Headless& h, measure::State& s, const Options& o, std::vector<std::
     step.Do("session open", -1);
     return -1;
   }
+  // The notebook file exists once the session logs; its lines are stored at the close.
+  const int note = P.panelNote;
+  if (!step.Do("open the notebook", ui.UserMenu(bar, res::menu::kNotebook))) return -1;
+  std::vector<std::string> lines;
+  ui.GetLines(note, res::note::kText, 0, -1, &lines);
+  if (lines.empty()) lines.emplace_back();
+  lines.back() += o.note;
+  std::string text;
+  for (std::size_t i = 0; i < lines.size(); ++i) text += (i ? "\n" : "") + lines[i];
+  if (!step.Do("type a line", ui.UserSetValue(note, res::note::kText, text)) ||
+      !step.Do("close the notebook", ui.UserClick(note, res::note::kOk)))
+    return -1;
+  const base::Clock::TimePoint end = ui.clock().Now() + std::chrono::seconds(o.seconds);
   if (!step.Do("start the measurement", ui.UserMenu(bar, res::menu::kStart))) return -1;
+  // The operator watches the run for the chosen time, unless its duration limit ends it
+  // first, then stops it. The worker's reads move the analyzer's clock on.
+  while (s.VAROX_open.load() == 1 && ui.clock().Now() < end) {
+    ui.ProcessSystemEvents();
+    std::this_thread::yield();
+  }
+  if (s.VAROX_open.load() == 1 &&
+      !step.Do("stop and disconnect", ui.UserMenu(bar, res::menu::kCloseSession)))
+    return -1;
   if (s.functionID > 0) {
     int result = 0;
-    step.Do("continuous run", ui.WaitForFunction(s.functionID, &result));
-    ui.ProcessSystemEvents();
+    ui.WaitForFunction(s.functionID, &result);
   }
-  if (s.VAROX_open.load() == 1)
-    step.Do("stop and disconnect", ui.UserMenu(bar, res::menu::kCloseSession));
+  ui.ProcessSystemEvents();
   return s.VAROX_open.load() == 0 ? 0 : -1;
 }
 

@@ -14,6 +14,7 @@ namespace demo {
 struct Options {
   std::string dir;   // where the log files and the notebook go
   int seconds = 5;   // length of the continuous run, in the analyzer's time
+  std::string note = "first run with the simulated analyzer";  // typed into the notebook
 };
 
 /// Plays the flow on a started program (measure::StartQuenda) whose VISA aliases put
@@ -23,5 +24,7 @@ int Play(ui::Headless& h, measure::State& s, const Options& o, std::vector<std::
 
 /// Log file name the flow chooses in `dir`.
 std::string LogPath(const std::string& dir);
+/// Where the session close stores the notebook of that log file.
+std::string NotebookPath(const std::string& dir);
 
 }  // namespace demo

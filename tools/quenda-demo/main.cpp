@@ -1,7 +1,8 @@
 // quenda-demo: QUENDA with a simulated VARO4 on the first serial port.
-//   quenda-demo --headless --seconds N --out DIR   plays search, discovery, picks,
-//       confirmation with logging, connect, a continuous run of N seconds and stop on
-//       a fake clock, and leaves the log files and the notebook in DIR.
+//   quenda-demo --headless --seconds N --out DIR   plays search, discovery, picks (one
+//       of them a harmonic order range), confirmation with logging, connect, a notebook
+//       line, a continuous run of N seconds and stop on a fake clock, and leaves the log
+//       files and the notebook in DIR.
 
 #include <cstdio>
 #include <cstdlib>
@@ -40,7 +41,8 @@ int main(int argc, char** argv) {
   if (!headless || o.dir.empty() || o.seconds <= 0) return Usage();
   std::error_code ec;
   std::filesystem::create_directories(o.dir, ec);
-  o.dir = std::filesystem::absolute(o.dir, ec).string();
+  // A "." in the path would cut the notebook's name short, so no "./" or "../" parts.
+  o.dir = std::filesystem::weakly_canonical(std::filesystem::absolute(o.dir, ec), ec).string();
   // The program reads "setting.cfg" from its working directory.
   std::filesystem::current_path(o.dir, ec);
   if (ec) {
@@ -66,6 +68,8 @@ int main(int argc, char** argv) {
   std::vector<std::string> steps;
   const int status = demo::Play(h, s, o, &steps);
   for (const std::string& line : steps) std::printf("%s\n", line.c_str());
+  if (status == 0)
+    std::printf("log files in %s, notebook %s\n", o.dir.c_str(), demo::NotebookPath(o.dir).c_str());
   std::printf("%s\n", status == 0 ? "done" : "the demo stopped");
   std::filesystem::remove(no_ports, ec);
   return status == 0 ? 0 : 1;
