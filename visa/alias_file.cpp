@@ -28,6 +28,8 @@ std::string ValidateTarget(std::string_view target) {
   return "";
 }
 
+constexpr std::string_view kDefaultSerialMap = "default-serial-map";
+
 bool Readable(const std::string& path) { return ::access(path.c_str(), R_OK) == 0; }
 
 }  // namespace
@@ -77,6 +79,13 @@ AliasFile ParseAliasFile(std::string_view text, std::string origin) {
     }
     const std::string_view lhs = Trim(line.substr(0, eq));
     const std::string_view rhs = Trim(line.substr(eq + 1));
+    if (lhs == kDefaultSerialMap) {
+      if (rhs == "on" || rhs == "off")
+        file.default_serial_map = rhs == "on";
+      else
+        fail(std::string(kDefaultSerialMap) + " is on or off");
+      continue;
+    }
     const auto name = ParseResourceName(lhs);
     if (!name) {
       fail("'" + std::string(lhs) + "' is no resource name");

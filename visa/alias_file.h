@@ -1,6 +1,8 @@
 #pragma once
 // visa.conf: lines "RESOURCE = TARGET", '#' starts a comment. A target is a device or
-// pseudo-terminal path, "tcp:HOST:PORT" or "sim:MODEL[?key=value&...]".
+// pseudo-terminal path, "tcp:HOST:PORT" or "sim:MODEL[?key=value&...]". The line
+// "default-serial-map = off" leaves only the aliased serial resources: the machine's own
+// ports are neither listed nor opened as ASRLn.
 
 #include <string>
 #include <string_view>
@@ -20,6 +22,7 @@ struct AliasFile {
   std::string origin;              // path, or "(text)"
   std::vector<Alias> aliases;      // in file order; a later line for the same resource wins
   std::vector<std::string> errors; // "visa.conf:3: ..." for lines that were skipped
+  bool default_serial_map = true;  // ASRLn without an alias is the nth serial device
 
   const Alias* Find(const ResourceName& name) const;
 };

@@ -23,7 +23,8 @@ std::string NoMapping(const ResourceName& name, const AliasFile& aliases, const 
   why += aliases.origin.empty() ? "there is no visa.conf" : "it has no alias in " + aliases.origin;
   if (name.intf == Interface::Serial) {
     const std::size_t n = devices.size();
-    if (n == 0) why += " and no serial devices were found";
+    if (!aliases.default_serial_map) why += " and it sets default-serial-map = off";
+    else if (n == 0) why += " and no serial devices were found";
     else if (n == 1) why += " and the only serial device found is ASRL1 (" + devices[0] + ")";
     else why += " and the " + std::to_string(n) + " serial devices found are ASRL1..ASRL" + std::to_string(n);
   }
@@ -129,7 +130,8 @@ std::unique_ptr<Backend> OpenBackend(const ResourceName& name, base::Clock& cloc
   }
   switch (name.intf) {
     case Interface::Serial: {
-      const std::vector<std::string> devices = DefaultSerialDevices();
+      const std::vector<std::string> devices =
+          aliases.default_serial_map ? DefaultSerialDevices() : std::vector<std::string>{};
       if (name.board == 0 || name.board > devices.size()) {
         *status = VI_ERROR_RSRC_NFOUND;
         *why = NoMapping(name, aliases, devices);
@@ -159,8 +161,10 @@ std::vector<std::string> KnownResources() {
   auto add = [&](const std::string& n) {
     if (std::find(names.begin(), names.end(), n) == names.end()) names.push_back(n);
   };
-  for (const Alias& a : CurrentAliases().aliases) add(a.resource.Canonical());
-  const std::vector<std::string> devices = DefaultSerialDevices();
+  const AliasFile aliases = CurrentAliases();
+  for (const Alias& a : aliases.aliases) add(a.resource.Canonical());
+  const std::vector<std::string> devices =
+      aliases.default_serial_map ? DefaultSerialDevices() : std::vector<std::string>{};
   for (std::size_t i = 0; i < devices.size(); ++i) {
     if (!SerialPortPresent(devices[i])) continue;
     ResourceName n;

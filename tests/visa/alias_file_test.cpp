@@ -50,6 +50,7 @@ TEST(AliasFile, BadLinesAreReportedWithTheirNumberAndSkipped) {
       {"ASRL1 = tcp:host:99999", "expected tcp:HOST:PORT"},
       {"ASRL1 = sim:", "expected sim:MODEL"},
       {"ASRL1 = ttyS0", "absolute path"},
+      {"default-serial-map = no", "default-serial-map is on or off"},
   };
   for (const Bad& c : cases) {
     const AliasFile f = ParseAliasFile(std::string("ASRL2 = /dev/ok\n") + c.line + "\n", "visa.conf");
@@ -99,6 +100,48 @@ TEST_F(AliasOpen, OnlySerialResourcesMayNameADevice) {
   const ViStatus st = viOpen(rm_, "GPIB::5", VI_NO_LOCK, 0, &vi);
   EXPECT_EQ(st, VI_ERROR_INV_SETUP);
   EXPECT_NE(visa_test::Desc(st).find("only a serial resource"), std::string::npos) << visa_test::Desc(st);
+}
+
+TEST(AliasFile, TheDefaultSerialMapIsOnUnlessALineSwitchesItOff) {
+  struct Case {
+    const char* text;
+    bool map;
+    std::size_t errors;
+  };
+  const Case cases[] = {
+      {"ASRL1 = sim:VARO4\n", true, 0},
+      {"default-serial-map = off\nASRL1 = sim:VARO4\n", false, 0},
+      {"default-serial-map=off # only the simulated analyzer\n", false, 0},
+      {"default-serial-map = off\ndefault-serial-map = on\n", true, 0},
+      {"default-serial-map = OFF\n", true, 1},  // refused, so the map stays
+  };
+  for (const Case& c : cases) {
+    const AliasFile f = ParseAliasFile(c.text, "visa.conf");
+    EXPECT_EQ(f.default_serial_map, c.map) << c.text;
+    EXPECT_EQ(f.errors.size(), c.errors) << c.text;
+    EXPECT_EQ(f.aliases.size(), std::string(c.text).find("ASRL") == std::string::npos ? 0u : 1u);
+  }
+}
+
+TEST_F(AliasOpen, WithoutTheDefaultMapOnlyAliasedSerialResourcesExist) {
+  for (const char* n : {"ttyUSB0", "ttyACM0"}) std::ofstream(empty_dev_dir_ + "/" + n).put('\0');
+  Aliases("default-serial-map = off\nASRL3::INSTR = sim:VARO4\n");
+  ViFindList list = 0;
+  ViUInt32 count = 0;
+  char desc[VI_FIND_BUFLEN];
+  ASSERT_EQ(viFindRsrc(rm_, "ASRL?*INSTR", &list, &count, desc), VI_SUCCESS);
+  EXPECT_EQ(count, 1u);
+  EXPECT_STREQ(desc, "ASRL3::INSTR");
+  for (const char* name : {"ASRL1::INSTR", "ASRL2::INSTR"}) {
+    ViSession vi = 0;
+    const ViStatus st = viOpen(rm_, name, VI_NO_LOCK, 0, &vi);
+    EXPECT_EQ(st, VI_ERROR_RSRC_NFOUND) << name;
+    EXPECT_NE(visa_test::Desc(st).find("default-serial-map = off"), std::string::npos)
+        << visa_test::Desc(st);
+  }
+  ViSession vi = Open("ASRL3::INSTR");
+  EXPECT_NE(vi, 0u);
+  viClose(vi);
 }
 
 TEST_F(AliasOpen, DefaultMapNumbersSerialDevicesInFamilyOrder) {
