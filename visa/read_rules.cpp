@@ -1,44 +1,102 @@
 #include "visa/read_rules.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 
 namespace visa {
 
-std::uint8_t InputBuffer::Pop(bool* end) {
-  const std::uint8_t b = bytes_.front();
-  *end = ends_.front();
-  bytes_.pop_front();
-  ends_.pop_front();
-  return b;
+void InputBuffer::set_capacity(std::size_t n) { capacity_ = n ? n : 1; }
+
+void InputBuffer::Clear() {
+  head_ = tail_ = 0;
+  ends_.clear();
+  first_end_ = 0;
+}
+
+void InputBuffer::Consume(std::size_t n) {
+  head_ += n;
+  while (first_end_ < ends_.size() && ends_[first_end_] < head_) ++first_end_;
+  if (first_end_ == ends_.size()) {
+    ends_.clear();
+    first_end_ = 0;
+  }
 }
 
 void InputBuffer::Unpop(std::uint8_t byte, bool end) {
-  bytes_.push_front(byte);
-  ends_.push_front(end);
+  if (head_ == 0) {
+    // Only after a Clear or a fill in between; not the hot path.
+    bytes_.insert(bytes_.begin(), byte);
+    ++tail_;
+    for (std::size_t& e : ends_) ++e;
+  } else {
+    bytes_[--head_] = byte;
+  }
+  if (!end) return;
+  // A consumed mark in front may be reused: it lies before the new head.
+  if (first_end_ > 0)
+    ends_[--first_end_] = head_;
+  else
+    ends_.insert(ends_.begin(), head_);
+}
+
+void InputBuffer::Compact() {
+  const std::size_t held = size();
+  if (head_ > 0 && held > 0) std::memmove(bytes_.data(), bytes_.data() + head_, held);
+  ends_.erase(ends_.begin(), ends_.begin() + static_cast<std::ptrdiff_t>(first_end_));
+  for (std::size_t& e : ends_) e -= head_;
+  first_end_ = 0;
+  head_ = 0;
+  tail_ = held;
 }
 
 Chunk InputBuffer::FillFrom(ByteSource& source, TimePoint deadline) {
-  const std::size_t room = capacity_ > bytes_.size() ? capacity_ - bytes_.size() : 0;
-  if (room == 0) return Chunk{};
-  scratch_.resize(room);
-  const Chunk c = source.Fill(scratch_.data(), room, deadline);
-  for (std::size_t i = 0; i < c.count; ++i) {
-    bytes_.push_back(scratch_[i]);
-    ends_.push_back(c.end && i + 1 == c.count);
+  const std::size_t held = size();
+  if (held >= capacity_) return Chunk{};
+  const std::size_t room = capacity_ - held;
+  if (held == 0) Clear();  // an empty buffer starts over for free
+  if (bytes_.size() - tail_ < room) {
+    Compact();
+    if (bytes_.size() < tail_ + room) bytes_.resize(tail_ + room);
   }
+  const Chunk c = source.Fill(bytes_.data() + tail_, room, deadline);
+  tail_ += c.count;
+  if (c.end && c.count > 0) ends_.push_back(tail_ - 1);
   return c;
 }
 
 ReadResult ReadWithRules(InputBuffer& buffer, ByteSource& source, const ReadRules& rules,
                          std::uint8_t* out, std::size_t count, TimePoint deadline) {
   ReadResult r;
+  const bool end_counts = !rules.suppress_end;
+  const bool termchar_stops = rules.termchar_en || (end_counts && rules.termchar_is_end);
+  const bool high_bit_stops = end_counts && rules.last_bit_is_end;
+  // When no byte value can end the read, the bytes need not pass through the buffer.
+  const bool blind = !termchar_stops && !high_bit_stops;
   for (;;) {
-    while (r.count < count && !buffer.empty()) {
-      bool end = false;
-      const std::uint8_t b = buffer.Pop(&end);
-      out[r.count++] = b;
-      end = end || (rules.termchar_is_end && b == rules.termchar) || (rules.last_bit_is_end && (b & 0x80));
-      if (end && !rules.suppress_end) {
+    if (r.count < count && !buffer.empty()) {
+      const std::uint8_t* p = buffer.data();
+      std::size_t n = std::min(count - r.count, buffer.size());
+      const std::size_t marked = end_counts ? buffer.NextEnd() : InputBuffer::kNoEnd;
+      if (marked < n) n = marked + 1;
+      if (termchar_stops) {
+        if (const void* t = std::memchr(p, rules.termchar, n)) n = static_cast<std::size_t>(static_cast<const std::uint8_t*>(t) - p) + 1;
+      }
+      if (high_bit_stops) {
+        for (std::size_t i = 0; i < n; ++i) {
+          if (p[i] & 0x80) {
+            n = i + 1;
+            break;
+          }
+        }
+      }
+      std::memcpy(out + r.count, p, n);
+      r.count += n;
+      const std::uint8_t b = p[n - 1];
+      buffer.Consume(n);
+      const bool end = end_counts && (marked == n - 1 || (rules.termchar_is_end && b == rules.termchar) ||
+                                      (rules.last_bit_is_end && (b & 0x80)));
+      if (end) {
         r.status = VI_SUCCESS;
         return r;
       }
@@ -46,19 +104,31 @@ ReadResult ReadWithRules(InputBuffer& buffer, ByteSource& source, const ReadRule
         r.status = VI_SUCCESS_TERM_CHAR;
         return r;
       }
+      continue;
     }
     if (r.count == count) {
       r.status = VI_SUCCESS_MAX_CNT;
       return r;
     }
-    const Chunk c = buffer.FillFrom(source, deadline);
+    const std::size_t want = count - r.count;
+    Chunk c;
+    if (blind && want >= buffer.capacity()) {
+      c = source.Fill(out + r.count, want, deadline);
+      r.count += c.count;
+      if (c.count > 0 && c.end && end_counts) {
+        r.status = VI_SUCCESS;
+        return r;
+      }
+    } else {
+      c = buffer.FillFrom(source, deadline);
+    }
     // Bytes that came with an error are delivered first; the source reports the error
     // again on the next fill.
     if (c.count == 0 && c.status < 0) {
       r.status = c.status;
       return r;
     }
-    if (c.count == 0 && c.end && !rules.suppress_end) {  // END on an empty transfer
+    if (c.count == 0 && c.end && end_counts) {  // END on an empty transfer
       r.status = VI_SUCCESS;
       return r;
     }

@@ -2,11 +2,12 @@
 // The one place that decides when a read ends: END, termination character, count or
 // time-out. Every backend only supplies "read what is there" (ByteSource::Fill); the
 // session's InputBuffer keeps read-ahead bytes, so a one-byte read after a large fill
-// costs no system call and bytes after a terminator wait for the next read.
+// costs no system call and bytes after a terminator wait for the next read. A large
+// read with nothing to look for in the bytes goes from the source straight into the
+// caller's buffer.
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <vector>
 
 #include "base/clock.h"
@@ -39,32 +40,41 @@ struct ReadRules {
   bool suppress_end = false;     // END indicators do not end the read
 };
 
-/// Read-ahead bytes of a session, each remembering whether it carried END.
+/// Read-ahead bytes of a session in one contiguous block, with the positions of the
+/// bytes that carried END. Consumed bytes stay in front until a fill needs their room.
 class InputBuffer {
  public:
+  static constexpr std::size_t kNoEnd = static_cast<std::size_t>(-1);
+
   explicit InputBuffer(std::size_t capacity = 4096) : capacity_(capacity ? capacity : 1) {}
 
-  std::size_t size() const { return bytes_.size(); }
-  bool empty() const { return bytes_.empty(); }
+  std::size_t size() const { return tail_ - head_; }
+  bool empty() const { return tail_ == head_; }
   std::size_t capacity() const { return capacity_; }
-  void set_capacity(std::size_t n) { capacity_ = n ? n : 1; }
-  void Clear() {
-    bytes_.clear();
-    ends_.clear();
-  }
+  void set_capacity(std::size_t n);
+  void Clear();
 
-  /// Takes the oldest byte; `end` tells whether END came with it.
-  std::uint8_t Pop(bool* end);
-  /// Puts a byte taken by Pop back in front.
+  /// The unread bytes, size() of them.
+  const std::uint8_t* data() const { return bytes_.data() + head_; }
+  /// Offset from data() of the first byte that carried END, or kNoEnd.
+  std::size_t NextEnd() const { return first_end_ < ends_.size() ? ends_[first_end_] - head_ : kNoEnd; }
+  /// Drops the first `n` unread bytes (n <= size()) and their END marks.
+  void Consume(std::size_t n);
+  /// Puts a byte just consumed back in front.
   void Unpop(std::uint8_t byte, bool end);
-  /// One Fill of at most capacity() bytes appended to the buffer.
+  /// One Fill of at most capacity() - size() bytes appended to the buffer.
   Chunk FillFrom(ByteSource& source, TimePoint deadline);
 
  private:
+  void Compact();
+
   std::size_t capacity_;
-  std::deque<std::uint8_t> bytes_;
-  std::deque<bool> ends_;
-  std::vector<std::uint8_t> scratch_;
+  std::vector<std::uint8_t> bytes_;
+  std::size_t head_ = 0;  // first unread byte
+  std::size_t tail_ = 0;  // one past the last byte
+  // Absolute indices into bytes_, ascending; at most one per fill, so few.
+  std::vector<std::size_t> ends_;
+  std::size_t first_end_ = 0;  // ends_ before this are consumed
 };
 
 struct ReadResult {
