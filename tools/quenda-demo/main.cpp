@@ -54,11 +54,8 @@ int main(int argc, char** argv) {
   h.op.SetLogOnly(true);
   h.op.SetLogSink([](const std::string& line) { std::printf("popup: %s\n", line.c_str()); });
   visa::SetClock(h.clock);
-  visa::LoadAliasText("ASRL1::INSTR = sim:VARO4\n");
   // Only the simulated analyzer is searched, not the machine's own ports.
-  const std::filesystem::path no_ports = o.dir + "/.no-ports";
-  std::filesystem::create_directories(no_ports, ec);
-  visa::SetDeviceDirectory(no_ports.string());
+  visa::LoadAliasText("default-serial-map = off\nASRL1::INSTR = sim:VARO4\n");
 
   measure::State s;
   if (measure::StartQuenda(h.ui, s) != 0) {
@@ -71,6 +68,5 @@ int main(int argc, char** argv) {
   if (status == 0)
     std::printf("log files in %s, notebook %s\n", o.dir.c_str(), demo::NotebookPath(o.dir).c_str());
   std::printf("%s\n", status == 0 ? "done" : "the demo stopped");
-  std::filesystem::remove(no_ports, ec);
   return status == 0 ? 0 : 1;
 }
