@@ -25,9 +25,6 @@ uint32_t Le32(const std::vector<unsigned char>& b, size_t at) {
 }
 
 TEST(ToolbarIcons, EveryButtonHasItsIconFile) {
-#ifndef QUENDA_BUTTONS_DIR
-  GTEST_SKIP() << "icons are drawn only in builds with the Qt front end";
-#else
   // The icon of every toolbar button, positions 1 to 24 without the separators.
   const char* const files[] = {
       "ifsetup.ico", "save.ico",     "opencfg.ico",  "delete_it.ico", "delete_same.ico",
@@ -68,7 +65,6 @@ TEST(ToolbarIcons, EveryButtonHasItsIconFile) {
     }
     EXPECT_EQ(sizes, (std::set<int>{24, 32}));
   }
-#endif
 }
 
 }  // namespace
