@@ -66,7 +66,7 @@ Chunk InputBuffer::FillFrom(ByteSource& source, TimePoint deadline) {
 }
 
 ReadResult ReadWithRules(InputBuffer& buffer, ByteSource& source, const ReadRules& rules,
-                         std::uint8_t* out, std::size_t count, TimePoint deadline) {
+                         std::uint8_t* out, std::size_t count, ReadDeadline deadline) {
   ReadResult r;
   const bool end_counts = !rules.suppress_end;
   const bool termchar_stops = rules.termchar_en || (end_counts && rules.termchar_is_end);
@@ -113,14 +113,14 @@ ReadResult ReadWithRules(InputBuffer& buffer, ByteSource& source, const ReadRule
     const std::size_t want = count - r.count;
     Chunk c;
     if (blind && want >= buffer.capacity()) {
-      c = source.Fill(out + r.count, want, deadline);
+      c = source.Fill(out + r.count, want, deadline.Get());
       r.count += c.count;
       if (c.count > 0 && c.end && end_counts) {
         r.status = VI_SUCCESS;
         return r;
       }
     } else {
-      c = buffer.FillFrom(source, deadline);
+      c = buffer.FillFrom(source, deadline.Get());
     }
     // Bytes that came with an error are delivered first; the source reports the error
     // again on the next fill.

@@ -82,12 +82,33 @@ struct ReadResult {
   std::size_t count = 0;         // bytes stored, also on time-out or error
 };
 
+/// The deadline of an operation started now with a VISA time-out in milliseconds.
+TimePoint DeadlineAfter(const base::Clock& clock, ViUInt32 timeout_ms);
+
+/// A read's deadline, fixed or taken from a time-out on the first wait: a read the
+/// buffer serves costs no clock reading.
+class ReadDeadline {
+ public:
+  ReadDeadline(TimePoint at) : at_(at), known_(true) {}  // implicit: a fixed deadline passes as it is
+  ReadDeadline(const base::Clock& clock, ViUInt32 timeout_ms) : clock_(&clock), timeout_ms_(timeout_ms) {}
+  TimePoint Get() {
+    if (!known_) {
+      at_ = DeadlineAfter(*clock_, timeout_ms_);
+      known_ = true;
+    }
+    return at_;
+  }
+
+ private:
+  const base::Clock* clock_ = nullptr;
+  ViUInt32 timeout_ms_ = 0;
+  TimePoint at_{};
+  bool known_ = false;
+};
+
 /// Reads up to `count` bytes into `out` under `rules`, from the buffer first, then from
 /// `source`, giving up at `deadline` (kNoDeadline waits for ever).
 ReadResult ReadWithRules(InputBuffer& buffer, ByteSource& source, const ReadRules& rules,
-                         std::uint8_t* out, std::size_t count, TimePoint deadline);
-
-/// The deadline of an operation started now with a VISA time-out in milliseconds.
-TimePoint DeadlineAfter(const base::Clock& clock, ViUInt32 timeout_ms);
+                         std::uint8_t* out, std::size_t count, ReadDeadline deadline);
 
 }  // namespace visa

@@ -5,18 +5,6 @@
 
 namespace visa {
 
-ReadRules Session::Rules() const {
-  ReadRules r;
-  r.termchar_en = attr.termchar_en;
-  r.termchar = attr.termchar;
-  r.suppress_end = attr.suppress_end_en;
-  if (name.intf == Interface::Serial) {
-    r.termchar_is_end = attr.end_in == VI_ASRL_END_TERMCHAR;
-    r.last_bit_is_end = attr.end_in == VI_ASRL_END_LAST_BIT;
-  }
-  return r;
-}
-
 SessionTable& SessionTable::Instance() {
   static SessionTable t;
   return t;

@@ -54,7 +54,17 @@ struct Session {
   std::vector<std::string> found;
   std::size_t next_found = 0;
 
-  ReadRules Rules() const;
+  ReadRules Rules() const {  // inline: asked on every read
+    ReadRules r;
+    r.termchar_en = attr.termchar_en;
+    r.termchar = attr.termchar;
+    r.suppress_end = attr.suppress_end_en;
+    if (name.intf == Interface::Serial) {
+      r.termchar_is_end = attr.end_in == VI_ASRL_END_TERMCHAR;
+      r.last_bit_is_end = attr.end_in == VI_ASRL_END_LAST_BIT;
+    }
+    return r;
+  }
 };
 
 class SessionTable {

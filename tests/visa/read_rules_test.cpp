@@ -52,6 +52,12 @@ ReadRules Term(bool en, bool is_end = false) {
   return r;
 }
 
+ReadRules LastBit() {
+  ReadRules r;
+  r.last_bit_is_end = true;
+  return r;
+}
+
 std::string ReadOnce(InputBuffer& buf, ByteSource& src, const ReadRules& rules, std::size_t count, ViStatus* st,
                      TimePoint deadline) {
   std::string out(count, '\0');
@@ -75,6 +81,11 @@ TEST(ReadRules, ReassembledAcrossEveryChunkSize) {
        {{VI_SUCCESS_MAX_CNT, std::string("\x01\n\x00\x7f", 4)}}},
       {"one-byte header reads", "#14abcd\n", Term(false), 1,
        {{VI_SUCCESS_MAX_CNT, "#"}, {VI_SUCCESS_MAX_CNT, "1"}, {VI_SUCCESS_MAX_CNT, "4"}}},
+      {"serial END_IN last bit", "ab\xc1" "cd\xe2", LastBit(), 100, {{VI_SUCCESS, "ab\xc1"}, {VI_SUCCESS, "cd\xe2"}}},
+      {"termchar found past a long run", std::string(37, 'x') + "\nyy\n", Term(true), 100,
+       {{VI_SUCCESS_TERM_CHAR, std::string(37, 'x') + "\n"}, {VI_SUCCESS_TERM_CHAR, "yy\n"}}},
+      {"blind reads larger than the buffer keep the stream in order", "0123456789abcdefghijKLMNOPQRST", Term(false), 12,
+       {{VI_SUCCESS_MAX_CNT, "0123456789ab"}, {VI_SUCCESS_MAX_CNT, "cdefghijKLMN"}}},
   };
   for (const RulesCase& c : cases) {
     for (std::size_t chunk = 1; chunk <= 10; ++chunk) {
@@ -173,6 +184,150 @@ TEST(ReadRules, SuppressedEndReadsOnToTheCount) {
   EXPECT_EQ(ReadOnce(buf, sp.source(), rules, 5, &st, base::SystemClockInstance().Now() + std::chrono::milliseconds(200)),
             "ab\ncd");
   EXPECT_EQ(st, VI_SUCCESS_MAX_CNT);
+}
+
+}  // namespace
+}  // namespace visa
+
+namespace visa {
+namespace {
+
+// The bytes of a real socket with END at chosen stream offsets, as a bus with an END
+// line delivers them: a fill stops at the byte that carries END.
+class EndAt : public ByteSource {
+ public:
+  EndAt(ByteSource& inner, std::vector<std::size_t> ends) : inner_(inner), ends_(std::move(ends)) {}
+  Chunk Fill(std::uint8_t* buf, std::size_t max, TimePoint deadline) override {
+    while (next_ < ends_.size() && ends_[next_] < offset_) ++next_;
+    const bool capped = next_ < ends_.size() && ends_[next_] - offset_ < max;
+    Chunk c = inner_.Fill(buf, capped ? ends_[next_] - offset_ + 1 : max, deadline);
+    offset_ += c.count;
+    c.end = c.count > 0 && next_ < ends_.size() && offset_ == ends_[next_] + 1;
+    ++fills;
+    return c;
+  }
+  int fills = 0;
+
+ private:
+  ByteSource& inner_;
+  std::vector<std::size_t> ends_;
+  std::size_t next_ = 0;
+  std::size_t offset_ = 0;
+};
+
+TEST(ReadRules, EndMarksEndReadsWhetherBufferedOrStraightIntoTheCaller) {
+  struct Case {
+    const char* name;
+    ReadRules rules;
+    std::size_t count;
+    std::vector<Expect> reads;
+  };
+  // "ab" END, "cdefg" END, "h" END, "ij\nk" END
+  const std::string stream = "abcdefghij\nk";
+  const std::vector<std::size_t> ends = {1, 6, 7, 11};
+  ReadRules suppressed;
+  suppressed.suppress_end = true;
+  const std::vector<Case> cases = {
+      {"count above every message", Term(false), 100,
+       {{VI_SUCCESS, "ab"}, {VI_SUCCESS, "cdefg"}, {VI_SUCCESS, "h"}, {VI_SUCCESS, "ij\nk"}}},
+      {"count cuts a message, the rest keeps its END", Term(false), 3,
+       {{VI_SUCCESS, "ab"}, {VI_SUCCESS_MAX_CNT, "cde"}, {VI_SUCCESS, "fg"}, {VI_SUCCESS, "h"},
+        {VI_SUCCESS_MAX_CNT, "ij\n"}, {VI_SUCCESS, "k"}}},
+      {"termchar before END", Term(true), 100,
+       {{VI_SUCCESS, "ab"}, {VI_SUCCESS, "cdefg"}, {VI_SUCCESS, "h"}, {VI_SUCCESS_TERM_CHAR, "ij\n"},
+        {VI_SUCCESS, "k"}}},
+      {"suppressed END reads on", suppressed, 9, {{VI_SUCCESS_MAX_CNT, "abcdefghi"}}},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t capacity = 1; capacity <= 10; ++capacity) {
+      SCOPED_TRACE(std::string(c.name) + ", buffer " + std::to_string(capacity));
+      SocketPair sp;
+      sp.Send(stream);
+      EndAt src(sp.source(), ends);
+      InputBuffer buf(capacity);
+      const TimePoint deadline = base::SystemClockInstance().Now() + std::chrono::milliseconds(500);
+      for (const Expect& e : c.reads) {
+        ViStatus st = 0;
+        EXPECT_EQ(ReadOnce(buf, src, c.rules, c.count, &st, deadline), e.data);
+        EXPECT_EQ(st, e.status);
+      }
+    }
+  }
+}
+
+TEST(ReadRules, LargeBlindReadSkipsTheBufferButTermcharReadsKeepTheRest) {
+  const std::string body(3000, 'x');
+  SocketPair sp;
+  sp.Send(body + "\ntail");
+  InputBuffer buf(16);
+  const TimePoint deadline = base::SystemClockInstance().Now() + std::chrono::milliseconds(500);
+  ViStatus st = 0;
+  EXPECT_EQ(ReadOnce(buf, sp.source(), Term(false), 1000, &st, deadline), body.substr(0, 1000));
+  EXPECT_EQ(st, VI_SUCCESS_MAX_CNT);
+  EXPECT_TRUE(buf.empty()) << "nothing read ahead beyond the request";
+  EXPECT_EQ(ReadOnce(buf, sp.source(), Term(true), 5000, &st, deadline), body.substr(1000) + "\n");
+  EXPECT_EQ(st, VI_SUCCESS_TERM_CHAR);
+  EXPECT_EQ(ReadOnce(buf, sp.source(), Term(true), 5000, &st, base::SystemClockInstance().Now()), "tail");
+  EXPECT_EQ(st, VI_ERROR_TMO);
+}
+
+// The buffer on its own: appends behind unread bytes, compaction when the room at the
+// back runs out, END marks moving with their bytes, bytes put back in front.
+TEST(InputBufferTest, AppendsCompactsAndKeepsEndMarksWithTheirBytes) {
+  enum class Op { Fill, Consume, Unpop, UnpopEnd };
+  struct Step {
+    Op op;
+    std::size_t n;          // bytes to consume / byte value to put back
+    std::string contents;   // unread bytes afterwards
+    std::size_t next_end;   // offset of the first END mark afterwards
+  };
+  constexpr std::size_t kNone = InputBuffer::kNoEnd;
+  // Stream "abcd" END "efghijkl" END "mn" END, a buffer of 8.
+  const std::vector<Step> steps = {
+      {Op::Fill, 0, "abcd", 3},
+      {Op::Consume, 1, "bcd", 2},
+      {Op::Fill, 0, "bcdefghi", 2},       // appended behind the unread bytes
+      {Op::Consume, 3, "efghi", kNone},   // the mark went with its byte
+      {Op::UnpopEnd, 'd', "defghi", 0},
+      {Op::Unpop, 'c', "cdefghi", 1},
+      {Op::Consume, 1, "defghi", 0},
+      {Op::Fill, 0, "defghijk", 0},       // moved to the front to make room, mark and all
+      {Op::Consume, 1, "efghijk", kNone},
+      {Op::Fill, 0, "efghijkl", 7},       // moved again, the new mark behind
+      {Op::Consume, 8, "", kNone},
+      {Op::Fill, 0, "mn", 1},
+      {Op::Consume, 1, "n", 0},
+      {Op::UnpopEnd, 'm', "mn", 0},
+      {Op::Consume, 1, "n", 0},           // the later mark is still there
+  };
+  SocketPair sp;
+  sp.Send("abcdefghijklmn");
+  EndAt src(sp.source(), {3, 11, 13});
+  InputBuffer buf(8);
+  const TimePoint deadline = base::SystemClockInstance().Now() + std::chrono::milliseconds(500);
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const Step& step = steps[i];
+    SCOPED_TRACE("step " + std::to_string(i));
+    switch (step.op) {
+      case Op::Fill: EXPECT_GE(buf.FillFrom(src, deadline).status, VI_SUCCESS); break;
+      case Op::Consume: buf.Consume(step.n); break;
+      case Op::Unpop: buf.Unpop(static_cast<std::uint8_t>(step.n), false); break;
+      case Op::UnpopEnd: buf.Unpop(static_cast<std::uint8_t>(step.n), true); break;
+    }
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(buf.data()), buf.size()), step.contents);
+    EXPECT_EQ(buf.NextEnd(), step.next_end);
+  }
+}
+
+TEST(InputBufferTest, BytesPutBackAfterAClearComeFirst) {
+  InputBuffer buf(4);
+  buf.Unpop('z', true);
+  buf.Unpop('y', false);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(buf.data()), buf.size()), "yz");
+  EXPECT_EQ(buf.NextEnd(), 1u);
+  buf.Clear();
+  EXPECT_TRUE(buf.empty());
+  EXPECT_EQ(buf.NextEnd(), InputBuffer::kNoEnd);
 }
 
 }  // namespace
