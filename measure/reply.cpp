@@ -141,6 +141,7 @@ int ReplyReader::ReadAndPlaceData(double* values, RunRecord* record, LogFile* fi
     combined_ = 0;
     shown_ = 0;
     previous_ = ui_.clock().Now();
+    previous_set_ = true;
   }
   int byte_count = 0;
   const int rc = s_.varox ? Read(&byte_count) : VI_ERROR_INV_OBJECT;
@@ -160,8 +161,11 @@ int ReplyReader::PlaceReading(const std::uint8_t* bytes, int byte_count, double*
     accumulated_ = 0.0;
     combined_ = 0;
     shown_ = 0;
-    previous_ = ui_.clock().Now();
+    // The order-99 cycle is timed between readings: keep the reference ReadAndPlaceData
+    // took before its read, or the first cycle would be measured as zero.
+    if (!previous_set_) previous_ = ui_.clock().Now();
   }
+  previous_set_ = false;
   const AsParam& a = a_;
   const bool flicker = a.mode == config::kModeFlicker;
   if (flicker) {

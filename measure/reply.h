@@ -81,6 +81,7 @@ class ReplyReader {
   double accumulated_ = 0.0;
   int combined_ = 0;
   base::Clock::TimePoint previous_{};
+  bool previous_set_ = false;  // previous_ holds the start of the cycle being timed
   int shown_ = 0;
   int last_error_ = 0;
 };

@@ -111,6 +111,19 @@ TEST_F(Run, DurationLimitEndsAfterTwentyReadingsAndBumpsTheCounter) {
   EXPECT_EQ(analyzer->Remote(), sim::RemoteState::Local);
 }
 
+TEST_F(Run, OrderNinetyNineDurationCountsTheCyclesTimedBetweenReadings) {
+  state.as_param.mode = config::kModeH100;
+  state.as_param.duration_limited = 1;
+  state.as_param.dur_sec = 10;
+  Init();
+  // A run whose timed cycles stayed zero would never end; let it fail instead.
+  sim::Faults silent;
+  silent.silent = true;
+  analyzer->ScheduleFault(60, silent);
+  RunToEnd();
+  ExpectRowsMirrorTable({File(0)}, 20);
+}
+
 TEST_F(Run, ContinuationFilesEveryThreeLinesNeverOverwriteEarlierFiles) {
   state.as_param.duration_limited = 1;
   state.as_param.dur_sec = 4;  // 8 readings
