@@ -106,6 +106,44 @@ def dialogue(inst, model, where):
     return failures
 
 
+def scripted(binary):
+    """Flags that script a run: the digital inputs, a fault from a given reading on."""
+    failures = []
+    proc, line = start_sim(binary, ["--tcp", "0", "--time-scale", "0.01", "--digital-inputs", "9",
+                                    "--fault-after", "3=silent"])
+    try:
+        port = int(re.search(r"tcp 127\.0\.0\.1:(\d+)", line).group(1))
+        rm = pyvisa.ResourceManager("@py")
+        inst = rm.open_resource(f"TCPIP0::127.0.0.1::{port}::SOCKET")
+        inst.read_termination = "\n"
+        inst.write_termination = "\n"
+        inst.timeout = 3000
+        inst.query("SYST:LANG SHORT;*OPC?")
+        # A formula of two lines is one command; its second line sets user variable 2.
+        inst.write("FORM \"x\ny = 4.5\"")
+        if float(inst.query("VAR? (2:2)")) != 4.5:
+            failures.append("scripted: the formula did not set VAR 2")
+        inst.write("ACTN;DIST1?")
+        inst.write("CONT ON")
+        readings = [inst.read(), inst.read()]
+        if readings != ["9", "9"]:
+            failures.append(f"scripted: digital inputs read {readings}")
+        inst.timeout = 300
+        try:
+            extra = inst.read()
+            failures.append(f"scripted: reading 3 came although silent: {extra!r}")
+        except pyvisa.errors.VisaIOError:
+            pass
+        inst.close()
+        rm.close()
+    except pyvisa.errors.VisaIOError as e:
+        failures.append(f"scripted: {e}")
+    finally:
+        proc.terminate()
+        proc.wait(timeout=5)
+    return failures
+
+
 def start_sim(binary, args):
     proc = subprocess.Popen([binary] + args, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                             text=True)
@@ -149,6 +187,7 @@ def main():
             proc.wait(timeout=5)
         if HAVE_SERIAL and os.path.lexists(link):
             failures.append("the pty symlink was left behind")
+    failures += scripted(binary)
     for f in failures:
         print("FAIL:", f)
     print("pyvisa check:", "failed" if failures else "passed")
