@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -82,7 +81,7 @@ TEST_F(ReplyForms, ValueListPiecesGiveOneWordPerItem) {
   struct Case {
     const char* query;
     std::size_t words;
-    std::vector<int> integer_words;  // positions holding integers, with their value (or -1: any)
+    std::vector<int> integer_words;  // positions of integer words, with their values below
     std::vector<int> integer_values;
   };
   const Case cases[] = {
@@ -109,6 +108,24 @@ TEST_F(ReplyForms, ValueListPiecesGiveOneWordPerItem) {
   ASSERT_EQ(harm.size(), 3u);
   EXPECT_GT(Real(harm[0]), 100.0f);  // the fundamental dwarfs the harmonics
   EXPECT_LT(Real(harm[1]), Real(harm[0]) / 10.0f);
+}
+
+// Normal mode with an integration value: START begins the integration, STOP holds it;
+// its time arrives as an integer number of milliseconds.
+TEST_F(ReplyForms, IntegrationTimeIsAnIntegerBetweenStartAndStop) {
+  ASSERT_EQ(driver_->VAROX_writeCmdwithOPCwaitB(vi_, "START;*OPC?\n"), VI_SUCCESS);
+  clock_.Advance(1500ms);
+  std::vector<std::uint32_t> w = Words("INTR1?;EP1?\n");
+  ASSERT_EQ(w.size(), 2u);
+  const auto running = static_cast<std::int32_t>(w[0]);
+  EXPECT_GE(running, 1500);
+  EXPECT_LT(running, 1600);  // the reads themselves take a little fake time
+  EXPECT_GT(Real(w[1]), 0.0f);
+  ASSERT_GE(driver_->VAROX_writeInstrData(vi_, "STOP\n"), VI_SUCCESS);
+  const auto stopped = static_cast<std::int32_t>(Words("INTR1?\n").at(0));
+  clock_.Advance(10s);
+  EXPECT_EQ(static_cast<std::int32_t>(Words("INTR1?\n").at(0)), stopped);
+  EXPECT_GE(stopped, running);
 }
 
 // A flicker run: START with its handshake, the joined acquisition query, "CONT ON",
