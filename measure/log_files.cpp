@@ -5,7 +5,12 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <vector>
 
 #include "config/signal_list.h"
 #include "resources/quenda_uir.h"
@@ -54,11 +59,82 @@ std::string HeaderLine(const AsParam& a, const config::SignalList& list) {
   return line;
 }
 
+namespace {
+
+int CopyText(const char* text, char* out) {
+  const int n = static_cast<int>(std::strlen(text));
+  std::memcpy(out, text, static_cast<std::size_t>(n));
+  return n;
+}
+
+/// 10^p for p in [-kTenSpan, kTenSpan], each correctly rounded to long double, so a
+/// scaled value carries at most two roundings.
+constexpr int kTenSpan = 340;
+const long double* PowersOfTen() {
+  static const std::vector<long double> table = [] {
+    std::vector<long double> t(2 * kTenSpan + 1);
+    char text[16];
+    for (int p = -kTenSpan; p <= kTenSpan; ++p) {
+      std::snprintf(text, sizeof text, "1e%d", p);  // no decimal point: locale-proof
+      t[static_cast<std::size_t>(p + kTenSpan)] = std::strtold(text, nullptr);
+    }
+    return t;
+  }();
+  return table.data() + kTenSpan;
+}
+
+}  // namespace
+
 int FormatValue(double v, char* out) {
-  // to_chars never looks at the locale; its exponent has two digits at least, as "%e".
-  auto [end, ec] = std::to_chars(out, out + kValueTextSize, v, std::chars_format::scientific, 6);
-  if (ec != std::errc()) return 0;
-  return static_cast<int>(end - out);
+  if (std::isnan(v)) return CopyText(std::signbit(v) ? "-nan" : "nan", out);
+  if (std::isinf(v)) return CopyText(v < 0 ? "-inf" : "inf", out);
+  char* p = out;
+  if (std::signbit(v)) *p++ = '-';
+  const double m = std::fabs(v);
+  std::uint32_t digits = 0;  // the seven significant digits
+  int e10 = 0;
+  if (m != 0.0) {
+    int e2 = 0;
+    std::frexp(m, &e2);
+    // floor((e2 - 1) * log10 2): 10^e10 <= m, and m < 20 * 10^e10.
+    e10 = ((e2 - 1) * 78913) >> 18;
+    const long double* ten = PowersOfTen();
+    long double scaled = static_cast<long double>(m) * ten[6 - e10];
+    if (scaled >= 1e7L) scaled = static_cast<long double>(m) * ten[6 - ++e10];
+    const long double whole = std::floor(scaled);
+    const long double frac = scaled - whole;  // exact: both below 2^24
+    // Two roundings of at most half an ulp each; a fraction this close to one half
+    // cannot be told from a tie, so the exact conversion decides.
+    constexpr long double kDoubt = 8e7L * std::numeric_limits<long double>::epsilon();
+    if (std::fabs(frac - 0.5L) <= kDoubt) {
+      auto [end, ec] = std::to_chars(p, out + kValueTextSize, m, std::chars_format::scientific, 6);
+      return ec == std::errc() ? static_cast<int>(end - out) : 0;
+    }
+    digits = static_cast<std::uint32_t>(whole) + (frac > 0.5L ? 1 : 0);
+    if (digits == 10000000) {
+      digits = 1000000;
+      ++e10;
+    }
+  }
+  char d[7];
+  for (int i = 6; i >= 0; --i) {
+    d[i] = static_cast<char>('0' + digits % 10);
+    digits /= 10;
+  }
+  *p++ = d[0];
+  *p++ = '.';
+  std::memcpy(p, d + 1, 6);
+  p += 6;
+  *p++ = 'e';
+  *p++ = e10 < 0 ? '-' : '+';
+  unsigned e = static_cast<unsigned>(e10 < 0 ? -e10 : e10);
+  if (e >= 100) {
+    *p++ = static_cast<char>('0' + e / 100);
+    e %= 100;
+  }
+  *p++ = static_cast<char>('0' + e / 10);
+  *p++ = static_cast<char>('0' + e % 10);
+  return static_cast<int>(p - out);
 }
 
 void DataLine(const AsParam& a, std::string_view date, std::string_view time,

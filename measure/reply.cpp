@@ -115,6 +115,10 @@ ReplyReader::ReplyReader(ui::Ui& ui, State& s, const AsParam& settings)
   }
   texts_.resize(static_cast<std::size_t>(s.number0) * kValueTextSize);
   views_.resize(s.number0);
+  plot_row_.resize(s.number0);
+  // A table line: date, time and one column per value, each at least a column wide.
+  table_line_.reserve(static_cast<std::size_t>(s.number0 + 2) * (kValueTextSize + 1));
+  log_line_.reserve(table_line_.capacity());
 }
 
 int ReplyReader::Read(int* byte_count) {
@@ -220,17 +224,27 @@ void ReplyReader::LogRows(const double* values, const RunRecord& record, LogFile
     table_line_.clear();
     AppendColumn(&table_line_, date);
     AppendColumn(&table_line_, time);
-    std::vector<double> plot_row(s_.number0);
     for (int i = 0; i < s_.number0; ++i) {
       const bool array = i < static_cast<int>(s_.item_num.size()) && s_.item_num[i] == 32;
       const double v = values[4 + offset_[i] + (array ? j : 0)];
-      plot_row[i] = static_cast<float>(v);
+      plot_row_[i] = static_cast<float>(v);
       char* text = texts_.data() + static_cast<std::size_t>(i) * kValueTextSize;
       views_[i] = std::string_view(text, FormatValue(v, text));
       AppendColumn(&table_line_, views_[i]);
     }
+    const bool trim = shown_ > kPlotRows - 1;
     s_.graph_buf.With([&](std::deque<std::vector<double>>& buf) {
-      buf.push_back(std::move(plot_row));
+      // The oldest row leaves as the new one comes; its storage carries the new row.
+      // Step runs never trim the table, but the plot buffer stays bounded all the same.
+      std::vector<double> row;
+      if (trim || buf.size() >= static_cast<std::size_t>(kPlotRows)) {
+        if (!buf.empty()) {
+          row = std::move(buf.front());
+          buf.pop_front();
+        }
+      }
+      row.assign(plot_row_.begin(), plot_row_.end());
+      buf.push_back(std::move(row));
     });
     if (saving) {
       DataLine(a, date, time, views_.data(), s_.number0, &log_line_);
@@ -245,18 +259,11 @@ void ReplyReader::LogRows(const double* values, const RunRecord& record, LogFile
       ui_.AppendLine(main, res::main_panel::kDataTable,
                      "Maximum number of " + std::to_string(kTableMaxLines) + " lines reached!");
     }
-    if (shown_ > kPlotRows - 1) {
+    if (trim) {
       ui_.DeleteLines(main, res::main_panel::kDataTable, 1, 1);
-      s_.graph_buf.With([](std::deque<std::vector<double>>& buf) {
-        if (!buf.empty()) buf.pop_front();
-      });
     } else {
       ++shown_;
     }
-    // Step runs never trim the table; the plot buffer stays bounded all the same.
-    s_.graph_buf.With([](std::deque<std::vector<double>>& buf) {
-      while (buf.size() > static_cast<std::size_t>(kPlotRows)) buf.pop_front();
-    });
   }
 }
 

@@ -76,6 +76,7 @@ class ReplyReader {
   std::vector<int> offset_;  // first value word of each item
   std::vector<char> texts_;  // one formatted value per item
   std::vector<std::string_view> views_;
+  std::vector<double> plot_row_;
   std::string table_line_, log_line_;
   // Combination state of the run.
   double accumulated_ = 0.0;
