@@ -2,6 +2,7 @@
 // replies, and packed replies that lie about themselves.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <string>
@@ -52,7 +53,9 @@ class PeerTest : public testing::Test {
     return false;
   }
 
-  const std::string trace_path_ = testing::TempDir() + "driver_peer_trace.tst";
+  // One file per test process: CTest runs the cases of this fixture side by side.
+  const std::string trace_path_ =
+      testing::TempDir() + "driver_peer_trace_" + std::to_string(::getpid()) + ".tst";
   base::FakeClock clock_;
   std::vector<Popup> popups_;
   ortellVAROX driver_{clock_, [this](const std::string& t, const std::string& x) { popups_.push_back({t, x}); }};
