@@ -97,9 +97,10 @@ bool GateReading(const AsParam& a, int* running, double value) {
 }
 
 void AppendColumn(std::string* line, std::string_view text) {
-  line->append(text);
-  if (text.size() < static_cast<std::size_t>(kColumnWidth))
-    line->append(kColumnWidth - text.size(), ' ');
+  const std::size_t at = line->size();
+  const std::size_t width = std::max(text.size(), static_cast<std::size_t>(kColumnWidth));
+  line->resize(at + width, ' ');
+  std::memcpy(line->data() + at, text.data(), text.size());
 }
 
 ReplyReader::ReplyReader(ui::Ui& ui, State& s, const AsParam& settings)
