@@ -13,11 +13,21 @@ if(QUENDA_SANITIZE)
   add_link_options(-fsanitize=${_san})
 endif()
 
+# Test binaries to build and register; empty = all. A build that exists for one kind of
+# check (the thread sanitizer's) names the binaries where threads meet.
+set(QUENDA_TESTS "" CACHE STRING "Test binaries to build and register (empty = all)")
+
 # One GoogleTest binary per folder, registered with CTest.
 function(quenda_test name)
-  add_executable(${name} ${ARGN})
+  if(QUENDA_TESTS AND NOT name IN_LIST QUENDA_TESTS)
+    add_executable(${name} EXCLUDE_FROM_ALL ${ARGN})
+  else()
+    add_executable(${name} ${ARGN})
+  endif()
   quenda_target(${name})
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main Threads::Threads)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QUENDA_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  if(NOT QUENDA_TESTS OR name IN_LIST QUENDA_TESTS)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+      PROPERTIES ENVIRONMENT "QUENDA_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  endif()
 endfunction()
