@@ -109,6 +109,7 @@ inline constexpr int kRepeatRate = 20;      // timer interval in seconds (cbRepe
 inline constexpr int kDriveNotice = 21;     // notice shown while a logger drive is waited for
 inline constexpr int kSignalCaption = 22;   // caption above the signal list
 inline constexpr int kAvailableCaption = 23;  // caption above the catalogue list
+inline constexpr int kRunFrame = 24;        // frame around the timer interval and value trigger
 }  // namespace main_panel
 
 // ---- parameters dialog ----------------------------------------------------------------

@@ -15,11 +15,9 @@ ui::PanelDef PanelGraph() {
   constexpr int kW = (1000 - 3 * kMargin) / 2, kH = 180;
   for (int plot = 1; plot <= 6; ++plot) {
     const int row = (plot - 1) / 2, col = (plot - 1) % 2;
-    auto chart = Strip(c::Chart(plot), "Plot " + std::to_string(plot),
-                       kMargin + kCaptionHeight + row * (kH + kCaptionHeight + 14),
-                       kMargin + col * (kW + kMargin), kW, kH, "cbGraph");
-    chart.dimmed = true;  // until a session assigns values to the plot
-    p.controls.push_back(std::move(chart));
+    p.controls.push_back(Strip(c::Chart(plot), "Plot " + std::to_string(plot),
+                               kMargin + kCaptionHeight + row * (kH + kCaptionHeight + 14),
+                               kMargin + col * (kW + kMargin), kW, kH, "cbGraph"));
   }
   p.controls.push_back(CornerButton(c::kClose, "Close", p, 0, "cbHideGraph"));
   return p;
