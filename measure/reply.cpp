@@ -8,6 +8,7 @@
 #include "config/signal_list.h"
 #include "driver/date_time.h"
 #include "resources/quenda_uir.h"
+#include "visa/visa.h"
 
 namespace measure {
 namespace {
@@ -29,6 +30,18 @@ base::Clock::Duration ReplyLimit(float set_cycle) {
   const double cycle = std::max(0.0, static_cast<double>(set_cycle));
   return std::chrono::milliseconds(10000) +
          std::chrono::microseconds(static_cast<long long>(2e6 * cycle));
+}
+
+/// Blocks until the session has a byte to read or its time-out (the polled reader has
+/// just set it) has passed, and leaves that byte unread; true when a byte is waiting.
+/// A format of white space skips white space only, then hands the first other byte back
+/// to the session's read-ahead: nothing of a packed reply, which starts with "#", is
+/// taken. Waiting in the session's read costs no processor time between replies, and on
+/// a fake clock no real time at all.
+bool WaitForByte(ViSession vi) {
+  viScanf(vi, " ");
+  ViUInt32 waiting = 0;
+  return viGetAttribute(vi, VI_ATTR_ASRL_AVAIL_NUM, &waiting) >= VI_SUCCESS && waiting > 0;
 }
 
 std::string HexStatus(int status) {
@@ -136,7 +149,8 @@ int ReplyReader::Read(int* byte_count) {
       return got == capacity ? 0 : -5;
     }
     if (clock.Now() >= deadline) return VI_ERROR_TMO;
-    clock.SleepFor(std::chrono::milliseconds(1));
+    // A session that fails at once (a lost connection) must not spin until the limit.
+    if (!WaitForByte(s_.id)) clock.SleepFor(std::chrono::milliseconds(1));
   }
 }
 
