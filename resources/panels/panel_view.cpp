@@ -8,17 +8,19 @@ using namespace res::build;
 
 ui::PanelDef PanelView() {
   namespace c = res::view;
-  auto p = Panel(kPanelView, "panelView", "Waveforms and spectra", 1000, 640);
+  auto p = Panel(kPanelView, "panelView", "Waveforms and spectra", 1000, 600);
   p.callback = "cbPanelView";
   const int top = kMargin + kCaptionHeight;
-  constexpr int kGraphLeft = 164, kGraphW = 1000 - kGraphLeft - kMargin, kGraphH = 400;
-  constexpr int kRows = 448;
+  constexpr int kGraphLeft = 164, kGraphW = 1000 - kGraphLeft - kMargin, kGraphH = 438;
+  // The option rows end where the signal list does.
+  constexpr int kRows = kMargin + kCaptionHeight + kGraphH + kMargin;
   Row r1{kRows, kGraphLeft};
   Row r2{kRows + kRow, kGraphLeft};
   Row r3{kRows + 2 * kRow, kGraphLeft};
   Row r4{kRows + 3 * kRow, kGraphLeft};
   p.controls = {
-      List(c::kItemList, "Signals", top, kMargin, 140, 560, "cbSignal"),
+      List(c::kItemList, "Signals", top, kMargin, 140, kRows + 3 * kRow + kHeight - top,
+           "cbSignal"),
       Graph(c::kGraph, "Waveform", top, kGraphLeft, kGraphW, kGraphH),
       // Shown instead of the main graph when the phase is chosen.
       Hidden(Graph(c::kPhaseGraph, "Phase spectrum", top, kGraphLeft, kGraphW, kGraphH)),
