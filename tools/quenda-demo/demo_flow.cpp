@@ -107,6 +107,7 @@ int Play(ui::Headless& h, measure::State& s, const Options& o, std::vector<std::
   }
 
   const int bar = P.menuHandle;
+  if (o.before_connect && !step.Do("the caller's own steps", o.before_connect())) return -1;
   if (!step.Do("connect and initialise", ui.UserMenu(bar, res::menu::kInitVaro))) return -1;
   if (s.VAROX_open.load() != 1) {
     step.Do("session open", -1);
@@ -128,7 +129,7 @@ int Play(ui::Headless& h, measure::State& s, const Options& o, std::vector<std::
   if (!step.Do("start the measurement", ui.UserMenu(bar, res::menu::kStart))) return -1;
   // The operator watches the run for the chosen time, unless its duration limit ends it
   // first, then stops it. The worker's reads move the analyzer's clock on.
-  while (s.VAROX_open.load() == 1 && ui.clock().Now() < end) {
+  while (s.VAROX_open.load() == 1 && ui.clock().Now() < end && (!o.watching || o.watching())) {
     ui.ProcessSystemEvents();
     std::this_thread::yield();
   }

@@ -3,6 +3,7 @@
 // discovery, a few values (one of them a harmonic order range), confirmation with
 // logging on, connect, a continuous run, stop. Log files and notebook land in `dir`.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,10 @@ struct Options {
   std::string dir;   // where the log files and the notebook go
   int seconds = 5;   // length of the continuous run, in the analyzer's time
   std::string note = "first run with the simulated analyzer";  // typed into the notebook
+  /// Played on the panels once the values are picked, before the connect; negative stops.
+  std::function<int()> before_connect;
+  /// Called while the operator watches the run; false stops the run early.
+  std::function<bool()> watching;
 };
 
 /// Plays the flow on a started program (measure::StartQuenda) whose VISA aliases put
