@@ -1,6 +1,7 @@
 // quenda-shots [--model VARO1|VARO4|VARO8] OUTDIR: starts the program on Qt's offscreen
 // platform and writes PNG pictures of the main window in each program state, of every
-// panel and tab page, and main-window.png (the README's picture) to OUTDIR. Prints each
+// panel and tab page, and main-run.png and graph-run.png from a run against the
+// in-process simulator (the README's picture) to OUTDIR. Prints each
 // file written, and the time and memory start-up took until the parameters dialog was
 // shown. With --model the dialog is set up for that analyzer as the dialog itself would
 // be (channel counts, every measuring mode, the wiring codes), and each mode page is
@@ -18,7 +19,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <fstream>
+#include <functional>
+#include <vector>
 #include <memory>
 #include <string>
 #include <utility>
@@ -26,11 +30,16 @@
 #include "base/clock.h"
 #include "config/config_state.h"
 #include "resources/quenda_uir.h"
+#include "measure/reply.h"
+#include "measure/run.h"
 #include "measure/startup.h"
 #include "measure/state.h"
 #include "shell/qt/look.h"
 #include "shell/qt/renderer.h"
+#include "shell/ui/headless.h"
 #include "shell/ui/ui.h"
+#include "tools/quenda-demo/demo_flow.h"
+#include "visa/visa_config.h"
 
 namespace {
 
@@ -112,36 +121,63 @@ void UseModel(ui::Ui& ui, measure::State& s, int model) {
     ui.SetTabPageDimmed(p.panelPar2, res::par2::kTab, static_cast<int>(i), false);
 }
 
-/// The main window as the README shows it: dialog closed, a VARO4 connected in normal
-/// mode, four values chosen to be logged and the first lines of the data table.
-void ShowcaseMain(ui::Ui& ui, measure::State& s) {
-  namespace mp = res::main_panel;
+/// Plot marks 1..6 on the first six picked values, as the operator sets them: a check,
+/// then right clicks until the mark shows the plot.
+int MarkPlots(ui::Ui& ui, const measure::State& s) {
   const int m = s.panels.panelHandle;
-  ui.RemovePopup(0);
-  measure::ApplyProgramState(ui, s, 1);
-  const std::string esc(1, '\x1b');
-  const char* available[] = {"Utrms", "Itrms", "P", "Q", "S", "PF", "f", "Urect", "Irect"};
-  for (int ch = 1; ch <= 2; ++ch)
-    for (const char* v : available)
-      ui.InsertItem(m, mp::kAvailableList, -1, std::string(v) + ":" + std::to_string(ch),
-                    ch * 100);
-  const char* logged[] = {"Utrms:1", "Itrms:1", "P:1", "PF:1"};
-  int n = 0;
-  for (const char* v : logged) {
-    ui.InsertItem(m, mp::kSignalList, -1, esc + "p12c" + std::to_string(++n) + esc + "p40l" + v, n);
-    ui.CheckItem(m, mp::kSignalList, n - 1, true);
+  const int n = std::min<int>(6, static_cast<int>(s.config.signals.items.size()));
+  for (int i = 0; i < n; ++i) {
+    int rc = ui.UserCheckItem(m, res::main_panel::kSignalList, i, true);
+    for (int k = 0; k < i && rc >= 0; ++k) rc = ui.UserRightClick(m, res::main_panel::kSignalList, i);
+    if (rc < 0) return rc;
   }
-  ui.SetValue(m, mp::kDescription, std::string("Channel 1: voltage 600 V range, current 10 A range"));
-  ui.ResetTextBox(m, mp::kDataTable,
-                  "Time       Utrms:1  Itrms:1  P:1      PF:1\n"
-                  "10:00:00   230.12   4.9812   1121.4   0.9781\n"
-                  "10:00:15   230.08   4.9907   1123.0   0.9783\n"
-                  "10:00:30   229.97   5.0121   1126.9   0.9779\n"
-                  "10:00:45   230.05   5.0034   1125.6   0.9780");
-  ui.SetValue(m, mp::kCommandLine, std::string("ACTN;UTRMS1?;ITRMS1?;P1?;PF1?"));
-  ui.SetValue(m, mp::kFileName, std::string("/home/lab/logs/motor-test.csv"));
-  ui.SetValue(m, mp::kConnectionLed, 1);
-  ui.SetValue(m, mp::kSavingLed, 1);
+  return 0;
+}
+
+/// A real run against the in-process simulator, played on the panels by the demo flow;
+/// once the plot buffer is full the main window and the plot panel are pictured.
+bool RunPictures(const QDir& out, const std::function<bool(QWidget*, const std::string&)>& write) {
+  const std::string dir = (QDir::tempPath() + QStringLiteral("/quenda_shots_run")).toStdString();
+  QDir(QString::fromStdString(dir)).removeRecursively();
+  QDir().mkpath(QString::fromStdString(dir));
+  const QString back = QDir::currentPath();
+  // The program reads "setting.cfg" from its working directory.
+  QDir::setCurrent(QString::fromStdString(dir));
+  ui::Headless h;
+  h.op.SetLogOnly(true);
+  visa::SetClock(h.clock);
+  visa::LoadAliasText("default-serial-map = off\nASRL1::INSTR = sim:VARO4\n");
+  qtui::Renderer renderer(h.ui, qtui::RendererOptions{0});
+  auto state = std::make_unique<measure::State>();
+  bool ok = measure::StartQuenda(h.ui, *state) == 0;
+  bool pictured = false;
+  demo::Options o;
+  o.dir = dir;
+  o.seconds = 600;
+  o.note = "run pictured";
+  o.before_connect = [&] { return MarkPlots(h.ui, *state); };
+  o.watching = [&] {
+    std::size_t rows = 0;
+    state->graph_buf.With([&](const std::deque<std::vector<double>>& b) { rows = b.size(); });
+    if (rows < static_cast<std::size_t>(measure::kPlotRows)) return true;
+    Settle(renderer);
+    // The worker runs on while the panels are drawn: one flush right after the plots are
+    // redrawn gives the table and the plots the same moment of the run.
+    measure::cbTimer(h.ui, *state, state->panels.panelHandle, res::main_panel::kTimer,
+                     ui::Event::TimerTick, 0, 0);
+    renderer.Flush();
+    pictured = write(renderer.MainWindow(), "main-run") &&
+               write(renderer.Window(state->panels.panelGraph), "graph-run");
+    return false;
+  };
+  std::vector<std::string> steps;
+  if (ok) ok = demo::Play(h, *state, o, &steps) == 0;
+  if (!ok)
+    for (const std::string& line : steps) std::fprintf(stderr, "quenda-shots: run: %s\n", line.c_str());
+  QDir::setCurrent(back);
+  QDir(QString::fromStdString(dir)).removeRecursively();
+  (void)out;
+  return ok && pictured;
 }
 
 void QuietOffscreen(QtMsgType type, const QMessageLogContext&, const QString& msg) {
@@ -245,9 +281,12 @@ int main(int argc, char** argv) {
     write(view->parent == 0 ? renderer.Window(h) : canvas, view->name);
   }
   write(renderer.MainWindow(), "panelHandle");
-  ShowcaseMain(model, *state);
-  Settle(renderer);
-  write(renderer.MainWindow(), "main-window");
+  if (!RunPictures(out, [&](QWidget* w, const std::string& name) {
+        const bool done = Write(w, out, name);
+        done ? ++written : ++failed;
+        return done;
+      }))
+    ++failed;
 
   std::printf("start-up to the parameters dialog shown: %.1f ms, peak resident %.1f MB\n",
               startup_ms, startup_rss / 1024.0);
