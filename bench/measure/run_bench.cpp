@@ -2,9 +2,11 @@
 // reader and the whole per-reading pipeline, for N readings of the first K values of the
 // normal-mode catalogue.
 //
-//   measure_run_bench SIM READINGS VALUES     prints "RESULT quenda K N seconds values/s"
+//   measure_run_bench SIM READINGS VALUES     prints "RESULT quenda K N seconds values/s cpu"
+//   (cpu: processor seconds of this process, all its threads; the simulator not counted)
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -106,7 +108,12 @@ int main(int argc, char** argv) {
     const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ui.ProcessSystemEvents();
     const int n = 2 * a.dur_sec;
-    std::printf("RESULT quenda %d %d %.3f %.1f\n", k, n, took, static_cast<double>(n) * k / took);
+    rusage use{};
+    ::getrusage(RUSAGE_SELF, &use);
+    const double cpu = use.ru_utime.tv_sec + use.ru_stime.tv_sec +
+                       1e-6 * (use.ru_utime.tv_usec + use.ru_stime.tv_usec);
+    std::printf("RESULT quenda %d %d %.3f %.1f %.3f\n", k, n, took, static_cast<double>(n) * k / took,
+                cpu);
     if (state.VAROX_open.load() == 1) measure::CloseVAROSession(ui, state, 0);
   }
   fs::current_path("/");

@@ -3,7 +3,7 @@
 for it: a pyvisa-py socket session to quenda-sim, the same set-up and acquisition query,
 READINGS packed replies read, decoded and written to a log file one line per reading.
 
-  run_peer.py PORT READINGS VALUES     prints "RESULT python K N seconds values/s"
+  run_peer.py PORT READINGS VALUES     prints "RESULT python K N seconds values/s cpu"
 """
 
 import os
@@ -68,8 +68,9 @@ def main():
     inst.close()
     os.remove(path)
     os.rmdir(os.path.dirname(path))
-    print("RESULT python %d %d %.3f %.1f" % (len(queries), readings, took,
-                                              readings * len(queries) / took))
+    print("RESULT python %d %d %.3f %.1f %.3f" % (len(queries), readings, took,
+                                                   readings * len(queries) / took,
+                                                   time.process_time()))
 
 
 if __name__ == "__main__":

@@ -136,7 +136,7 @@ int MarkPlots(ui::Ui& ui, const measure::State& s) {
 
 /// A real run against the in-process simulator, played on the panels by the demo flow;
 /// once the plot buffer is full the main window and the plot panel are pictured.
-bool RunPictures(const QDir& out, const std::function<bool(QWidget*, const std::string&)>& write) {
+bool RunPictures(const std::function<bool(QWidget*, const std::string&)>& write) {
   const std::string dir = (QDir::tempPath() + QStringLiteral("/quenda_shots_run")).toStdString();
   QDir(QString::fromStdString(dir)).removeRecursively();
   QDir().mkpath(QString::fromStdString(dir));
@@ -176,7 +176,6 @@ bool RunPictures(const QDir& out, const std::function<bool(QWidget*, const std::
     for (const std::string& line : steps) std::fprintf(stderr, "quenda-shots: run: %s\n", line.c_str());
   QDir::setCurrent(back);
   QDir(QString::fromStdString(dir)).removeRecursively();
-  (void)out;
   return ok && pictured;
 }
 
@@ -281,7 +280,7 @@ int main(int argc, char** argv) {
     write(view->parent == 0 ? renderer.Window(h) : canvas, view->name);
   }
   write(renderer.MainWindow(), "panelHandle");
-  if (!RunPictures(out, [&](QWidget* w, const std::string& name) {
+  if (!RunPictures([&](QWidget* w, const std::string& name) {
         const bool done = Write(w, out, name);
         done ? ++written : ++failed;
         return done;
