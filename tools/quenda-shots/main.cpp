@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QMainWindow>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -141,7 +142,10 @@ bool RunPictures(const std::function<bool(QWidget*, const std::string&)>& write)
   QDir(QString::fromStdString(dir)).removeRecursively();
   QDir().mkpath(QString::fromStdString(dir));
   const QString back = QDir::currentPath();
-  // The program reads "setting.cfg" from its working directory.
+  // The program reads "setting.cfg" and its toolbar's "buttons/" from its working directory.
+  if (QDir(back + QStringLiteral("/buttons")).exists())
+    QFile::link(back + QStringLiteral("/buttons"),
+                QString::fromStdString(dir) + QStringLiteral("/buttons"));
   QDir::setCurrent(QString::fromStdString(dir));
   ui::Headless h;
   h.op.SetLogOnly(true);
@@ -153,7 +157,9 @@ bool RunPictures(const std::function<bool(QWidget*, const std::string&)>& write)
   bool pictured = false;
   demo::Options o;
   o.dir = dir;
-  o.seconds = 600;
+  // On the fake clock the worker runs far ahead of this thread: a long limit keeps the run
+  // going while the full plot buffer is pictured.
+  o.seconds = 36000;
   o.note = "run pictured";
   o.before_connect = [&] { return MarkPlots(h.ui, *state); };
   o.watching = [&] {
