@@ -9,7 +9,8 @@ endfunction()
 
 if(QUENDA_SANITIZE)
   string(REPLACE ";" "," _san "${QUENDA_SANITIZE}")
-  add_compile_options(-fsanitize=${_san} -fno-omit-frame-pointer -g)
+  # Line tables are enough for the sanitizers' reports and keep these builds quick.
+  add_compile_options(-fsanitize=${_san} -fno-omit-frame-pointer -g1)
   add_link_options(-fsanitize=${_san})
 endif()
 
