@@ -26,6 +26,9 @@ function(quenda_test name)
     add_executable(${name} ${ARGN})
   endif()
   quenda_target(${name})
+  # A test binary's files share the heavy test headers: compiling them as one unit is
+  # much cheaper.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main Threads::Threads)
   if(NOT QUENDA_TESTS OR name IN_LIST QUENDA_TESTS)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60

@@ -146,10 +146,7 @@ TEST_F(PeerTest, LanguageOutOfRangeSendsNothing) {
   EXPECT_EQ(driver_.language(), kScpi);
 }
 
-std::string Block(const std::string& data) {
-  const std::string n = std::to_string(data.size());
-  return "#" + std::to_string(n.size()) + n + data;
-}
+using driver_test::Block;
 
 struct BlockCase {
   const char* name;

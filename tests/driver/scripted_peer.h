@@ -66,4 +66,10 @@ class SkipClock final : public base::Clock {
   Duration skipped_{0};
 };
 
+/// A definite-length packed block around `data` ("#" digit-count length data).
+inline std::string Block(const std::string& data) {
+  const std::string n = std::to_string(data.size());
+  return "#" + std::to_string(n.size()) + n + data;
+}
+
 }  // namespace driver_test

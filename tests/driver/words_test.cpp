@@ -11,6 +11,7 @@
 #include "base/clock.h"
 #include "driver/date_time.h"
 #include "driver/ortellVAROX.h"
+#include "tests/driver/scripted_peer.h"
 
 namespace driver {
 namespace {
@@ -144,7 +145,7 @@ TEST(FunctionTable, FilledBySetupOnly) {
   }
 }
 
-std::string Block(const std::string& data) { return "#1" + std::to_string(data.size()) + data; }
+using driver_test::Block;
 
 TEST(MemoryBlocks, ParsesAndRejectsAsTheReaders) {
   const std::string one("\x00\x00\x80\x3F", 4);  // 1.0f
