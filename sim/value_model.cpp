@@ -131,19 +131,72 @@ struct Waveform {
   double rectified = 0.0;
 };
 
-Waveform Sample(const std::array<Harmonic, kMaxOrder + 1>& h) {
+/// sin(2 pi n / kSamplesPerPeriod); the cosine is the same table a quarter period on.
+const std::array<double, kSamplesPerPeriod>& SineTable() {
+  static const std::array<double, kSamplesPerPeriod> table = [] {
+    std::array<double, kSamplesPerPeriod> t{};
+    for (int n = 0; n < kSamplesPerPeriod; ++n)
+      t[n] = std::sin(2.0 * kPi * n / kSamplesPerPeriod);
+    return t;
+  }();
+  return table;
+}
+
+Waveform SampleUncached(const std::array<Harmonic, kMaxOrder + 1>& h) {
+  // sin(k theta + phase) = sin(k theta) cos(phase) + cos(k theta) sin(phase): with the
+  // phase split once per order, every sample is table look-ups and products.
+  const std::array<double, kSamplesPerPeriod>& sine = SineTable();
+  constexpr int kQuarter = kSamplesPerPeriod / 4;
+  std::array<double, kSamplesPerPeriod> x;
+  x.fill(h[0].rms);
+  for (int k = 1; k <= kMaxOrder; ++k) {
+    if (h[k].rms == 0.0) continue;
+    const double peak = std::sqrt(2.0) * h[k].rms;
+    const double a = peak * std::cos(h[k].phase);
+    const double b = peak * std::sin(h[k].phase);
+    int at = 0;             // k n, modulo the period
+    int at_cos = kQuarter;  // the same a quarter period on
+    for (int n = 0; n < kSamplesPerPeriod; ++n) {
+      x[n] += a * sine[at] + b * sine[at_cos];
+      if ((at += k) >= kSamplesPerPeriod) at -= kSamplesPerPeriod;
+      if ((at_cos += k) >= kSamplesPerPeriod) at_cos -= kSamplesPerPeriod;
+    }
+  }
   Waveform w{-1e300, 1e300, 0.0};
-  for (int n = 0; n < kSamplesPerPeriod; ++n) {
-    const double theta = 2.0 * kPi * n / kSamplesPerPeriod;
-    double x = h[0].rms;
-    for (int k = 1; k <= kMaxOrder; ++k)
-      if (h[k].rms != 0.0) x += std::sqrt(2.0) * h[k].rms * std::sin(k * theta + h[k].phase);
-    w.max = std::max(w.max, x);
-    w.min = std::min(w.min, x);
-    w.rectified += std::fabs(x);
+  for (double v : x) {
+    w.max = std::max(w.max, v);
+    w.min = std::min(w.min, v);
+    w.rectified += std::fabs(v);
   }
   w.rectified /= kSamplesPerPeriod;
   return w;
+}
+
+/// The queries of one reading ask for the same instant's waveform several times; the
+/// last few results per thread spare the sampling, keyed on the signal itself so a
+/// changed signal can never be answered from a stale entry.
+Waveform Sample(const std::array<Harmonic, kMaxOrder + 1>& h) {
+  struct Entry {
+    bool valid = false;
+    std::array<Harmonic, kMaxOrder + 1> signal{};
+    Waveform wave;
+  };
+  constexpr int kEntries = 4;
+  thread_local std::array<Entry, kEntries> cache;
+  thread_local int next = 0;
+  auto same = [&](const Entry& e) {
+    for (int k = 0; k <= kMaxOrder; ++k)
+      if (e.signal[k].rms != h[k].rms || e.signal[k].phase != h[k].phase) return false;
+    return true;
+  };
+  for (const Entry& e : cache)
+    if (e.valid && same(e)) return e.wave;
+  Entry& e = cache[next];
+  next = (next + 1) % kEntries;
+  e.valid = true;
+  e.signal = h;
+  e.wave = SampleUncached(h);
+  return e.wave;
 }
 
 double Thd(const std::array<Harmonic, kMaxOrder + 1>& h) {
@@ -158,9 +211,11 @@ void Powers(const ChannelSignal& s, int k, double& p, double& q) {
   const int lo = k < 0 ? 1 : k;
   const int hi = k < 0 ? kMaxOrder : k;
   for (int h = lo; h <= hi; ++h) {
+    const double ui = s.u[h].rms * s.i[h].rms;
+    if (ui == 0.0) continue;  // most orders carry nothing; their terms add zero
     const double d = s.u[h].phase - s.i[h].phase;
-    p += s.u[h].rms * s.i[h].rms * std::cos(d);
-    q += s.u[h].rms * s.i[h].rms * std::sin(d);
+    p += ui * std::cos(d);
+    q += ui * std::sin(d);
   }
   if (k == 0) p = s.u[0].rms * s.i[0].rms;
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "sim/status.h"
@@ -82,6 +83,57 @@ TEST(Values, HarmonicsAreTheRmsParts) {
   double sum = 0.0;
   for (const Word& x : w) sum += x.real * x.real;
   EXPECT_NEAR(std::sqrt(sum), One(m, "UTRMS", 1, 0.0), 1e-6);
+}
+
+std::vector<double> PerOrder(const ValueModel& m, const char* mnemonic, int channel,
+                           double seconds) {
+  const ValueSpec* spec = ValueModel::Find(mnemonic);
+  EXPECT_NE(spec, nullptr) << mnemonic;
+  if (!spec) return {};
+  ValueInputs in;
+  in.seconds = seconds;
+  std::vector<Word> w;
+  EXPECT_EQ(m.Evaluate(*spec, channel, Range{0, 99}, in, w), 0) << mnemonic;
+  std::vector<double> v;
+  for (const Word& x : w) v.push_back(x.real);
+  return v;
+}
+
+// The waveform readings, summed straight from the reported harmonics at the same 720
+// points per period; the channels and instants interleave so that a reading answered
+// for another signal shows.
+TEST(Values, WaveformReadingsFollowTheHarmonics) {
+  const ValueModel m(Model::VARO8);
+  struct Case {
+    int channel;
+    double seconds;
+  };
+  const Case cases[] = {{1, 0.0}, {2, 0.0}, {1, 7.5}, {5, 7.5}, {1, 0.0}, {3, 21.0}, {2, 0.0}};
+  for (const Case& c : cases)
+    for (bool current : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << "channel " << c.channel << " at " << c.seconds
+                                      << (current ? " s, current" : " s, voltage"));
+      const std::vector<double> am = PerOrder(m, current ? "HIAM" : "HUAM", c.channel, c.seconds);
+      const std::vector<double> ph = PerOrder(m, current ? "HIPH" : "HUPH", c.channel, c.seconds);
+      ASSERT_EQ(am.size(), 100u);
+      ASSERT_EQ(ph.size(), 100u);
+      double max = -1e300, min = 1e300, rectified = 0.0;
+      for (int n = 0; n < 720; ++n) {
+        const double theta = 2.0 * M_PI * n / 720.0;
+        double x = am[0];
+        for (int k = 1; k < 100; ++k)
+          x += std::sqrt(2.0) * am[k] * std::sin(k * theta + ph[k] * M_PI / 180.0);
+        max = std::max(max, x);
+        min = std::min(min, x);
+        rectified += std::fabs(x) / 720.0;
+      }
+      const char* const names[2][3] = {{"UMAX", "UMIN", "UREC"}, {"IMAX", "IMIN", "IREC"}};
+      const double want[3] = {max, min, rectified};
+      for (int j = 0; j < 3; ++j)
+        EXPECT_NEAR(One(m, names[current][j], c.channel, c.seconds), want[j],
+                    1e-9 * std::fabs(want[j]))
+            << names[current][j];
+    }
 }
 
 TEST(Values, ChannelsAndRangesAreCheckedPerModel) {
