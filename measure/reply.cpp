@@ -269,7 +269,11 @@ void ReplyReader::LogRows(const double* values, const RunRecord& record, LogFile
     int lines = 0;
     ui_.LineCount(main, res::main_panel::kDataTable, &lines);
     if (lines < kTableMaxLines) {
-      ui_.AppendLine(main, res::main_panel::kDataTable, table_line_);
+      // The row moves into the table; the next one gets storage of the same size.
+      const std::size_t size = table_line_.size();
+      ui_.AppendLine(main, res::main_panel::kDataTable, std::move(table_line_));
+      table_line_.clear();
+      table_line_.reserve(size);
     } else if (lines == kTableMaxLines) {
       ui_.AppendLine(main, res::main_panel::kDataTable,
                      "Maximum number of " + std::to_string(kTableMaxLines) + " lines reached!");

@@ -14,30 +14,44 @@ bool LineInRange(const CtrlState& c, int index) {
   return index >= 0 && index < static_cast<int>(c.lines.size());
 }
 
+// Takes the line over: a table fed once per reading must not copy each row again.
+int PutLine(CtrlState& c, int index, std::string&& line) {
+  const int count = static_cast<int>(c.lines.size());
+  if (index == -1) index = count;
+  if (index < 0 || index > count) return kErrBadIndex;
+  // A line feed inside the text starts further lines: the box stays line oriented.
+  if (line.find('\n') == std::string::npos) {
+    if (index == count) c.lines.push_back(std::move(line));
+    else c.lines.insert(c.lines.begin() + index, std::move(line));
+  } else {
+    std::vector<std::string> parts = SplitLines(line);
+    c.lines.insert(c.lines.begin() + index, std::make_move_iterator(parts.begin()),
+                   std::make_move_iterator(parts.end()));
+  }
+  TrimLines(c.lines, c.max_lines);
+  return kOk;
+}
+
 }  // namespace
 
 int Ui::AppendLine(int panel, int control, const std::string& line) {
-  return InsertLine(panel, control, -1, line);
+  return InsertLine(panel, control, -1, std::string(line));
+}
+
+int Ui::AppendLine(int panel, int control, std::string&& line) {
+  return InsertLine(panel, control, -1, std::move(line));
 }
 
 int Ui::InsertLine(int panel, int control, int index, const std::string& line) {
+  return InsertLine(panel, control, index, std::string(line));
+}
+
+int Ui::InsertLine(int panel, int control, int index, std::string&& line) {
   {
     auto lock = impl_->Locked();
     CtrlState* c = nullptr;
     if (int rc = FindText(*impl_, panel, control, &c); rc < 0) return rc;
-    const int count = static_cast<int>(c->lines.size());
-    if (index == -1) index = count;
-    if (index < 0 || index > count) return kErrBadIndex;
-    // A line feed inside the text starts further lines: the box stays line oriented.
-    std::vector<std::string> parts = SplitLines(line);
-    if (parts.empty()) parts.emplace_back();
-    if (index == count) {
-      for (std::string& p : parts) c->lines.push_back(std::move(p));
-    } else {
-      c->lines.insert(c->lines.begin() + index, std::make_move_iterator(parts.begin()),
-                      std::make_move_iterator(parts.end()));
-    }
-    TrimLines(c->lines, c->max_lines);
+    if (int rc = PutLine(*c, index, std::move(line)); rc < 0) return rc;
   }
   impl_->NotifyControl(panel, control);
   return kOk;

@@ -407,7 +407,9 @@ class Ui {
 
   // Text boxes.
   int AppendLine(int panel, int control, const std::string& line);
+  int AppendLine(int panel, int control, std::string&& line);
   int InsertLine(int panel, int control, int index, const std::string& line);
+  int InsertLine(int panel, int control, int index, std::string&& line);
   int GetLine(int panel, int control, int index, std::string* line) const;
   int LineCount(int panel, int control, int* count) const;
   int LineLength(int panel, int control, int index, int* length) const;

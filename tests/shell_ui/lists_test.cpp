@@ -212,6 +212,53 @@ TEST_F(ListTest, TextBoxIsLineOrientedAndTrimsItsOldestLines) {
   EXPECT_EQ(ui.AppendLine(p, kList, "no"), ui::kErrBadAttribute);
 }
 
+// A row handed over (moved) must land exactly as a copied one would.
+TEST_F(ListTest, MovedAndCopiedLinesSplitAlike) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"", {""}},
+      {"one", {"one"}},
+      {"a\nb", {"a", "b"}},
+      {"a\n", {"a"}},
+      {"\n", {""}},
+      {std::string(4096, 'v'), {std::string(4096, 'v')}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 16));
+    for (bool moved : {false, true}) {
+      ui.ResetTextBox(p, kTextBox, "");
+      std::string text = c.text;
+      ASSERT_EQ(moved ? ui.AppendLine(p, kTextBox, std::move(text))
+                      : ui.AppendLine(p, kTextBox, text),
+                ui::kOk);
+      if (!moved) {
+        EXPECT_EQ(text, c.text);
+      }
+      EXPECT_EQ(ui.ViewControl(p, kTextBox)->lines, c.lines);
+    }
+  }
+  std::string kept = "stays";
+  EXPECT_EQ(ui.InsertLine(p, kTextBox, 9, std::move(kept)), ui::kErrBadIndex);
+  EXPECT_EQ(ui.AppendLine(p, kList, std::string("no")), ui::kErrBadAttribute);
+}
+
+TEST_F(ListTest, LongFeedKeepsTheNewestLinesInOrder) {
+  ui.ResetTextBox(p, kTextBox, "header");
+  // A run table keeps its header and drops the oldest row as each new one comes.
+  for (int i = 0; i < 5000; ++i) {
+    std::string row = "row " + std::to_string(i);
+    ui.AppendLine(p, kTextBox, std::move(row));
+    if (i >= 40) ui.DeleteLines(p, kTextBox, 1, 1);
+  }
+  const auto lines = ui.ViewControl(p, kTextBox)->lines;
+  ASSERT_EQ(lines.size(), 41u);
+  EXPECT_EQ(lines.front(), "header");
+  for (int k = 1; k <= 40; ++k) EXPECT_EQ(lines[k], "row " + std::to_string(4959 + k));
+}
+
 // ---- graphs and strip charts --------------------------------------------------------------
 
 TEST_F(ListTest, PlotsHaveHandlesAndCanBeDeletedOneByOne) {
