@@ -601,13 +601,13 @@ std::vector<std::optional<double>> UserVariables(std::string_view formula) {
 }
 
 void ValueQuery(Exec& e, const Unit& u, const std::string& mnemonic, int suffix) {
-  const ValueSpec* spec = ValueModel::Find(mnemonic);
-  if (!spec) return e.Error(err::kUndefinedHeader, "Undefined header");
+  const ValueDef* def = ValueModel::Find(mnemonic);
+  if (!def) return e.Error(err::kUndefinedHeader, "Undefined header");
   if (!u.query) return e.Error(err::kUndefinedHeader, "Undefined header");
   bool malformed = false;
   std::optional<Range> range = ParseRange(u.params, malformed);
   // A single-value query of a half-wave array reads its latest sub-value.
-  if (suffix < 0 && !range && spec->shape == ValueShape::Array32) range = Range{31, 31};
+  if (suffix < 0 && !range && def->shape == ValueShape::Array32) range = Range{31, 31};
   if (malformed) return e.Error(err::kSyntax, "Syntax error");
   ValueInputs in;
   in.seconds = SecondsBetween(e.st.power_on, e.at.mono);
@@ -617,8 +617,8 @@ void ValueQuery(Exec& e, const Unit& u, const std::string& mnemonic, int suffix)
   in.variables = UserVariables(e.st.formula);
   std::vector<Word> words;
   // Without a channel a reading is that of the first one.
-  const int channel = suffix >= 0 ? suffix : (spec->address == ValueAddress::None ? 0 : 1);
-  const int rc = e.st.values.Evaluate(*spec, channel, range, in, words);
+  const int channel = suffix >= 0 ? suffix : (def->address == ValueAddress::None ? 0 : 1);
+  const int rc = e.st.values.Evaluate(*def, channel, range, in, words);
   if (rc == err::kHeaderSuffix) return e.Error(rc, "Header suffix out of range");
   if (rc == err::kParameterNotAllowed) return e.Error(rc, "Parameter not allowed");
   if (rc < 0) return e.Error(rc, "Data out of range");

@@ -13,19 +13,19 @@ bool Number(std::string_view text, long& v) {
 
 }  // namespace
 
-int ParseFault(std::string_view spec, Faults& faults) {
+int ParseFault(std::string_view text, Faults& faults) {
   long n = 0;
-  if (spec == "silent") {
+  if (text == "silent") {
     faults.silent = true;
-  } else if (spec == "wrong-opc") {
+  } else if (text == "wrong-opc") {
     faults.wrong_opc = true;
-  } else if (spec == "corrupt-header") {
+  } else if (text == "corrupt-header") {
     faults.corrupt_header = true;
-  } else if (spec == "short-block") {
+  } else if (text == "short-block") {
     faults.short_block = true;
-  } else if (spec.starts_with("drop-after=") && Number(spec.substr(11), n) && n <= 1000000000) {
+  } else if (text.starts_with("drop-after=") && Number(text.substr(11), n) && n <= 1000000000) {
     faults.drop_after_replies = static_cast<int>(n);
-  } else if (spec.starts_with("delay-ms=") && Number(spec.substr(9), n) && n <= 3600000) {
+  } else if (text.starts_with("delay-ms=") && Number(text.substr(9), n) && n <= 3600000) {
     faults.reply_delay = std::chrono::milliseconds(n);
   } else {
     return -1;

@@ -11,7 +11,7 @@ namespace sim {
 
 /// Adds one fault given as "silent", "wrong-opc", "corrupt-header", "short-block",
 /// "drop-after=N" or "delay-ms=N" to `faults`; -1 for anything else.
-int ParseFault(std::string_view spec, Faults& faults);
+int ParseFault(std::string_view text, Faults& faults);
 
 BlockDamage DamageOf(const Faults& faults);
 

@@ -37,7 +37,7 @@ using S = ValueShape;
 constexpr WordKind R = WordKind::Real;
 constexpr WordKind I = WordKind::Integer;
 
-const ValueSpec kValues[] = {
+const ValueDef kValues[] = {
     {"UTRMS", A::Display, S::Single, R, kUtrms}, {"UAC", A::Display, S::Single, R, kUac},
     {"UDC", A::Display, S::Single, R, kUdc},     {"UPP", A::Display, S::Single, R, kUpp},
     {"UREC", A::Display, S::Single, R, kUrec},   {"UCF", A::Display, S::Single, R, kUcf},
@@ -242,41 +242,41 @@ const ModelTraits& TraitsOf(Model model) { return kTraits[static_cast<int>(model
 
 ValueModel::ValueModel(Model model) : model_(model) {}
 
-const ValueSpec* ValueModel::Find(std::string_view mnemonic) {
-  for (const ValueSpec& v : kValues)
+const ValueDef* ValueModel::Find(std::string_view mnemonic) {
+  for (const ValueDef& v : kValues)
     if (mnemonic == v.mnemonic) return &v;
   return nullptr;
 }
 
-int ValueModel::Evaluate(const ValueSpec& spec, int channel, std::optional<Range> range,
+int ValueModel::Evaluate(const ValueDef& def, int channel, std::optional<Range> range,
                          const ValueInputs& in, std::vector<Word>& out) const {
   const ModelTraits& t = TraitsOf(model_);
   int limit = 0;
-  switch (spec.address) {
+  switch (def.address) {
     case ValueAddress::Display: limit = t.display; break;
     case ValueAddress::Analog: limit = t.analog_inputs; break;
     case ValueAddress::Digital: limit = t.digital_inputs; break;
     case ValueAddress::None: limit = 0; break;
   }
-  if (spec.address == ValueAddress::None ? channel != 0 : (channel < 1 || channel > limit))
+  if (def.address == ValueAddress::None ? channel != 0 : (channel < 1 || channel > limit))
     return err::kHeaderSuffix;
-  if (range && !NeedsRange(spec.shape)) return err::kParameterNotAllowed;
+  if (range && !NeedsRange(def.shape)) return err::kParameterNotAllowed;
 
   Range r{0, 0};
-  switch (spec.shape) {
+  switch (def.shape) {
     case ValueShape::Single: break;
     case ValueShape::Harmonic: r = range.value_or(Range{1, 1}); break;
     case ValueShape::Array32: r = range.value_or(Range{0, 31}); break;
     case ValueShape::Variable: r = range.value_or(Range{1, 1}); break;
   }
-  const int top = spec.shape == ValueShape::Harmonic ? kMaxOrder
-                  : spec.shape == ValueShape::Array32 ? 31
+  const int top = def.shape == ValueShape::Harmonic ? kMaxOrder
+                  : def.shape == ValueShape::Array32 ? 31
                                                       : 31;
-  if (NeedsRange(spec.shape) && (r.from < 0 || r.to > top || r.from > r.to))
+  if (NeedsRange(def.shape) && (r.from < 0 || r.to > top || r.from > r.to))
     return err::kDataOutOfRange;
 
   // Aggregate the member channels: sum channels add powers and average the levels.
-  const std::vector<int> members = channel > 0 && spec.address == ValueAddress::Display
+  const std::vector<int> members = channel > 0 && def.address == ValueAddress::Display
                                        ? Members(t, channel)
                                        : std::vector<int>{1};
   std::vector<ChannelSignal> sig;
@@ -309,7 +309,7 @@ int ValueModel::Evaluate(const ValueSpec& spec, int channel, std::optional<Range
     return Sample(current ? sig.front().i : sig.front().u);
   };
 
-  switch (spec.quantity) {
+  switch (def.quantity) {
     case kUtrms: real(urms); break;
     case kUac: real(mean([](const ChannelSignal& s) { return Rms(s.u, false); })); break;
     case kUdc: real(mean([](const ChannelSignal& s) { return s.u[0].rms; })); break;
@@ -368,7 +368,7 @@ int ValueModel::Evaluate(const ValueSpec& spec, int channel, std::optional<Range
     case kHsam:
       for (int k = r.from; k <= r.to; ++k) {
         const ChannelSignal& s = sig.front();
-        switch (spec.quantity) {
+        switch (def.quantity) {
           case kHiam: real(mean([&](const ChannelSignal& c) { return c.i[k].rms; })); break;
           case kHuam: real(mean([&](const ChannelSignal& c) { return c.u[k].rms; })); break;
           case kHiph: real(s.i[k].rms != 0.0 ? WrapDegrees(s.i[k].phase) : 0.0); break;
@@ -390,7 +390,7 @@ int ValueModel::Evaluate(const ValueSpec& spec, int channel, std::optional<Range
     case kFldc:
       for (int k = r.from; k <= r.to; ++k) {
         const double ripple = 1.0 + 0.002 * std::sin(2.0 * kPi * k / 32.0);
-        switch (spec.quantity) {
+        switch (def.quantity) {
           case kFlms: real(0.2 + 0.05 * std::sin(2.0 * kPi * k / 32.0)); break;
           case kFlrm: real(urms * ripple); break;
           case kFsrm: real(irms * ripple); break;

@@ -40,7 +40,7 @@ enum class ValueShape {
   Variable,  // one word per index of "(i:j)"
 };
 
-struct ValueSpec {
+struct ValueDef {
   const char* mnemonic;  // the query without channel digits and "?", e.g. "UTRMS"
   ValueAddress address;
   ValueShape shape;
@@ -68,11 +68,11 @@ class ValueModel {
   explicit ValueModel(Model model);
 
   /// The table entry of a mnemonic, or nullptr.
-  static const ValueSpec* Find(std::string_view mnemonic);
+  static const ValueDef* Find(std::string_view mnemonic);
 
   /// Fills `out` with the words of one query; a negative SCPI error number when the
   /// channel or range does not exist.
-  int Evaluate(const ValueSpec& spec, int channel, std::optional<Range> range,
+  int Evaluate(const ValueDef& def, int channel, std::optional<Range> range,
                const ValueInputs& in, std::vector<Word>& out) const;
 
  private:

@@ -18,49 +18,49 @@
 namespace visa {
 namespace {
 
-struct Spec {
+struct Conversion {
   std::string flags;
   int width = -1;
   int precision = -1;
   std::string length;
-  char conv = 0;
+  char letter = 0;
   bool suppress = false;  // scanf '*'
 };
 
 // Reads flags, width, precision and length after a '%'; `p` ends on the conversion.
-bool ParseSpec(const char*& p, Spec* spec, va_list* args, bool scanning) {
+bool ParseConversion(const char*& p, Conversion* conv, va_list* args, bool scanning) {
   if (scanning && *p == '*') {
-    spec->suppress = true;
+    conv->suppress = true;
     ++p;
   }
-  while (!scanning && std::strchr("-+ #0", *p) && *p) spec->flags.push_back(*p++);
+  while (!scanning && std::strchr("-+ #0", *p) && *p) conv->flags.push_back(*p++);
   if (*p == '*' && !scanning) {
-    spec->width = va_arg(*args, int);
+    conv->width = va_arg(*args, int);
     ++p;
   } else {
-    if (std::isdigit(static_cast<unsigned char>(*p))) spec->width = 0;
-    while (std::isdigit(static_cast<unsigned char>(*p))) spec->width = spec->width * 10 + (*p++ - '0');
+    if (std::isdigit(static_cast<unsigned char>(*p))) conv->width = 0;
+    while (std::isdigit(static_cast<unsigned char>(*p))) conv->width = conv->width * 10 + (*p++ - '0');
   }
   if (*p == '.' && !scanning) {
     ++p;
-    spec->precision = 0;
+    conv->precision = 0;
     if (*p == '*') {
-      spec->precision = va_arg(*args, int);
+      conv->precision = va_arg(*args, int);
       ++p;
     } else {
-      while (std::isdigit(static_cast<unsigned char>(*p))) spec->precision = spec->precision * 10 + (*p++ - '0');
+      while (std::isdigit(static_cast<unsigned char>(*p))) conv->precision = conv->precision * 10 + (*p++ - '0');
     }
   }
-  while (*p && std::strchr("hlLz", *p)) spec->length.push_back(*p++);
+  while (*p && std::strchr("hlLz", *p)) conv->length.push_back(*p++);
   if (!*p) return false;
-  spec->conv = *p;
+  conv->letter = *p;
   return true;
 }
 
-std::string PrintfPiece(const Spec& spec, const char* conv_with_length) {
-  std::string f = "%" + spec.flags;
-  if (spec.width >= 0) f += std::to_string(spec.width);
-  if (spec.precision >= 0) f += "." + std::to_string(spec.precision);
+std::string PrintfPiece(const Conversion& conv, const char* conv_with_length) {
+  std::string f = "%" + conv.flags;
+  if (conv.width >= 0) f += std::to_string(conv.width);
+  if (conv.precision >= 0) f += "." + std::to_string(conv.precision);
   return f + conv_with_length;
 }
 
@@ -90,41 +90,41 @@ ViStatus Format(const char* fmt, va_list* args, std::string& out, bool* ends_lin
       out.push_back('%');
       continue;
     }
-    Spec spec;
-    if (!ParseSpec(p, &spec, args, false)) return VI_ERROR_INV_FMT;
-    const std::string& len = spec.length;
-    switch (spec.conv) {
+    Conversion conv;
+    if (!ParseConversion(p, &conv, args, false)) return VI_ERROR_INV_FMT;
+    const std::string& len = conv.length;
+    switch (conv.letter) {
       case 'd':
       case 'i':
-        if (len == "ll") AppendFormatted(out, PrintfPiece(spec, "lld"), va_arg(*args, long long));
-        else if (len == "l") AppendFormatted(out, PrintfPiece(spec, "ld"), va_arg(*args, long));
-        else if (len == "z") AppendFormatted(out, PrintfPiece(spec, "zd"), va_arg(*args, long));
-        else if (len == "h") AppendFormatted(out, PrintfPiece(spec, "d"), static_cast<short>(va_arg(*args, int)));
-        else if (len == "hh") AppendFormatted(out, PrintfPiece(spec, "d"), static_cast<signed char>(va_arg(*args, int)));
-        else if (len.empty()) AppendFormatted(out, PrintfPiece(spec, "d"), va_arg(*args, int));
+        if (len == "ll") AppendFormatted(out, PrintfPiece(conv, "lld"), va_arg(*args, long long));
+        else if (len == "l") AppendFormatted(out, PrintfPiece(conv, "ld"), va_arg(*args, long));
+        else if (len == "z") AppendFormatted(out, PrintfPiece(conv, "zd"), va_arg(*args, long));
+        else if (len == "h") AppendFormatted(out, PrintfPiece(conv, "d"), static_cast<short>(va_arg(*args, int)));
+        else if (len == "hh") AppendFormatted(out, PrintfPiece(conv, "d"), static_cast<signed char>(va_arg(*args, int)));
+        else if (len.empty()) AppendFormatted(out, PrintfPiece(conv, "d"), va_arg(*args, int));
         else return VI_ERROR_INV_FMT;
         break;
       case 'u':
       case 'o':
       case 'x':
       case 'X': {
-        const char c[2] = {spec.conv, '\0'};
-        if (len == "ll") AppendFormatted(out, PrintfPiece(spec, (std::string("ll") + c).c_str()), va_arg(*args, unsigned long long));
-        else if (len == "l" || len == "z") AppendFormatted(out, PrintfPiece(spec, (std::string("l") + c).c_str()), va_arg(*args, unsigned long));
-        else if (len == "h") AppendFormatted(out, PrintfPiece(spec, c), static_cast<unsigned short>(va_arg(*args, unsigned)));
-        else if (len == "hh") AppendFormatted(out, PrintfPiece(spec, c), static_cast<unsigned char>(va_arg(*args, unsigned)));
-        else if (len.empty()) AppendFormatted(out, PrintfPiece(spec, c), va_arg(*args, unsigned));
+        const char c[2] = {conv.letter, '\0'};
+        if (len == "ll") AppendFormatted(out, PrintfPiece(conv, (std::string("ll") + c).c_str()), va_arg(*args, unsigned long long));
+        else if (len == "l" || len == "z") AppendFormatted(out, PrintfPiece(conv, (std::string("l") + c).c_str()), va_arg(*args, unsigned long));
+        else if (len == "h") AppendFormatted(out, PrintfPiece(conv, c), static_cast<unsigned short>(va_arg(*args, unsigned)));
+        else if (len == "hh") AppendFormatted(out, PrintfPiece(conv, c), static_cast<unsigned char>(va_arg(*args, unsigned)));
+        else if (len.empty()) AppendFormatted(out, PrintfPiece(conv, c), va_arg(*args, unsigned));
         else return VI_ERROR_INV_FMT;
         break;
       }
       case 'c':
         if (!len.empty()) return VI_ERROR_INV_FMT;
-        AppendFormatted(out, PrintfPiece(spec, "c"), va_arg(*args, int));
+        AppendFormatted(out, PrintfPiece(conv, "c"), va_arg(*args, int));
         break;
       case 's': {
         if (!len.empty()) return VI_ERROR_INV_FMT;
         const char* s = va_arg(*args, const char*);
-        AppendFormatted(out, PrintfPiece(spec, "s"), s ? s : "");
+        AppendFormatted(out, PrintfPiece(conv, "s"), s ? s : "");
         break;
       }
       case 'f':
@@ -133,9 +133,9 @@ ViStatus Format(const char* fmt, va_list* args, std::string& out, bool* ends_lin
       case 'E':
       case 'g':
       case 'G': {
-        const char c[3] = {spec.conv, '\0', '\0'};
-        if (len == "L") AppendFormatted(out, PrintfPiece(spec, (std::string("L") + c).c_str()), va_arg(*args, long double));
-        else if (len.empty() || len == "l") AppendFormatted(out, PrintfPiece(spec, c), va_arg(*args, double));
+        const char c[3] = {conv.letter, '\0', '\0'};
+        if (len == "L") AppendFormatted(out, PrintfPiece(conv, (std::string("L") + c).c_str()), va_arg(*args, long double));
+        else if (len.empty() || len == "l") AppendFormatted(out, PrintfPiece(conv, c), va_arg(*args, double));
         else return VI_ERROR_INV_FMT;
         break;
       }
@@ -322,11 +322,11 @@ ViStatus Scan(Scanner& in, const char* fmt, va_list* args) {
       continue;
     }
     const char* start = p++;
-    Spec spec;
-    if (!ParseSpec(p, &spec, args, true)) return VI_ERROR_INV_FMT;
+    Conversion conv;
+    if (!ParseConversion(p, &conv, args, true)) return VI_ERROR_INV_FMT;
     const std::size_t directive_len = static_cast<std::size_t>(p - start + 1);
-    const std::size_t max = spec.width > 0 ? static_cast<std::size_t>(spec.width) : static_cast<std::size_t>(-1);
-    switch (spec.conv) {
+    const std::size_t max = conv.width > 0 ? static_cast<std::size_t>(conv.width) : static_cast<std::size_t>(-1);
+    switch (conv.letter) {
       case 'd':
       case 'i':
       case 'u':
@@ -339,25 +339,25 @@ ViStatus Scan(Scanner& in, const char* fmt, va_list* args) {
       case 'G': {
         in.SkipSpace(true);
         std::string token;
-        while (token.size() < max && in.Peek() >= 0 && NumberChar(spec.conv, token, in.Peek()))
+        while (token.size() < max && in.Peek() >= 0 && NumberChar(conv.letter, token, in.Peek()))
           token.push_back(static_cast<char>(in.Next()));
         if (in.error() < 0 && token.empty()) return in.error();
-        const bool floating = std::strchr("feEgG", spec.conv) != nullptr;
+        const bool floating = std::strchr("feEgG", conv.letter) != nullptr;
         if (floating) {
           double v = 0;
           const char* b = token.data() + (!token.empty() && token[0] == '+' ? 1 : 0);
           const auto [end, ec] = std::from_chars(b, token.data() + token.size(), v);
           if (token.empty() || ec != std::errc() || end != token.data() + token.size())
             return Mismatch(start, directive_len);
-          if (spec.suppress) break;
-          if (spec.length == "L") *va_arg(*args, long double*) = v;
-          else if (spec.length == "l") *va_arg(*args, double*) = v;
+          if (conv.suppress) break;
+          if (conv.length == "L") *va_arg(*args, long double*) = v;
+          else if (conv.length == "l") *va_arg(*args, double*) = v;
           else *va_arg(*args, float*) = static_cast<float>(v);
         } else {
-          const int base = spec.conv == 'i' ? 0 : spec.conv == 'o' ? 8 : spec.conv == 'x' ? 16 : 10;
+          const int base = conv.letter == 'i' ? 0 : conv.letter == 'o' ? 8 : conv.letter == 'x' ? 16 : 10;
           long long v = 0;
           if (!ParseInteger(token, base, &v)) return Mismatch(start, directive_len);
-          if (!spec.suppress) AssignInteger(spec.length, args, v);
+          if (!conv.suppress) AssignInteger(conv.length, args, v);
         }
         break;
       }
@@ -365,7 +365,7 @@ ViStatus Scan(Scanner& in, const char* fmt, va_list* args) {
       case '[': {
         std::string set;
         bool negate = false;
-        if (spec.conv == '[') {
+        if (conv.letter == '[') {
           ++p;
           if (*p == '^') {
             negate = true;
@@ -379,10 +379,10 @@ ViStatus Scan(Scanner& in, const char* fmt, va_list* args) {
         }
         std::string token;
         while (token.size() < max && in.Peek() >= 0 &&
-               (spec.conv == 's' ? !std::isspace(in.Peek()) : InList(set, negate, in.Peek())))
+               (conv.letter == 's' ? !std::isspace(in.Peek()) : InList(set, negate, in.Peek())))
           token.push_back(static_cast<char>(in.Next()));
         if (token.empty()) return in.error() < 0 ? in.error() : Mismatch(start, directive_len);
-        if (!spec.suppress) {
+        if (!conv.suppress) {
           char* dst = va_arg(*args, char*);
           std::memcpy(dst, token.data(), token.size());
           dst[token.size()] = '\0';
@@ -390,8 +390,8 @@ ViStatus Scan(Scanner& in, const char* fmt, va_list* args) {
         break;
       }
       case 'c': {
-        const std::size_t n = spec.width > 0 ? static_cast<std::size_t>(spec.width) : 1;
-        char* dst = spec.suppress ? nullptr : va_arg(*args, char*);
+        const std::size_t n = conv.width > 0 ? static_cast<std::size_t>(conv.width) : 1;
+        char* dst = conv.suppress ? nullptr : va_arg(*args, char*);
         for (std::size_t i = 0; i < n; ++i) {
           const int c = in.Next();
           if (c < 0) return in.error() < 0 ? in.error() : Mismatch(start, directive_len);
@@ -401,13 +401,13 @@ ViStatus Scan(Scanner& in, const char* fmt, va_list* args) {
       }
       case 't':
       case 'T': {
-        if (spec.conv == 'T') in.IgnoreTermchar();
+        if (conv.letter == 'T') in.IgnoreTermchar();
         std::string token;
         for (int c; (c = in.Next()) >= 0;) {
           if (token.size() < max) token.push_back(static_cast<char>(c));
         }
         if (in.error() < 0) return in.error();
-        if (!spec.suppress) {
+        if (!conv.suppress) {
           char* dst = va_arg(*args, char*);
           std::memcpy(dst, token.data(), token.size());
           dst[token.size()] = '\0';
@@ -415,7 +415,7 @@ ViStatus Scan(Scanner& in, const char* fmt, va_list* args) {
         break;
       }
       case 'n':
-        if (!spec.suppress) *va_arg(*args, int*) = in.consumed();
+        if (!conv.suppress) *va_arg(*args, int*) = in.consumed();
         break;
       case 'b':
       case 'B':

@@ -13,13 +13,13 @@ namespace sim {
 namespace {
 
 double One(const ValueModel& m, const char* mnemonic, int channel, double seconds = 12.0) {
-  const ValueSpec* spec = ValueModel::Find(mnemonic);
-  EXPECT_NE(spec, nullptr) << mnemonic;
-  if (!spec) return NAN;
+  const ValueDef* def = ValueModel::Find(mnemonic);
+  EXPECT_NE(def, nullptr) << mnemonic;
+  if (!def) return NAN;
   ValueInputs in;
   in.seconds = seconds;
   std::vector<Word> w;
-  EXPECT_EQ(m.Evaluate(*spec, channel, std::nullopt, in, w), 0) << mnemonic;
+  EXPECT_EQ(m.Evaluate(*def, channel, std::nullopt, in, w), 0) << mnemonic;
   if (w.size() != 1) return NAN;
   return w[0].kind == WordKind::Integer ? w[0].integer : w[0].real;
 }
@@ -75,7 +75,7 @@ TEST(Values, ReadingsMoveSlowlyWithTime) {
 
 TEST(Values, HarmonicsAreTheRmsParts) {
   const ValueModel m(Model::VARO4);
-  const ValueSpec* h = ValueModel::Find("HUAM");
+  const ValueDef* h = ValueModel::Find("HUAM");
   ASSERT_NE(h, nullptr);
   std::vector<Word> w;
   ASSERT_EQ(m.Evaluate(*h, 1, Range{0, 99}, {}, w), 0);
@@ -87,13 +87,13 @@ TEST(Values, HarmonicsAreTheRmsParts) {
 
 std::vector<double> PerOrder(const ValueModel& m, const char* mnemonic, int channel,
                            double seconds) {
-  const ValueSpec* spec = ValueModel::Find(mnemonic);
-  EXPECT_NE(spec, nullptr) << mnemonic;
-  if (!spec) return {};
+  const ValueDef* def = ValueModel::Find(mnemonic);
+  EXPECT_NE(def, nullptr) << mnemonic;
+  if (!def) return {};
   ValueInputs in;
   in.seconds = seconds;
   std::vector<Word> w;
-  EXPECT_EQ(m.Evaluate(*spec, channel, Range{0, 99}, in, w), 0) << mnemonic;
+  EXPECT_EQ(m.Evaluate(*def, channel, Range{0, 99}, in, w), 0) << mnemonic;
   std::vector<double> v;
   for (const Word& x : w) v.push_back(x.real);
   return v;
