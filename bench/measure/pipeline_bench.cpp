@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "base/process_memory.h"
 #include "measure/reply.h"
 #include "measure/startup.h"
 #include "shell/ui/headless.h"
@@ -83,14 +84,6 @@ void Pipeline(benchmark::State& bench) {
                                                   benchmark::Counter::kIsRate);
 }
 
-long PeakRssKb() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
-  return -1;
-}
-
 // Peak memory must not grow with the length of a run: the table, the plot buffer and
 // the row texts are bounded, the rows go to the file.
 int Memory(int n) {
@@ -105,9 +98,9 @@ int Memory(int n) {
       std::fprintf(stderr, "reading %d failed\n", i);
       return 1;
     }
-    if (i == 10000) at10k = PeakRssKb();
+    if (i == 10000) at10k = base::PeakRssKb();
   }
-  const long at100k = PeakRssKb();
+  const long at100k = base::PeakRssKb();
   std::printf("values per reading  %d\n", n);
   std::printf("VmHWM at 10000      %ld kB\n", at10k);
   std::printf("VmHWM at 100000     %ld kB\n", at100k);

@@ -29,6 +29,7 @@
 #include <utility>
 
 #include "base/clock.h"
+#include "base/process_memory.h"
 #include "config/config_state.h"
 #include "resources/quenda_uir.h"
 #include "measure/reply.h"
@@ -62,15 +63,6 @@ class LoggingOperator final : public ui::Operator {
     return 0;
   }
 };
-
-// Peak resident memory in kB so far, from the kernel's account of this process.
-long PeakRssKb() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
-  return -1;
-}
 
 void Settle(qtui::Renderer& r) {
   for (int i = 0; i < 4; ++i) {
@@ -229,7 +221,7 @@ int main(int argc, char** argv) {
   QObject::connect(&renderer, &qtui::Renderer::PanelShown, [&](int panel) {
     if (startup_ms < 0 && panel == state->panels.panelPar2 && panel != 0) {
       startup_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-      startup_rss = PeakRssKb();
+      startup_rss = base::PeakRssKb();
     }
   });
   if (measure::StartQuenda(model, *state) != 0) {
