@@ -19,6 +19,7 @@
 #include "driver/ortellVAROX.h"
 #include "sim/analyzer.h"
 #include "tests/driver/scripted_peer.h"
+#include "tests/support/sim_child.h"
 #include "visa/visa_config.h"
 
 namespace driver {
@@ -34,45 +35,6 @@ std::string RouteName(const testing::TestParamInfo<Route>& info) {
   }
 }
 
-// quenda-sim as a child; its first line tells where it listens.
-class SimProcess {
- public:
-  SimProcess(const std::vector<std::string>& args) {
-    int out[2];
-    if (::pipe(out) != 0) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::dup2(out[1], 1);
-      ::close(out[0]);
-      std::vector<char*> argv;
-      std::string path = QUENDA_SIM_PATH;
-      argv.push_back(path.data());
-      std::vector<std::string> copy = args;
-      for (std::string& a : copy) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      ::execv(path.c_str(), argv.data());
-      ::_exit(127);
-    }
-    ::close(out[1]);
-    std::string line;
-    char c;
-    while (::read(out[0], &c, 1) == 1 && c != '\n') line += c;
-    ::close(out[0]);
-    banner_ = line;
-  }
-  ~SimProcess() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  const std::string& banner() const { return banner_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string banner_;
-};
-
 class SimContract : public testing::TestWithParam<Route> {
  protected:
   void SetUp() override {
@@ -87,14 +49,11 @@ class SimContract : public testing::TestWithParam<Route> {
       clock_ = &skip_;
       const bool pty = GetParam() == Route::Pty;
       const std::string link = testing::TempDir() + "driver_sim_pty_" + std::to_string(::getpid());
-      sim_ = std::make_unique<SimProcess>(pty ? std::vector<std::string>{"--pty", link, "--log", log_}
-                                              : std::vector<std::string>{"--tcp", "0", "--log", log_});
-      std::string target = link;
-      if (!pty) {
-        const auto at = sim_->banner().find("tcp 127.0.0.1:");
-        ASSERT_NE(at, std::string::npos) << sim_->banner();
-        target = "tcp:127.0.0.1:" + sim_->banner().substr(at + 14);
-      }
+      sim_ = std::make_unique<test_support::SimChild>(
+          QUENDA_SIM_PATH, pty ? std::vector<std::string>{"--pty", link, "--log", log_}
+                               : std::vector<std::string>{"--tcp", "0", "--log", log_});
+      const std::string target = pty ? link : sim_->TcpTarget();
+      ASSERT_FALSE(target.empty()) << sim_->banner();
       visa::LoadAliasText("ASRL3::INSTR = " + target + "\n");
     }
     driver_ = std::make_unique<ortellVAROX>(*clock_, [this](const std::string& t, const std::string& x) {
@@ -133,7 +92,7 @@ class SimContract : public testing::TestWithParam<Route> {
   base::FakeClock fake_;
   driver_test::SkipClock skip_;
   base::Clock* clock_ = nullptr;
-  std::unique_ptr<SimProcess> sim_;
+  std::unique_ptr<test_support::SimChild> sim_;
   std::unique_ptr<ortellVAROX> driver_;
   std::string popups_;
   std::string log_;

@@ -19,6 +19,7 @@
 #include "measure/session_init.h"
 #include "shell/ui/headless.h"
 #include "tests/measure_run/run_fixture.h"
+#include "tests/support/sim_child.h"
 #include "visa/visa_config.h"
 
 namespace {
@@ -56,39 +57,6 @@ class ShortWaitClock final : public base::Clock {
   Duration ahead_{0};
 };
 
-/// quenda-sim as a child process; the first line it prints tells where it listens.
-class SimChild {
- public:
-  explicit SimChild(std::vector<std::string> args) {
-    args.insert(args.begin(), QUENDA_SIM_PATH);
-    int out[2];
-    if (::pipe(out) != 0) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::dup2(out[1], STDOUT_FILENO);
-      ::close(out[0]);
-      std::vector<char*> argv;
-      for (std::string& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      ::execv(argv[0], argv.data());
-      ::_exit(127);
-    }
-    ::close(out[1]);
-    for (char c; ::read(out[0], &c, 1) == 1 && c != '\n';) banner_ += c;
-    ::close(out[0]);
-  }
-  ~SimChild() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGTERM);
-    ::waitpid(pid_, nullptr, 0);
-  }
-  const std::string& banner() const { return banner_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string banner_;
-};
-
 enum class Route { Pty, Tcp };
 
 class RunOverLink : public ::testing::TestWithParam<Route> {
@@ -106,13 +74,10 @@ class RunOverLink : public ::testing::TestWithParam<Route> {
     } else {
       args.insert(args.end(), {"--tcp", "0"});
     }
-    sim = std::make_unique<SimChild>(args);
-    std::string target = (dir / "tty").string();
-    if (GetParam() == Route::Tcp) {
-      const std::size_t at = sim->banner().find("tcp 127.0.0.1:");
-      ASSERT_NE(at, std::string::npos) << sim->banner();
-      target = "tcp:127.0.0.1:" + sim->banner().substr(at + 14);
-    }
+    sim = std::make_unique<test_support::SimChild>(QUENDA_SIM_PATH, args);
+    const std::string target =
+        GetParam() == Route::Pty ? (dir / "tty").string() : sim->TcpTarget();
+    ASSERT_FALSE(target.empty()) << sim->banner();
     visa::ResetForTests();
     visa::SetClock(clock);
     visa::LoadAliasText("ASRL1::INSTR = " + target + "\n");
@@ -145,7 +110,7 @@ class RunOverLink : public ::testing::TestWithParam<Route> {
   ui::ScriptedOperator op;
   ui::Ui ui{clock, op};
   measure::State state;
-  std::unique_ptr<SimChild> sim;
+  std::unique_ptr<test_support::SimChild> sim;
   std::unique_ptr<run_test::WorkDir> work;
   fs::path dir;
 };
