@@ -181,6 +181,11 @@ TEST_F(PtyTest, ResetHandshakeRightAfterADeviceClear) {
       }
       HostDeviceClear(host_);
       if (!c.served_during_clear) Serve();
+      // As the driver pauses after a clear, let it take effect before the next command:
+      // a busy machine may hand the server the command before the clear's notice.
+      if (c.pending)
+        for (int i = 0; i < 500 && analyzer_->Continuous(); ++i)
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
       Send(host_, "*RST;*OPC?\n");
       ASSERT_EQ(ReadLine(host_), "1\n") << "round " << round;
       // The reset was executed whole, and nothing of the clear reached the parser.
