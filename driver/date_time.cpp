@@ -1,6 +1,5 @@
 #include "driver/date_time.h"
 
-#include <cstdio>
 
 namespace driver {
 namespace {
@@ -20,16 +19,30 @@ int CompareFields(const int (&have)[3], const int (&want)[3]) {
   return 0;
 }
 
+/// The `digits` lowest hexadecimal digits of `field`, lower case, as "%0*x" prints them;
+/// returns the end. Every run row prints a date and a time, so no printf here.
+char* PutHex(char* p, std::uint32_t field, int digits) {
+  for (int i = digits - 1; i >= 0; --i) *p++ = "0123456789abcdef"[(field >> (4 * i)) & 0xFu];
+  return p;
+}
+
 }  // namespace
 
 // Each packed byte prints as its hexadecimal digits, which are its decimal digits.
 void LongVARO2Date(char text[kDateTextSize], std::uint32_t word) {
-  std::snprintf(text, kDateTextSize, "%02x-%02x-%04x", word & 0xFFu, (word >> 8) & 0xFFu, (word >> 16) & 0xFFFFu);
+  char* p = PutHex(text, word, 2);
+  *p++ = '-';
+  p = PutHex(p, word >> 8, 2);
+  *p++ = '-';
+  *PutHex(p, word >> 16, 4) = '\0';
 }
 
 void LongVARO2Time(char text[kTimeTextSize], std::uint32_t word) {
-  std::snprintf(text, kTimeTextSize, "%02x:%02x:%02x", (word >> 24) & 0xFFu, (word >> 16) & 0xFFu,
-                (word >> 8) & 0xFFu);
+  char* p = PutHex(text, word >> 24, 2);
+  *p++ = ':';
+  p = PutHex(p, word >> 16, 2);
+  *p++ = ':';
+  *PutHex(p, word >> 8, 2) = '\0';
 }
 
 std::string LongVARO2Date(std::uint32_t word) {

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <cstring>
 
 #include "config/signal_list.h"
 #include "resources/quenda_uir.h"
@@ -52,6 +54,30 @@ std::string HeaderLine(const AsParam& a, const config::SignalList& list) {
   return line;
 }
 
+namespace {
+
+/// Every "." of `line` made ",", eight bytes at a time: a row of 5000 values has 65,000
+/// bytes to look at.
+void PointsToCommas(char* p, std::size_t n) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t x;
+    std::memcpy(&x, p + i, 8);
+    const std::uint64_t t = x ^ (kOnes * '.');
+    // 0x80 in exactly the bytes where t is zero, with no carry between bytes.
+    const std::uint64_t zero = ~(((t & kLow7) + kLow7) | t | kLow7);
+    if (zero == 0) continue;
+    x ^= (zero >> 7) * ('.' ^ ',');
+    std::memcpy(p + i, &x, 8);
+  }
+  for (; i < n; ++i)
+    if (p[i] == '.') p[i] = ',';
+}
+
+}  // namespace
+
 void DataLine(const AsParam& a, std::string_view date, std::string_view time,
               const std::string_view* values, int count, std::string* out) {
   const char sep = static_cast<char>(a.separator);
@@ -63,19 +89,18 @@ void DataLine(const AsParam& a, std::string_view date, std::string_view time,
   // place of the line feed.
   line.resize(std::max<std::size_t>(size, 1));
   char* p = line.data();
-  // Every "." of the line becomes ",", the separator's own included.
-  const char gap = sep == '.' ? ',' : sep;
-  auto put = [&p, gap](std::string_view text) {
-    const char* from = text.data();
-    for (std::size_t k = 0; k < text.size(); ++k) p[k] = from[k] == '.' ? ',' : from[k];
+  auto put = [&p, sep](std::string_view text) {
+    std::memcpy(p, text.data(), text.size());
     p += text.size();
-    *p++ = gap;
+    *p++ = sep;
   };
   if (stamp) {
     put(date);
     put(time);
   }
   for (int i = 0; i < count; ++i) put(values[i]);
+  // Every "." of the line becomes ",", the separator's own included.
+  PointsToCommas(line.data(), line.size());
   line.back() = '\n';
 }
 

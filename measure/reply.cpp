@@ -109,13 +109,6 @@ bool GateReading(const AsParam& a, int* running, double value) {
   return *running == 1;
 }
 
-void AppendColumn(std::string* line, std::string_view text) {
-  const std::size_t at = line->size();
-  const std::size_t width = std::max(text.size(), static_cast<std::size_t>(kColumnWidth));
-  line->resize(at + width, ' ');
-  std::memcpy(line->data() + at, text.data(), text.size());
-}
-
 ReplyReader::ReplyReader(ui::Ui& ui, State& s, const AsParam& settings)
     : ui_(ui), s_(s), a_(settings), hwelle_(s.hwelle), cycle_(s.config.meas_param0.cycle) {
   words_ = s.numbytes + 4;
@@ -127,12 +120,10 @@ ReplyReader::ReplyReader(ui::Ui& ui, State& s, const AsParam& settings)
     offset_[i] = at;
     at += i < static_cast<int>(s.item_num.size()) ? s.item_num[i] : 1;
   }
-  texts_.resize(static_cast<std::size_t>(s.number0) * kValueTextSize);
   views_.resize(s.number0);
   plot_row_.resize(s.number0);
-  // A table line: date, time and one column per value, each at least a column wide.
-  table_line_.reserve(static_cast<std::size_t>(s.number0 + 2) * (kValueTextSize + 1));
-  log_line_.reserve(table_line_.capacity());
+  table_line_.reserve(TableLineRoom());
+  log_line_.reserve(TableLineRoom());
 }
 
 int ReplyReader::Read(int* byte_count) {
@@ -236,17 +227,22 @@ void ReplyReader::LogRows(const double* values, const RunRecord& record, LogFile
   const int rows = a.mode == config::kModeFlicker && hwelle_ == 1 ? 32 : 1;
   const bool saving = a.data_file == 1 && file != nullptr;
   for (int j = 0; j < rows; ++j) {
-    table_line_.clear();
-    AppendColumn(&table_line_, date);
-    AppendColumn(&table_line_, time);
+    // The values are formatted straight into their columns: the line is first all
+    // spaces, with room for the longest text of every value.
+    table_line_.assign(TableLineRoom(), ' ');
+    char* const line = table_line_.data();
+    std::memcpy(line, date, std::strlen(date));
+    std::memcpy(line + kColumnWidth, time, std::strlen(time));
+    std::size_t at = 2 * kColumnWidth;
     for (int i = 0; i < s_.number0; ++i) {
       const bool array = i < static_cast<int>(s_.item_num.size()) && s_.item_num[i] == 32;
       const double v = values[4 + offset_[i] + (array ? j : 0)];
       plot_row_[i] = static_cast<float>(v);
-      char* text = texts_.data() + static_cast<std::size_t>(i) * kValueTextSize;
-      views_[i] = std::string_view(text, FormatValue(v, text));
-      AppendColumn(&table_line_, views_[i]);
+      const int length = FormatValue(v, line + at);
+      views_[i] = std::string_view(line + at, static_cast<std::size_t>(length));
+      at += std::max(length, kColumnWidth);
     }
+    table_line_.resize(at);
     const bool trim = shown_ > kPlotRows - 1;
     s_.graph_buf.With([&](std::deque<std::vector<double>>& buf) {
       // The oldest row leaves as the new one comes; its storage carries the new row.
@@ -269,11 +265,10 @@ void ReplyReader::LogRows(const double* values, const RunRecord& record, LogFile
     int lines = 0;
     ui_.LineCount(main, res::main_panel::kDataTable, &lines);
     if (lines < kTableMaxLines) {
-      // The row moves into the table; the next one gets storage of the same size.
-      const std::size_t size = table_line_.size();
+      // The row moves into the table; the next one gets storage of its own.
       ui_.AppendLine(main, res::main_panel::kDataTable, std::move(table_line_));
       table_line_.clear();
-      table_line_.reserve(size);
+      table_line_.reserve(TableLineRoom());
     } else if (lines == kTableMaxLines) {
       ui_.AppendLine(main, res::main_panel::kDataTable,
                      "Maximum number of " + std::to_string(kTableMaxLines) + " lines reached!");

@@ -64,6 +64,11 @@ class ReplyReader {
  private:
   int Read(int* byte_count);
   void LogRows(const double* values, const RunRecord& record, LogFile* file);
+  /// A data-table line: date, time and one column per value, with room for the longest
+  /// text of each.
+  std::size_t TableLineRoom() const {
+    return 2 * kColumnWidth + static_cast<std::size_t>(s_.number0 + 1) * kValueTextSize;
+  }
 
   ui::Ui& ui_;
   State& s_;
@@ -74,8 +79,7 @@ class ReplyReader {
   std::vector<std::uint8_t> raw_;
   std::vector<double> fresh_;
   std::vector<int> offset_;  // first value word of each item
-  std::vector<char> texts_;  // one formatted value per item
-  std::vector<std::string_view> views_;
+  std::vector<std::string_view> views_;  // the value texts in the table line
   std::vector<double> plot_row_;
   std::string table_line_, log_line_;
   // Combination state of the run.
@@ -86,8 +90,5 @@ class ReplyReader {
   int shown_ = 0;
   int last_error_ = 0;
 };
-
-/// Pads `text` with spaces to one data-table column (a longer text is kept whole).
-void AppendColumn(std::string* line, std::string_view text);
 
 }  // namespace measure

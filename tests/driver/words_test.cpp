@@ -28,6 +28,7 @@ TEST(DateTimeWords, TextShowsPackedDigits) {
       {0x00000000u, "00-00-0000", "00:00:00"},
       // Not decimal: still bounded to the fixed width.
       {0xFFFFFFFFu, "ff-ff-ffff", "ff:ff:ff"},
+      {0xA5B6C7D8u, "d8-c7-a5b6", "a5:b6:c7"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.word);

@@ -170,6 +170,27 @@ TEST(DataLine, IsByteExact) {
             "3,400000e+38;1,401298e-45;0,000000e+00\n");
 }
 
+// Points sit at every offset of the line, in texts of every length, so none is missed
+// by the word-wise conversion.
+TEST(DataLine, MakesEveryPointACommaWhereverItFalls) {
+  std::vector<std::string> texts;
+  std::string expected = "17-05-2006;09:30:00;";
+  for (int n = 0; n < 40; ++n) {
+    std::string text;
+    for (int k = 0; k < n; ++k) text += (k * 7 + n) % 3 == 0 ? '.' : static_cast<char>('a' + k % 26);
+    texts.push_back(text);
+    for (char& c : text)
+      if (c == '.') c = ',';
+    expected += text + ";";
+  }
+  expected.back() = '\n';
+  std::vector<std::string_view> views(texts.begin(), texts.end());
+  std::string out;
+  measure::DataLine(Logging(';', 1, 1), "17-05-2006", "09:30:00", views.data(),
+                    static_cast<int>(views.size()), &out);
+  EXPECT_EQ(out, expected);
+}
+
 TEST(DataLine, IgnoresTheProcessLocale) {
   const char* set = std::setlocale(LC_ALL, "de_DE.UTF-8");
   if (set == nullptr) set = std::setlocale(LC_ALL, "fr_FR.UTF-8");
