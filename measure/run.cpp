@@ -52,11 +52,16 @@ class RunLog {
       ++index_;
     }
     if (line_ != 0 || index_ == 0) return;
-    file_.Close();
+    Close();
     const std::string name = ClaimLogFileName(s_, base_, number_ + 1, &number_);
     file_.Create(name);
     ui_.SetValue(s_.panels.panelHandle, mp::kFileName, name);
     if (a_.header_line == 1) file_.Write(header_);
+    ReportLogFailure(ui_, file_);
+  }
+  /// Writes out the rows still queued; a failure found only now is reported too.
+  void Close() {
+    file_.Close();
     ReportLogFailure(ui_, file_);
   }
 
@@ -167,6 +172,8 @@ int DataAquisition1(ui::Ui& ui, State& s, const AsParam& a, std::shared_ptr<cons
       break;
     }
   }
+  // Every row received is in the file before the session closes, whatever ended the run.
+  log.Close();
   if (!ended) return 0;
   s.VAROX_start = 0;
   // The close touches the tables the timer reads, so it runs on the UI thread.
@@ -225,8 +232,9 @@ int StartMeasure(ui::Ui& ui, State& s) {
     RunRecord record;
     ReplyReader reader(ui, s, a);
     const int rc = reader.ReadAndPlaceData(values.data(), &record, a.data_file == 1 ? &file : nullptr);
+    file.Close();
+    ReportLogFailure(ui, file);
     if (rc < 0) {
-      file.Close();
       s.VAROX_start = 0;
       ui.MessagePopup("Error", "No return data\nError " + std::to_string(rc));
       CloseVAROSession(ui, s, 0);

@@ -196,6 +196,8 @@ void CreateFirstLogFile(ui::Ui& ui, State& s) {
   LogFile file;
   file.Create(s.first_log_file);
   file.Write(HeaderLine(s.as_param, s.config.signals));
+  // The run reads the header back from the file.
+  file.Close();
   ReportLogFailure(ui, file);
 }
 
