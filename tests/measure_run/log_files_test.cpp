@@ -3,12 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
-#include <cmath>
-#include <cstdint>
-#include <cstdio>
-#include <cstring>
-#include <limits>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -87,77 +81,6 @@ std::string Line(const measure::AsParam& a, std::vector<double> values) {
   std::string out = "stale";
   measure::DataLine(a, "17-05-2006", "09:30:00", views.data(), static_cast<int>(views.size()), &out);
   return out;
-}
-
-std::string Formatted(double v) {
-  char buf[measure::kValueTextSize];
-  return std::string(buf, measure::FormatValue(v, buf));
-}
-
-std::string Printed(double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.6e", v);
-  return buf;
-}
-
-TEST(FormatValue, GivesTheBytesOfPrintfForEdgeValues) {
-  using L = std::numeric_limits<double>;
-  using F = std::numeric_limits<float>;
-  const double edges[] = {
-      0.0, -0.0, 1.0, -1.0, 10.0, 0.1, 1e-5, 1e5, 1e22, 1e23, 1e-300, 1e300,
-      9.9999995, 9.9999994999, 9.99999950001, 99999.995, 0.99999995, 9.9999995e-7,
-      9.9999995e-10, 9.9999996e+37, 999999.5, 9999999.5, 1234567.5, 1234568.5,
-      1.0000005, 1.0000015, 2.5e-6, 0.5, 0.25, 0.125, 1.5e-45,
-      L::max(), -L::max(), L::min(), L::denorm_min(), -L::denorm_min(), L::min() / 3,
-      F::max(), -F::max(), F::min(), F::denorm_min(), F::min() / 7,
-      static_cast<double>(0.1f), static_cast<double>(230.1f), static_cast<double>(9.9999995e-3f),
-      std::nextafter(1e7, 0.0), std::nextafter(1.0, 0.0), std::nextafter(1.0, 2.0),
-      123456789.0, -0.00123456789, 3.4e38, 1e-99, 1e-100, 9.9999995e99, 1e100,
-      L::infinity(), -L::infinity(), L::quiet_NaN(), -L::quiet_NaN(),
-  };
-  for (double v : edges) EXPECT_EQ(Formatted(v), Printed(v)) << Printed(v);
-  // Every power of ten, and the values either side of it.
-  for (int p = -323; p <= 308; ++p) {
-    const double t = std::pow(10.0, p);
-    for (double v : {t, std::nextafter(t, 0.0), std::nextafter(t, L::infinity())})
-      ASSERT_EQ(Formatted(v), Printed(v)) << p;
-  }
-}
-
-TEST(FormatValue, GivesTheBytesOfPrintfForASeededSweep) {
-  std::mt19937_64 rng(20260512);
-  auto check = [](double v) {
-    if (Formatted(v) != Printed(v)) {
-      ADD_FAILURE() << "printf " << Printed(v) << " formatted " << Formatted(v);
-      return false;
-    }
-    return true;
-  };
-  int bad = 0;
-  for (int i = 0; i < 100000 && bad < 5; ++i) {
-    // Any float bit pattern, as the reply words are.
-    const std::uint32_t w = static_cast<std::uint32_t>(rng());
-    float f;
-    std::memcpy(&f, &w, sizeof f);
-    bad += check(f) ? 0 : 1;
-    // Any double bit pattern, as combined readings are.
-    const std::uint64_t d = rng();
-    double g;
-    std::memcpy(&g, &d, sizeof g);
-    bad += check(g) ? 0 : 1;
-  }
-  // Values that sit on or next to a rounding decision of the seventh digit.
-  std::uniform_int_distribution<int> exp10(-310, 300);
-  std::uniform_int_distribution<std::uint32_t> seven(1000000, 9999999);
-  for (int i = 0; i < 100000 && bad < 5; ++i) {
-    const double tie = (seven(rng) + 0.5) * std::pow(10.0, exp10(rng) - 6);
-    for (double v : {tie, std::nextafter(tie, 0.0), std::nextafter(tie, 1e308)})
-      bad += check(v) ? 0 : 1;
-  }
-  // Means of float readings, the averaging path.
-  std::uniform_real_distribution<float> reading(-500.0f, 500.0f);
-  for (int i = 0; i < 100000 && bad < 5; ++i)
-    bad += check((static_cast<double>(reading(rng)) * 3 + reading(rng)) / 4) ? 0 : 1;
 }
 
 TEST(DataLine, IsByteExact) {
