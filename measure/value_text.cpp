@@ -1,5 +1,6 @@
 #include "measure/value_text.h"
 
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -17,29 +18,56 @@ int CopyText(const char* text, char* out) {
   return n;
 }
 
-/// 10^p for p in [-kTenSpan, kTenSpan] as a 64-bit mantissa with its top bit set and a
-/// binary exponent: 10^p ~ mant * 2^shift, off by less than one unit of the mantissa.
 __extension__ typedef unsigned __int128 U128;
 
+/// 10^p for p in [-kTenSpan, kTenSpan] as a 64-bit mantissa with its top bit set and a
+/// binary exponent: 10^p ~ mant * 2^shift, off by less than one unit of the mantissa.
 constexpr int kTenSpan = 340;
 struct Ten {
   std::uint64_t mant;
   int shift;
 };
-[[gnu::noinline]] const Ten* BuildPowersOfTen() {
-  static Ten table[2 * kTenSpan + 1];
+
+/// What a value with its mantissa moved up to bit 63 needs from its octave
+/// [2^top, 2^(top + 1)): the octave starts in decade e10 = floor(top * log10 2) and
+/// reaches into the next one from `limit` on (the mantissa of the power of ten there),
+/// if at all. For each of the two: the mantissa of 10^(6 - decade) and the fraction bits
+/// of the product's high word.
+struct Octave {
+  std::uint64_t limit;
+  std::uint64_t mant[2];
+  std::int16_t frac_bits[2];
+  std::int16_t e10;
+};
+constexpr int kLowestTop = -1074, kHighestTop = 1023;
+
+[[gnu::noinline]] const Octave* BuildOctaves() {
+  static Ten tens[2 * kTenSpan + 1];
   char text[16];
   for (int p = -kTenSpan; p <= kTenSpan; ++p) {
     std::snprintf(text, sizeof text, "1e%d", p);  // no decimal point: locale-proof
     int e = 0;
     const long double f = std::frexp(std::strtold(text, nullptr), &e);  // [0.5, 1)
-    table[p + kTenSpan] = {static_cast<std::uint64_t>(std::ldexp(f, 64)), e - 64};
+    tens[p + kTenSpan] = {static_cast<std::uint64_t>(std::ldexp(f, 64)), e - 64};
   }
-  return table + kTenSpan;
+  static Octave octaves[kHighestTop - kLowestTop + 1];
+  for (int top = kLowestTop; top <= kHighestTop; ++top) {
+    const int e10 = (top * 78913) >> 18;  // floor(top * log10 2), exact over this range
+    Octave& o = octaves[top - kLowestTop];
+    o.e10 = static_cast<std::int16_t>(e10);
+    for (int up = 0; up < 2; ++up) {
+      const Ten& t = tens[6 - e10 - up + kTenSpan];
+      o.mant[up] = t.mant;
+      o.frac_bits[up] = static_cast<std::int16_t>(-(top + t.shift + 1));  // value = m * 2^(top - 63)
+    }
+    const Ten& next = tens[e10 + 1 + kTenSpan];
+    o.limit = next.shift + 63 == top ? next.mant : ~std::uint64_t{0};
+  }
+  return octaves;
 }
 
-const Ten* PowersOfTen() {
-  static const Ten* const table = BuildPowersOfTen();
+const Octave* Octaves() {
+  static const Octave* const table = BuildOctaves();
   return table;
 }
 
@@ -47,6 +75,17 @@ constexpr char kPairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
+
+/// "e-99" to "e+99".
+constexpr auto kExponents = [] {
+  std::array<std::array<char, 4>, 199> texts{};
+  for (int e = -99; e <= 99; ++e) {
+    const int a = e < 0 ? -e : e;
+    texts[static_cast<std::size_t>(e + 99)] = {'e', e < 0 ? '-' : '+', static_cast<char>('0' + a / 10),
+                                               static_cast<char>('0' + a % 10)};
+  }
+  return texts;
+}();
 
 /// |v| to seven digits when the fast rounding cannot tell; out of line, so that the
 /// common path keeps its registers.
@@ -84,9 +123,8 @@ int FormatValue(double v, char* out) {
   std::uint64_t bits;
   std::memcpy(&bits, &v, sizeof bits);
   const int biased = static_cast<int>(bits >> 52 & 0x7FF);
-  std::uint64_t mant = bits & ((std::uint64_t{1} << 52) - 1);
   if (biased == 0x7FF) [[unlikely]] {
-    if (mant != 0) return CopyText(bits >> 63 ? "-nan" : "nan", out);
+    if ((bits << 12) != 0) return CopyText(bits >> 63 ? "-nan" : "nan", out);
     return CopyText(bits >> 63 ? "-inf" : "inf", out);
   }
   // The sign is written always and kept only when negative: signs of readings follow
@@ -94,53 +132,50 @@ int FormatValue(double v, char* out) {
   out[0] = '-';
   char* const p = out + (bits >> 63);
   if ((bits << 1) == 0) return static_cast<int>(p - out) + CopyText("0.000000e+00", p);
-  // |v| = mant * 2^e2, the mantissa moved up to bit 63 so that every value, subnormals
-  // too, meets the table with the same precision.
-  mant |= std::uint64_t{biased != 0} << 52;
-  int e2 = biased - 1075 + (biased == 0);
-  const int lead = std::countl_zero(mant);
-  mant <<= lead;
-  e2 -= lead;
-  int e10 = ((e2 + 63) * 78913) >> 18;  // floor(log10 2^top), exact over the whole range
-  // One decade up when 10^(e10 + 1) lies in the same octave and the value is not below
-  // it. Where the table's mantissa of that power is not exact, a value on the wrong side
-  // of it is within 2^-63 of the power and still comes out as 1.000000 times it: just
-  // under 10^6 rounds up, and 10^7 is carried below.
-  const Ten* const tens = PowersOfTen();
-  const Ten& next = tens[e10 + 1];
-  e10 += (next.shift == e2) & (mant >= next.mant);
-  const Ten& t = tens[6 - e10];
-  const auto hi = static_cast<std::uint64_t>((static_cast<U128>(mant) * t.mant) >> 64);
-  const int frac_bits = -(e2 + t.shift + 64);
+  // The mantissa moved up to bit 63, so that every value, subnormals too, meets its
+  // power of ten with the same precision.
+  std::uint64_t mant = bits << 11 | std::uint64_t{1} << 63;
+  int octave = biased - 1023 - kLowestTop;
+  if (biased == 0) [[unlikely]] {
+    const std::uint64_t low = bits & ((std::uint64_t{1} << 52) - 1);
+    const int lead = std::countl_zero(low);
+    mant = low << lead;
+    octave = 63 - lead;  // |v| = low * 2^-1074
+  }
+  // One decade up from the octave's first when the value is not below the power of ten
+  // in it. Where the table's mantissa of that power is not exact, a value on the wrong
+  // side of it is within 2^-63 of the power and still comes out as 1.000000 times it:
+  // just under 10^6 rounds up, and 10^7 is carried below.
+  const Octave& o = Octaves()[octave];
+  const int up = mant >= o.limit;
+  int e10 = o.e10 + up;
+  const auto hi = static_cast<std::uint64_t>((static_cast<U128>(mant) * o.mant[up]) >> 64);
+  const int frac_bits = o.frac_bits[up];
   const std::uint64_t whole = hi >> frac_bits;
-  const std::uint64_t rest = hi & ((std::uint64_t{1} << frac_bits) - 1);  // rounded away
-  const std::uint64_t half = std::uint64_t{1} << (frac_bits - 1);
+  const std::uint64_t rest = hi << (64 - frac_bits);  // the part rounded away, as 0.64
   // |v| * 10^(6 - e10) = hi * 2^-frac_bits lies in [10^6, 10^7]. Both factors have
   // their top bit set, so hi >= 2^62 and frac_bits is in [39, 44]. The power of ten is
   // within 2^-63 of itself and hi loses under one unit, so hi * 2^-frac_bits is within
   // 2^-39.7 + 2^-39 < 2^-38 of the exact product. A rest within 2^-36 of the half
   // cannot be told from a tie: the exact conversion decides.
-  const std::uint64_t doubt = std::uint64_t{1} << (frac_bits - 36);
-  if (rest - half + doubt <= 2 * doubt) [[unlikely]] return Exactly(v, p, out);
-  std::uint64_t digits = whole + (rest > half);
+  constexpr std::uint64_t kHalf = std::uint64_t{1} << 63, kDoubt = std::uint64_t{1} << 28;
+  if (rest - kHalf + kDoubt <= 2 * kDoubt) [[unlikely]] return Exactly(v, p, out);
+  std::uint64_t digits = whole + (rest >> 63);
   if (digits >= 10000000) [[unlikely]] {  // 9.9999995... rounded up to the next decade
     digits = 1000000;
     ++e10;
   }
   PutWord(p, MantissaText(digits), 8);
-  // "e+dd", and a third exponent digit for |e10| >= 100.
-  char* q = p + 8;
-  q[0] = 'e';
-  q[1] = e10 < 0 ? '-' : '+';
-  unsigned e = static_cast<unsigned>(e10 < 0 ? -e10 : e10);
-  if (e >= 100) [[unlikely]] {
-    const unsigned hundreds = e / 100;
-    q[2] = static_cast<char>('0' + hundreds);
-    ++q;
-    e -= 100 * hundreds;
+  if (const auto slot = static_cast<unsigned>(e10 + 99); slot < kExponents.size()) [[likely]] {
+    std::memcpy(p + 8, kExponents[slot].data(), 4);
+    return static_cast<int>(p + 12 - out);
   }
-  std::memcpy(q + 2, kPairs + 2 * e, 2);
-  return static_cast<int>(q + 4 - out);
+  const unsigned e = static_cast<unsigned>(e10 < 0 ? -e10 : e10);
+  p[8] = 'e';
+  p[9] = e10 < 0 ? '-' : '+';
+  p[10] = static_cast<char>('0' + e / 100);
+  std::memcpy(p + 11, kPairs + 2 * (e % 100), 2);
+  return static_cast<int>(p + 13 - out);
 }
 
 }  // namespace measure
