@@ -95,18 +95,16 @@ constexpr auto kExponents = [] {
   return ec == std::errc() ? static_cast<int>(end - out) : 0;
 }
 
-/// The eight bytes "d.dddddd" of seven digits, first digit in the lowest byte: all
-/// digits are split at once, lane by lane, in one 64-bit word.
-std::uint64_t MantissaText(std::uint64_t digits) {
-  const std::uint64_t high = digits / 10000;
-  std::uint64_t x = high | (digits - high * 10000) << 32;  // two lanes of four digits
-  const std::uint64_t hundreds = (x * 10486 >> 20) & 0x0000007F0000007F;  // x / 100, x < 10^4
-  x = hundreds | (x - hundreds * 100) << 16;                               // four lanes of two
-  const std::uint64_t tens = (x * 103 >> 10) & 0x000F000F000F000F;         // x / 10, x < 100
-  x = tens | (x - tens * 10) << 8;                                         // eight digits
-  x |= 0x3030303030303030;
-  // "0ddddddd" becomes "d.dddddd".
-  return (x & ~std::uint64_t{0xFFFF}) | std::uint64_t{'.'} << 8 | (x >> 8 & 0xFF);
+/// The eight bytes "d.dddddd" of seven digits, first digit in the lowest byte. The
+/// three pairs are cut out side by side and then split into tens and units together,
+/// lane by lane in one word: a short chain of multiplies.
+std::uint64_t MantissaText(std::uint32_t digits) {
+  const std::uint32_t first = digits / 1000000, four = digits / 10000, two = digits / 100;
+  const std::uint64_t pairs = std::uint64_t{four - 100 * first} << 16 |
+                              std::uint64_t{two - 100 * four} << 32 |
+                              std::uint64_t{digits - 100 * two} << 48;
+  const std::uint64_t tens = (pairs * 103 >> 10) & 0x000F000F000F0000;  // x / 10, x < 100
+  return (tens | (pairs - 10 * tens) << 8 | first) + 0x303030303030'2E30;
 }
 
 void PutWord(char* p, std::uint64_t w, int n) {
@@ -160,7 +158,7 @@ int FormatValue(double v, char* out) {
   // cannot be told from a tie: the exact conversion decides.
   constexpr std::uint64_t kHalf = std::uint64_t{1} << 63, kDoubt = std::uint64_t{1} << 28;
   if (rest - kHalf + kDoubt <= 2 * kDoubt) [[unlikely]] return Exactly(v, p, out);
-  std::uint64_t digits = whole + (rest >> 63);
+  auto digits = static_cast<std::uint32_t>(whole + (rest >> 63));
   if (digits >= 10000000) [[unlikely]] {  // 9.9999995... rounded up to the next decade
     digits = 1000000;
     ++e10;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "measure/log_file.h"
+#include "shell/ui/headless.h"
 #include "tests/measure_run/run_fixture.h"
 
 // Named, since the folder's tests build as one unit.
@@ -240,13 +241,20 @@ TEST_F(LogFileTest, AFullDiskIsReportedOnceAndLaterRowsAreRefused) {
   EXPECT_FALSE(file.TakeFailure());
 }
 
-TEST_F(LogFileTest, AFailureFoundWhileClosingIsStillReported) {
+// As a run reports after every row and after the closing drain: one popup, whenever
+// the writer finds the failure.
+TEST_F(LogFileTest, TheOperatorIsToldOnceOfAFailureFoundAtTheLastRowOrOnClosing) {
+  ui::Headless headless;
+  headless.op.ExpectMessage(measure::kLogWriteTitle, std::string(measure::kLogWriteText) + "/dev/full");
   LogFile file;
   ASSERT_TRUE(file.Create("/dev/full"));
-  EXPECT_TRUE(file.Write("last row\n"));
+  file.Write("last row\n");
+  measure::ReportLogFailure(headless.ui, file);
   file.Close();
-  EXPECT_TRUE(file.TakeFailure());
-  EXPECT_FALSE(file.TakeFailure());
+  measure::ReportLogFailure(headless.ui, file);
+  measure::ReportLogFailure(headless.ui, file);
+  EXPECT_EQ(headless.op.Report(), "");
+  EXPECT_EQ(headless.op.Seen().size(), 1u);
 }
 
 // A file size limit stands in for a disk that fills up in the middle of a batch.
