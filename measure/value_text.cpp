@@ -1,6 +1,7 @@
 #include "measure/value_text.h"
 
 #include <array>
+#include <atomic>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -66,9 +67,14 @@ constexpr int kLowestTop = -1074, kHighestTop = 1023;
   return octaves;
 }
 
-const Octave* Octaves() {
+/// Set once, by the first call; read without a guard, so that the common path makes
+/// no call and saves no registers.
+std::atomic<const Octave*> g_octaves{nullptr};
+
+[[gnu::noinline, gnu::cold]] int FormatFirst(double v, char* out) {
   static const Octave* const table = BuildOctaves();
-  return table;
+  g_octaves.store(table, std::memory_order_release);
+  return FormatValue(v, out);
 }
 
 constexpr char kPairs[] =
@@ -144,7 +150,9 @@ int FormatValue(double v, char* out) {
   // in it. Where the table's mantissa of that power is not exact, a value on the wrong
   // side of it is within 2^-63 of the power and still comes out as 1.000000 times it:
   // just under 10^6 rounds up, and 10^7 is carried below.
-  const Octave& o = Octaves()[octave];
+  const Octave* const octaves = g_octaves.load(std::memory_order_acquire);
+  if (octaves == nullptr) [[unlikely]] return FormatFirst(v, out);
+  const Octave& o = octaves[octave];
   const int up = mant >= o.limit;
   int e10 = o.e10 + up;
   const auto hi = static_cast<std::uint64_t>((static_cast<U128>(mant) * o.mant[up]) >> 64);
