@@ -32,14 +32,14 @@ struct Ten {
 /// What a value with its mantissa moved up to bit 63 needs from its octave
 /// [2^top, 2^(top + 1)): the octave starts in decade e10 = floor(top * log10 2) and
 /// reaches into the next one from `limit` on (the mantissa of the power of ten there),
-/// if at all. For each of the two: the mantissa of 10^(6 - decade) and the fraction bits
-/// of the product's high word.
+/// if at all. For each of the two, the mantissa of 10^(6 - decade), shifted so that the
+/// product's high word has kFracBits fraction bits.
 struct Octave {
   std::uint64_t limit;
   std::uint64_t mant[2];
-  std::int16_t frac_bits[2];
-  std::int16_t e10;
+  std::int32_t e10;
 };
+constexpr int kFracBits = 39;
 constexpr int kLowestTop = -1074, kHighestTop = 1023;
 
 [[gnu::noinline]] const Octave* BuildOctaves() {
@@ -55,11 +55,12 @@ constexpr int kLowestTop = -1074, kHighestTop = 1023;
   for (int top = kLowestTop; top <= kHighestTop; ++top) {
     const int e10 = (top * 78913) >> 18;  // floor(top * log10 2), exact over this range
     Octave& o = octaves[top - kLowestTop];
-    o.e10 = static_cast<std::int16_t>(e10);
+    o.e10 = e10;
     for (int up = 0; up < 2; ++up) {
       const Ten& t = tens[6 - e10 - up + kTenSpan];
-      o.mant[up] = t.mant;
-      o.frac_bits[up] = static_cast<std::int16_t>(-(top + t.shift + 1));  // value = m * 2^(top - 63)
+      // With a value m * 2^(top - 63), the unshifted product has -(top + shift + 1)
+      // fraction bits, from 39 to 44 (see FormatValue).
+      o.mant[up] = t.mant >> (-(top + t.shift + 1) - kFracBits);
     }
     const Ten& next = tens[e10 + 1 + kTenSpan];
     o.limit = next.shift + 63 == top ? next.mant : ~std::uint64_t{0};
@@ -156,15 +157,15 @@ int FormatValue(double v, char* out) {
   const int up = mant >= o.limit;
   int e10 = o.e10 + up;
   const auto hi = static_cast<std::uint64_t>((static_cast<U128>(mant) * o.mant[up]) >> 64);
-  const int frac_bits = o.frac_bits[up];
-  const std::uint64_t whole = hi >> frac_bits;
-  const std::uint64_t rest = hi << (64 - frac_bits);  // the part rounded away, as 0.64
-  // |v| * 10^(6 - e10) = hi * 2^-frac_bits lies in [10^6, 10^7]. Both factors have
-  // their top bit set, so hi >= 2^62 and frac_bits is in [39, 44]. The power of ten is
-  // within 2^-63 of itself and hi loses under one unit, so hi * 2^-frac_bits is within
-  // 2^-39.7 + 2^-39 < 2^-38 of the exact product. A rest within 2^-36 of the half
+  const std::uint64_t whole = hi >> kFracBits;
+  const std::uint64_t rest = hi << (64 - kFracBits);  // the part rounded away, as 0.64
+  // |v| * 10^(6 - e10) = hi * 2^-39 lies in [10^6, 10^7]. With the power's mantissa
+  // unshifted, both factors have their top bit set, so the high word is at least 2^62
+  // and has 39 to 44 fraction bits; shifting the mantissa down to 39 keeps it within
+  // 2^-58 of the power. The high word loses under one unit, so hi * 2^-39 is within
+  // 10^7 * 2^-58 + 2^-39 < 2^-34 of the exact product. A rest within 2^-32 of the half
   // cannot be told from a tie: the exact conversion decides.
-  constexpr std::uint64_t kHalf = std::uint64_t{1} << 63, kDoubt = std::uint64_t{1} << 28;
+  constexpr std::uint64_t kHalf = std::uint64_t{1} << 63, kDoubt = std::uint64_t{1} << 32;
   if (rest - kHalf + kDoubt <= 2 * kDoubt) [[unlikely]] return Exactly(v, p, out);
   auto digits = static_cast<std::uint32_t>(whole + (rest >> 63));
   if (digits >= 10000000) [[unlikely]] {  // 9.9999995... rounded up to the next decade

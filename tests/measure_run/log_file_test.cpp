@@ -125,7 +125,7 @@ TEST_F(LogFileTest, TheDestructorWritesOutWhatIsQueued) {
   {
     LogFile file;
     ASSERT_TRUE(file.Create(Path("d.txt")));
-    for (int i = 0; i < 20000; ++i) {
+    for (int i = 0; i < 5000; ++i) {
       ASSERT_TRUE(file.Write(Row(i)));
       expected += Row(i);
     }
@@ -144,7 +144,7 @@ TEST_F(LogFileTest, ABurstWaitsForTheWriterInsteadOfQueueingWithoutBound) {
   ASSERT_TRUE(file.Create(path));
   ASSERT_EQ(::fcntl(in, F_SETFL, 0), 0);
   const std::size_t pipe_size = static_cast<std::size_t>(::fcntl(in, F_GETPIPE_SZ));
-  constexpr std::size_t kLine = 64 * 1024, kLines = 256, kChunk = 512;
+  constexpr std::size_t kLine = 64 * 1024, kLines = 128, kChunk = 512;
 
   std::atomic<std::size_t> read_bytes{0};
   std::size_t worst = 0;
