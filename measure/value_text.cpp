@@ -114,11 +114,12 @@ std::uint64_t MantissaText(std::uint32_t digits) {
   return (tens | (pairs - 10 * tens) << 8 | first) + 0x303030303030'2E30;
 }
 
-void PutWord(char* p, std::uint64_t w, int n) {
+/// Eight bytes, the lowest first.
+void PutWord(char* p, std::uint64_t w) {
   if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(p, &w, static_cast<std::size_t>(n));
+    std::memcpy(p, &w, sizeof w);
   } else {
-    for (int i = 0; i < n; ++i) p[i] = static_cast<char>(w >> 8 * i);
+    for (int i = 0; i < 8; ++i) p[i] = static_cast<char>(w >> 8 * i);
   }
 }
 
@@ -172,7 +173,7 @@ int FormatValue(double v, char* out) {
     digits = 1000000;
     ++e10;
   }
-  PutWord(p, MantissaText(digits), 8);
+  PutWord(p, MantissaText(digits));
   if (const auto slot = static_cast<unsigned>(e10 + 99); slot < kExponents.size()) [[likely]] {
     std::memcpy(p + 8, kExponents[slot].data(), 4);
     return static_cast<int>(p + 12 - out);
