@@ -1,9 +1,12 @@
 #include "measure/log_file.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 
@@ -12,37 +15,13 @@ namespace {
 
 constexpr mode_t kFileMode = 0666;  // as fopen, before the umask
 
-/// Writes all of `data`; on failure cuts the file back to the last complete line it
-/// got, so a full disk leaves no torn row behind.
-bool WriteAll(int fd, const std::string& data) {
-  std::size_t done = 0;
-  while (done < data.size()) {
-    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n > 0) {
-      done += static_cast<std::size_t>(n);
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    const std::size_t last = done == 0 ? std::string::npos : data.rfind('\n', done - 1);
-    const std::size_t torn = done - (last == std::string::npos ? 0 : last + 1);
-    if (torn != 0) {
-      const off_t end = ::lseek(fd, 0, SEEK_CUR);
-      if (end >= static_cast<off_t>(torn)) (void)!::ftruncate(fd, end - static_cast<off_t>(torn));
-    }
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 LogFile::~LogFile() {
   Close();
   if (!writer_.joinable()) return;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    stop_ = true;
-  }
+  stop_.store(true);
+  wake_.fetch_add(1);
   wake_.notify_one();
   writer_.join();
 }
@@ -63,8 +42,10 @@ bool LogFile::Open(const std::string& path, int flags) {
     failed_ = true;
     return false;
   }
-  std::lock_guard<std::mutex> lock(mutex_);
-  fd_ = fd;
+  // Nothing is queued and the writer is idle: what it knew of the last file goes.
+  torn_ = 0;
+  fd_.store(fd);
+  if (!ring_) ring_ = std::make_unique_for_overwrite<char[]>(kPendingLimit);
   if (!writer_.joinable()) writer_ = std::thread([this] { WriterLoop(); });
   return true;
 }
@@ -95,70 +76,128 @@ bool LogFile::OpenAfterHeader(const std::string& path, std::string* header) {
   return Open(path, O_WRONLY | O_CREAT | O_APPEND);
 }
 
-void LogFile::Drain(std::unique_lock<std::mutex>& lock) {
-  ++callers_waiting_;
-  done_.wait(lock, [this] { return pending_.empty() && !writing_; });
-  --callers_waiting_;
+// The caller's waits: it says it waits before it looks again, and the writer looks
+// whether anybody waits after it moved the tail, so one of them sees the other.
+void LogFile::WaitForTail(std::uint64_t seen) {
+  caller_waiting_.store(true);
+  if (tail_.load() == seen) tail_.wait(seen);
+  caller_waiting_.store(false);
+}
+
+void LogFile::Drain() {
+  const std::uint64_t end = head_.load(std::memory_order_relaxed);
+  for (std::uint64_t t; (t = tail_.load()) != end;) WaitForTail(t);
 }
 
 void LogFile::Close() {
-  std::unique_lock<std::mutex> lock(mutex_);
-  Drain(lock);
-  if (fd_ < 0) return;
+  Drain();
+  const int fd = fd_.load(std::memory_order_relaxed);
+  if (fd < 0) return;
   // Some file systems (network shares) report a failed write only here.
-  if (::close(fd_) != 0 && errno != EINTR) failed_ = true;
-  fd_ = -1;
+  if (::close(fd) != 0 && errno != EINTR) failed_ = true;
+  fd_.store(-1);
+}
+
+// The same handshake as the caller's: the writer says it sleeps before it looks at the
+// head, the caller looks whether it sleeps after it moved the head.
+void LogFile::WakeWriter() {
+  if (!writer_asleep_.load()) return;
+  wake_.fetch_add(1);
+  wake_.notify_one();
 }
 
 bool LogFile::Write(std::string_view line) {
-  std::unique_lock<std::mutex> lock(mutex_);
-  if (fd_ < 0) {
+  if (fd_.load(std::memory_order_relaxed) < 0) {
     failed_ = true;
     return false;
   }
   if (failed_.load(std::memory_order_relaxed)) return false;
-  pending_.append(line);
-  // A busy writer comes back for the lines by itself; only an idle one needs waking.
-  const bool wake = writer_idle_;
-  writer_idle_ = false;
-  if (pending_.size() > kPendingLimit) {
-    if (wake) wake_.notify_one();
-    ++callers_waiting_;
-    done_.wait(lock, [this] { return pending_.size() <= kPendingLimit; });
-    --callers_waiting_;
-    return !failed_.load(std::memory_order_relaxed);
+  const char* from = line.data();
+  std::size_t left = line.size();
+  while (left > 0) {
+    const std::uint64_t head = head_.load(std::memory_order_relaxed);
+    std::size_t room = kPendingLimit - static_cast<std::size_t>(head - tail_seen_);
+    if (room < left) {
+      // The writer's tail is looked at only when the last look leaves too little room.
+      tail_seen_ = tail_.load(std::memory_order_acquire);
+      room = kPendingLimit - static_cast<std::size_t>(head - tail_seen_);
+      if (room == 0) {
+        WaitForTail(tail_seen_);
+        continue;
+      }
+    }
+    // A line longer than the ring goes in pieces; the writer keeps them in order.
+    const std::size_t n = std::min(left, room);
+    const std::size_t at = static_cast<std::size_t>(head % kPendingLimit);
+    const std::size_t first = std::min(n, kPendingLimit - at);
+    std::memcpy(ring_.get() + at, from, first);
+    std::memcpy(ring_.get(), from + first, n - first);
+    head_.store(head + n);
+    WakeWriter();
+    from += n;
+    left -= n;
   }
-  lock.unlock();
-  if (wake) wake_.notify_one();
+  return !failed_.load(std::memory_order_relaxed);
+}
+
+bool LogFile::WriteOut(std::uint64_t from, std::uint64_t to) {
+  const int fd = fd_.load(std::memory_order_relaxed);
+  while (from != to) {
+    const std::size_t at = static_cast<std::size_t>(from % kPendingLimit);
+    const std::size_t n = std::min(static_cast<std::size_t>(to - from), kPendingLimit - at);
+    const char* data = ring_.get() + at;
+    const ssize_t put = ::write(fd, data, n);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) {
+      // A full disk leaves no torn row behind: the file is cut back to its last line.
+      if (torn_ != 0) {
+        const off_t end = ::lseek(fd, 0, SEEK_CUR);
+        if (end >= static_cast<off_t>(torn_)) (void)!::ftruncate(fd, end - static_cast<off_t>(torn_));
+        torn_ = 0;
+      }
+      return false;
+    }
+    const std::size_t done = static_cast<std::size_t>(put);
+    const void* feed = ::memrchr(data, '\n', done);
+    torn_ = feed == nullptr ? torn_ + done
+                            : done - static_cast<std::size_t>(static_cast<const char*>(feed) - data) - 1;
+    from += done;
+  }
   return true;
 }
 
+// Waking a sleeping writer costs the caller a system call, as much as the write it
+// saves; rows that come close together find the writer still looking.
+bool LogFile::AwaitRowsBriefly(std::uint64_t tail) {
+  const auto until = std::chrono::steady_clock::now() + kLookFor;
+  do {
+    for (int i = 0; i < 64; ++i)
+      if (head_.load(std::memory_order_relaxed) != tail || stop_.load(std::memory_order_relaxed))
+        return true;
+    std::this_thread::yield();
+  } while (std::chrono::steady_clock::now() < until);
+  return false;
+}
+
 void LogFile::WriterLoop() {
-  std::string batch;
-  std::unique_lock<std::mutex> lock(mutex_);
+  ::pthread_setname_np(::pthread_self(), "quenda-log");
   for (;;) {
-    while (pending_.empty() && !stop_) {
-      writer_idle_ = true;
-      wake_.wait(lock);
+    const std::uint64_t tail = tail_.load(std::memory_order_relaxed);
+    const std::uint64_t head = head_.load(std::memory_order_acquire);
+    if (head == tail) {
+      if (stop_.load()) return;
+      if (AwaitRowsBriefly(tail)) continue;
+      const std::uint32_t seen = wake_.load();
+      writer_asleep_.store(true);
+      if (head_.load() == tail && !stop_.load()) wake_.wait(seen);
+      writer_asleep_.store(false);
+      continue;
     }
-    writer_idle_ = false;
-    if (pending_.empty()) return;  // stopped with nothing left
-    batch.swap(pending_);
-    writing_ = true;
-    const int fd = fd_;
-    const bool notify = callers_waiting_ != 0;
-    lock.unlock();
-    if (notify) done_.notify_all();
-    const bool ok = WriteAll(fd, batch);
-    batch.clear();
-    lock.lock();
-    writing_ = false;
-    if (!ok) {
-      // Later rows would leave a gap in the file; they are dropped and the run told.
-      failed_ = true;
-      pending_.clear();
-    }
-    if (callers_waiting_ != 0) done_.notify_all();
+    // After a failure later rows would leave a gap in the file: they are dropped and
+    // the run is told.
+    if (!failed_.load(std::memory_order_relaxed) && !WriteOut(tail, head)) failed_ = true;
+    tail_.store(head);
+    if (caller_waiting_.load()) tail_.notify_all();
   }
 }
 

@@ -2,9 +2,10 @@
 // The file a run's rows go to.
 
 #include <atomic>
-#include <condition_variable>
+#include <chrono>
 #include <cstddef>
-#include <mutex>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -17,13 +18,15 @@ inline constexpr const char* kLogWriteTitle = "Error";
 inline constexpr const char* kLogWriteText = "Unable to write the log file\n";
 
 /// A log file open for rows. Write only queues a line: the file's own writer thread
-/// puts everything queued since its last write to the disk in one system call, so a
-/// slow disk never holds up the thread that reads the instrument. The first failure to
-/// open or write is kept so the run can report it once. Not for use by several callers
-/// at once; the writer thread is its only companion.
+/// puts everything queued since its last write to the disk at once (one system call,
+/// two where the ring wraps), so a slow disk never holds up the thread that reads the
+/// instrument, and at the usual rates each row goes as it comes. The queue is a ring
+/// with one producer (the caller) and one consumer (the writer), so a row costs the
+/// caller a copy and no lock. The first failure to open or write is kept so the run can
+/// report it once. Not for use by several callers at once.
 class LogFile {
  public:
-  /// Past this many queued bytes Write waits for the writer to take them.
+  /// Bytes the queue holds; past them Write waits for the writer.
   static constexpr std::size_t kPendingLimit = std::size_t{1} << 20;
 
   LogFile() = default;
@@ -41,7 +44,7 @@ class LogFile {
   bool OpenAfterHeader(const std::string& path, std::string* header);
   /// Returns once every queued line is written and the file is closed.
   void Close();
-  bool is_open() const { return fd_ >= 0; }
+  bool is_open() const { return fd_.load(std::memory_order_relaxed) >= 0; }
   const std::string& path() const { return path_; }
 
   /// Queues one line; false when the file is not open or a write has failed.
@@ -51,19 +54,29 @@ class LogFile {
 
  private:
   bool Open(const std::string& path, int flags);
-  void Drain(std::unique_lock<std::mutex>& lock);
+  void Drain();
+  void WaitForTail(std::uint64_t seen);
+  void WakeWriter();
   void WriterLoop();
+  /// True when rows (or the stop) come within kLookFor of the writer running dry.
+  bool AwaitRowsBriefly(std::uint64_t tail);
+  static constexpr std::chrono::microseconds kLookFor{50};
+  /// Writes the queued bytes [from, to); false on failure.
+  bool WriteOut(std::uint64_t from, std::uint64_t to);
 
-  std::mutex mutex_;
-  std::condition_variable wake_;  // the writer: lines queued, or stop
-  std::condition_variable done_;  // callers: lines taken, or written
-  std::string pending_;           // guarded; the lines not yet taken
-  int fd_ = -1;                   // set by the caller under the lock
-  bool writer_idle_ = false;      // guarded; the writer waits on wake_
-  bool writing_ = false;          // guarded; the writer holds a batch
-  int callers_waiting_ = 0;       // guarded; callers wait on done_
-  bool stop_ = false;             // guarded
+  std::unique_ptr<char[]> ring_;  // kPendingLimit bytes, made by the first open
+  // What each side writes often sits on a cache line of its own, so neither side's
+  // stores take the line from under the other's loads.
+  alignas(64) std::atomic<std::uint64_t> head_{0};  // bytes queued, ever (caller)
+  std::uint64_t tail_seen_ = 0;                     // caller's: tail_ when last looked at
+  std::atomic<bool> caller_waiting_{false};         // on tail_
+  alignas(64) std::atomic<std::uint64_t> tail_{0};  // bytes written out or dropped, ever
+  alignas(64) std::atomic<std::uint32_t> wake_{0};  // the writer sleeps on it
+  std::atomic<bool> writer_asleep_{false};
+  std::atomic<bool> stop_{false};
+  std::atomic<int> fd_{-1};  // changed by the caller only while nothing is queued
   std::atomic<bool> failed_{false};
+  std::size_t torn_ = 0;  // writer's: bytes of the file after its last line feed
   bool reported_ = false;
   std::string path_;
   std::thread writer_;  // last: started after the rest exists
