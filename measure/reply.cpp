@@ -262,22 +262,23 @@ void ReplyReader::LogRows(const double* values, const RunRecord& record, LogFile
       file->Write(log_line_);
       ReportLogFailure(ui_, *file);
     }
+    namespace mp = res::main_panel;
+    // Once the table is full, each row scrolls in as the oldest scrolls out, and the
+    // oldest row's storage carries the next one. A table with no row to scroll out
+    // just takes the row.
+    if (trim && ui_.RollLine(main, mp::kDataTable, 1, &table_line_) == ui::kOk) continue;
     int lines = 0;
-    ui_.LineCount(main, res::main_panel::kDataTable, &lines);
+    ui_.LineCount(main, mp::kDataTable, &lines);
     if (lines < kTableMaxLines) {
       // The row moves into the table; the next one gets storage of its own.
-      ui_.AppendLine(main, res::main_panel::kDataTable, std::move(table_line_));
+      ui_.AppendLine(main, mp::kDataTable, std::move(table_line_));
       table_line_.clear();
       table_line_.reserve(TableLineRoom());
     } else if (lines == kTableMaxLines) {
-      ui_.AppendLine(main, res::main_panel::kDataTable,
+      ui_.AppendLine(main, mp::kDataTable,
                      "Maximum number of " + std::to_string(kTableMaxLines) + " lines reached!");
     }
-    if (trim) {
-      ui_.DeleteLines(main, res::main_panel::kDataTable, 1, 1);
-    } else {
-      ++shown_;
-    }
+    if (!trim) ++shown_;
   }
 }
 

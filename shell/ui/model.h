@@ -17,6 +17,7 @@
 namespace ui {
 
 inline constexpr double kMinTimerInterval = 0.001;  // a zero interval would tick forever
+inline constexpr int kMaxControlId = 65535;         // control ids index a table per panel
 
 inline base::Clock::Duration Seconds(double s) {
   return std::chrono::duration_cast<base::Clock::Duration>(std::chrono::duration<double>(s));
@@ -71,6 +72,9 @@ struct PanelState {
   int menu_bar = 0, toolbar = 0;
   Callback callback;
   std::vector<CtrlState> controls;
+  /// place[id] is the index of control `id` plus one, 0 for none: a run looks up its
+  /// table and charts for every row, so a lookup is one load, not a search.
+  std::vector<int> place;
 };
 
 struct MenuItemState {

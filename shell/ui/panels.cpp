@@ -160,12 +160,11 @@ const PanelState* Ui::Impl::FindPanel(int panel) const {
 int Ui::Impl::Find(int panel, int control, CtrlState** out) {
   PanelState* p = FindPanel(panel);
   if (p == nullptr) return kErrBadPanel;
-  for (CtrlState& c : p->controls)
-    if (c.id == control) {
-      *out = &c;
-      return kOk;
-    }
-  return kErrBadControl;
+  if (control < 0 || static_cast<std::size_t>(control) >= p->place.size()) return kErrBadControl;
+  const int k = p->place[static_cast<std::size_t>(control)];
+  if (k == 0) return kErrBadControl;
+  *out = &p->controls[static_cast<std::size_t>(k) - 1];
+  return kOk;
 }
 
 int Ui::Impl::Find(int panel, int control, const CtrlState** out) const {
@@ -261,6 +260,13 @@ int Ui::LoadPanel(int parent, const std::string& file, int resource_id) {
       CtrlState c;
       if (int rc = BuildControl(cd, impl_->callbacks, now, &c); rc < 0) return rc;
       p.controls.push_back(std::move(c));
+    }
+    for (std::size_t k = 0; k < p.controls.size(); ++k) {
+      const int id = p.controls[k].id;
+      if (id < 0 || id > kMaxControlId) return kErrBadResource;
+      if (static_cast<std::size_t>(id) >= p.place.size()) p.place.resize(static_cast<std::size_t>(id) + 1, 0);
+      int& at = p.place[static_cast<std::size_t>(id)];
+      if (at == 0) at = static_cast<int>(k) + 1;  // the first of a repeated id, as a search finds
     }
     MenuBarState bar;
     if (def->menu_bar) {

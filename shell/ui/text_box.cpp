@@ -111,6 +111,21 @@ int Ui::DeleteLines(int panel, int control, int index, int count) {
   return kOk;
 }
 
+int Ui::RollLine(int panel, int control, int index, std::string* line) {
+  {
+    auto lock = impl_->Locked();
+    CtrlState* c = nullptr;
+    if (int rc = FindText(*impl_, panel, control, &c); rc < 0) return rc;
+    if (!LineInRange(*c, index)) return kErrBadIndex;
+    std::string out = std::move(c->lines[static_cast<std::size_t>(index)]);
+    c->lines.erase(c->lines.begin() + index);
+    PutLine(*c, -1, std::move(*line));
+    *line = std::move(out);
+  }
+  impl_->NotifyControl(panel, control);
+  return kOk;
+}
+
 int Ui::ResetTextBox(int panel, int control, const std::string& text) {
   {
     auto lock = impl_->Locked();

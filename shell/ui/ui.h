@@ -414,6 +414,11 @@ class Ui {
   int LineCount(int panel, int control, int* count) const;
   int LineLength(int panel, int control, int index, int* length) const;
   int DeleteLines(int panel, int control, int index, int count);
+  /// Appends *line and takes out the line at `index` in one step, handing that line
+  /// back in *line: a table that scrolls once per reading keeps its length, and the
+  /// storage of the line that left carries the next. kErrBadIndex (and nothing done)
+  /// when the box has no line `index`.
+  int RollLine(int panel, int control, int index, std::string* line);
   int ResetTextBox(int panel, int control, const std::string& text);
 
   // Graphs and strip charts.

@@ -259,6 +259,25 @@ TEST_F(ListTest, LongFeedKeepsTheNewestLinesInOrder) {
   for (int k = 1; k <= 40; ++k) EXPECT_EQ(lines[k], "row " + std::to_string(4959 + k));
 }
 
+// Rolling a row in hands back the row that left, in the same order as append + delete.
+TEST_F(ListTest, RolledLinesKeepTheHeaderAndHandBackTheOldest) {
+  ui.ResetTextBox(p, kTextBox, "header");
+  std::string none = "kept";
+  EXPECT_EQ(ui.RollLine(p, kTextBox, 1, &none), ui::kErrBadIndex);
+  EXPECT_EQ(none, "kept");
+  EXPECT_EQ(ui.ViewControl(p, kTextBox)->lines, (std::vector<std::string>{"header"}));
+  for (int i = 0; i < 3; ++i) ui.AppendLine(p, kTextBox, "row " + std::to_string(i));
+  for (int i = 3; i < 500; ++i) {
+    std::string row = "row " + std::to_string(i);
+    ASSERT_EQ(ui.RollLine(p, kTextBox, 1, &row), ui::kOk);
+    ASSERT_EQ(row, "row " + std::to_string(i - 3));
+  }
+  EXPECT_EQ(ui.ViewControl(p, kTextBox)->lines,
+            (std::vector<std::string>{"header", "row 497", "row 498", "row 499"}));
+  std::string row = "x";
+  EXPECT_EQ(ui.RollLine(p, kList, 1, &row), ui::kErrBadAttribute);
+}
+
 // ---- graphs and strip charts --------------------------------------------------------------
 
 TEST_F(ListTest, PlotsHaveHandlesAndCanBeDeletedOneByOne) {
