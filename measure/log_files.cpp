@@ -56,24 +56,34 @@ std::string HeaderLine(const AsParam& a, const config::SignalList& list) {
 
 namespace {
 
-/// Every "." of `line` made ",", eight bytes at a time: a row of 5000 values has 65,000
-/// bytes to look at.
-void PointsToCommas(char* p, std::size_t n) {
+/// `x` with every "." byte made ",", all eight bytes at once.
+std::uint64_t PointsToCommas(std::uint64_t x) {
   constexpr std::uint64_t kOnes = 0x0101010101010101u;
   constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
-  std::size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    std::uint64_t x;
-    std::memcpy(&x, p + i, 8);
-    const std::uint64_t t = x ^ (kOnes * '.');
-    // 0x80 in exactly the bytes where t is zero, with no carry between bytes.
-    const std::uint64_t zero = ~(((t & kLow7) + kLow7) | t | kLow7);
-    if (zero == 0) continue;
-    x ^= (zero >> 7) * ('.' ^ ',');
-    std::memcpy(p + i, &x, 8);
+  const std::uint64_t t = x ^ (kOnes * '.');
+  // 0x80 in exactly the bytes where t is zero, with no carry between bytes.
+  const std::uint64_t zero = ~(((t & kLow7) + kLow7) | t | kLow7);
+  return x ^ (zero >> 7) * ('.' ^ ',');
+}
+
+/// Copies `text` to `to` with every "." made ",". Texts of eight bytes or more go a
+/// word at a time, the last word overlapping the one before: reads and writes stay
+/// within the text, and a byte done twice comes out the same.
+void CopyWithCommas(char* to, std::string_view text) {
+  const char* from = text.data();
+  const std::size_t n = text.size();
+  if (n < 8) {
+    for (std::size_t k = 0; k < n; ++k) to[k] = from[k] == '.' ? ',' : from[k];
+    return;
   }
-  for (; i < n; ++i)
-    if (p[i] == '.') p[i] = ',';
+  auto word = [&](std::size_t at) {
+    std::uint64_t x;
+    std::memcpy(&x, from + at, 8);
+    x = PointsToCommas(x);
+    std::memcpy(to + at, &x, 8);
+  };
+  for (std::size_t at = 0; at + 8 < n; at += 8) word(at);
+  word(n - 8);
 }
 
 }  // namespace
@@ -89,18 +99,18 @@ void DataLine(const AsParam& a, std::string_view date, std::string_view time,
   // place of the line feed.
   line.resize(std::max<std::size_t>(size, 1));
   char* p = line.data();
-  auto put = [&p, sep](std::string_view text) {
-    std::memcpy(p, text.data(), text.size());
+  // Every "." of the line becomes ",", the separator's own included.
+  const char gap = sep == '.' ? ',' : sep;
+  auto put = [&p, gap](std::string_view text) {
+    CopyWithCommas(p, text);
     p += text.size();
-    *p++ = sep;
+    *p++ = gap;
   };
   if (stamp) {
     put(date);
     put(time);
   }
   for (int i = 0; i < count; ++i) put(values[i]);
-  // Every "." of the line becomes ",", the separator's own included.
-  PointsToCommas(line.data(), line.size());
   line.back() = '\n';
 }
 
