@@ -216,9 +216,12 @@ int ReplyReader::PlaceReading(const std::uint8_t* bytes, int byte_count, double*
 
 void ReplyReader::LogRows(const double* values, const RunRecord& record, LogFile* file) {
   const AsParam& a = a_;
-  char date[driver::kDateTextSize], time[driver::kTimeTextSize];
-  driver::LongVARO2Date(date, record.date);
-  driver::LongVARO2Time(time, record.time);
+  char date_text[driver::kDateTextSize], time_text[driver::kTimeTextSize];
+  driver::LongVARO2Date(date_text, record.date);
+  driver::LongVARO2Time(time_text, record.time);
+  // The texts have fixed widths.
+  const std::string_view date(date_text, driver::kDateTextSize - 1);
+  const std::string_view time(time_text, driver::kTimeTextSize - 1);
   s_.last_row.With([&](DateTimeText& t) {
     t.date_fin = date;
     t.time_fin = time;
@@ -231,8 +234,8 @@ void ReplyReader::LogRows(const double* values, const RunRecord& record, LogFile
     // spaces, with room for the longest text of every value.
     table_line_.assign(TableLineRoom(), ' ');
     char* const line = table_line_.data();
-    std::memcpy(line, date, std::strlen(date));
-    std::memcpy(line + kColumnWidth, time, std::strlen(time));
+    std::memcpy(line, date.data(), date.size());
+    std::memcpy(line + kColumnWidth, time.data(), time.size());
     std::size_t at = 2 * kColumnWidth;
     for (int i = 0; i < s_.number0; ++i) {
       const bool array = i < static_cast<int>(s_.item_num.size()) && s_.item_num[i] == 32;
