@@ -223,8 +223,9 @@ void ReplyReader::LogRows(const double* values, const RunRecord& record, LogFile
   const std::string_view date(date_text, driver::kDateTextSize - 1);
   const std::string_view time(time_text, driver::kTimeTextSize - 1);
   s_.last_row.With([&](DateTimeText& t) {
-    t.date_fin = date;
-    t.time_fin = time;
+    // Rows of one second share their texts: most rows change nothing.
+    if (t.date_fin != date) t.date_fin = date;
+    if (t.time_fin != time) t.time_fin = time;
   });
   const int main = s_.panels.panelHandle;
   const int rows = a.mode == config::kModeFlicker && hwelle_ == 1 ? 32 : 1;

@@ -117,8 +117,12 @@ int Ui::RollLine(int panel, int control, int index, std::string* line) {
     CtrlState* c = nullptr;
     if (int rc = FindText(*impl_, panel, control, &c); rc < 0) return rc;
     if (!LineInRange(*c, index)) return kErrBadIndex;
-    std::string out = std::move(c->lines[static_cast<std::size_t>(index)]);
-    c->lines.erase(c->lines.begin() + index);
+    // The lines above `index` move one place on and the first place goes: a few moves
+    // when the line leaving sits near the top, as a table's first row under its header.
+    std::deque<std::string>& lines = c->lines;
+    std::string out = std::move(lines[static_cast<std::size_t>(index)]);
+    for (std::size_t k = static_cast<std::size_t>(index); k > 0; --k) lines[k] = std::move(lines[k - 1]);
+    lines.pop_front();
     PutLine(*c, -1, std::move(*line));
     *line = std::move(out);
   }

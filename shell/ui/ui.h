@@ -417,7 +417,8 @@ class Ui {
   /// Appends *line and takes out the line at `index` in one step, handing that line
   /// back in *line: a table that scrolls once per reading keeps its length, and the
   /// storage of the line that left carries the next. kErrBadIndex (and nothing done)
-  /// when the box has no line `index`.
+  /// when the box has no line `index`. Meant for a line near the top: the lines above
+  /// it move.
   int RollLine(int panel, int control, int index, std::string* line);
   int ResetTextBox(int panel, int control, const std::string& text);
 

@@ -274,6 +274,11 @@ TEST_F(ListTest, RolledLinesKeepTheHeaderAndHandBackTheOldest) {
   }
   EXPECT_EQ(ui.ViewControl(p, kTextBox)->lines,
             (std::vector<std::string>{"header", "row 497", "row 498", "row 499"}));
+  std::string fresh = "new";
+  ASSERT_EQ(ui.RollLine(p, kTextBox, 2, &fresh), ui::kOk);
+  EXPECT_EQ(fresh, "row 498");
+  EXPECT_EQ(ui.ViewControl(p, kTextBox)->lines,
+            (std::vector<std::string>{"header", "row 497", "row 499", "new"}));
   std::string row = "x";
   EXPECT_EQ(ui.RollLine(p, kList, 1, &row), ui::kErrBadAttribute);
 }
