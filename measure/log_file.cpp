@@ -170,10 +170,11 @@ bool LogFile::WriteOut(std::uint64_t from, std::uint64_t to) {
 // saves; rows that come close together find the writer still looking.
 bool LogFile::AwaitRowsBriefly(std::uint64_t tail) {
   const auto until = std::chrono::steady_clock::now() + kLookFor;
+  // One look per yield: every look takes the head's cache line from the caller, whose
+  // next row then waits for it.
   do {
-    for (int i = 0; i < 64; ++i)
-      if (head_.load(std::memory_order_relaxed) != tail || stop_.load(std::memory_order_relaxed))
-        return true;
+    if (head_.load(std::memory_order_relaxed) != tail || stop_.load(std::memory_order_relaxed))
+      return true;
     std::this_thread::yield();
   } while (std::chrono::steady_clock::now() < until);
   return false;
