@@ -122,21 +122,18 @@ void Cls(Exec& e, const Call&) {
   if (e.Settable()) e.st.status.Clear();
 }
 
-void Ese(Exec& e, const Call& c) {
-  if (c.unit.query) return e.Ascii(std::to_string(e.st.status.ese()));
+/// An enable register ("*ESE", "*SRE"): its query, or a byte to set.
+void EnableRegister(Exec& e, const Call& c, std::uint8_t (StatusModel::*get)() const,
+                    void (StatusModel::*set)(std::uint8_t)) {
+  if (c.unit.query) return e.Ascii(std::to_string((e.st.status.*get)()));
   long v = 0;
   if (!ParseInt(c.unit.params, v)) return e.Error(err::kDataType, "Data type error");
   if (v < 0 || v > 255) return e.Error(err::kDataOutOfRange, "Data out of range");
-  if (e.Settable()) e.st.status.set_ese(static_cast<std::uint8_t>(v));
+  if (e.Settable()) (e.st.status.*set)(static_cast<std::uint8_t>(v));
 }
 
-void Sre(Exec& e, const Call& c) {
-  if (c.unit.query) return e.Ascii(std::to_string(e.st.status.sre()));
-  long v = 0;
-  if (!ParseInt(c.unit.params, v)) return e.Error(err::kDataType, "Data type error");
-  if (v < 0 || v > 255) return e.Error(err::kDataOutOfRange, "Data out of range");
-  if (e.Settable()) e.st.status.set_sre(static_cast<std::uint8_t>(v));
-}
+void Ese(Exec& e, const Call& c) { EnableRegister(e, c, &StatusModel::ese, &StatusModel::set_ese); }
+void Sre(Exec& e, const Call& c) { EnableRegister(e, c, &StatusModel::sre, &StatusModel::set_sre); }
 
 void Esr(Exec& e, const Call&) { e.Ascii(std::to_string(e.st.status.TakeEsr())); }
 
@@ -166,19 +163,16 @@ void Len(Exec& e, const Call&) {
   if (e.Settable()) e.st.remote = RemoteState::Lockout;
 }
 
-void Cont(Exec& e, const Call& c) {
-  if (c.unit.query) return e.Words({Word::Int(e.st.continuous ? 1 : 0)});
+/// A switch ("CONT", "FRZ"): its query as 0 or 1, or ON/OFF to set.
+void Switch(Exec& e, const Call& c, bool InstrumentState::*flag) {
+  if (c.unit.query) return e.Words({Word::Int(e.st.*flag ? 1 : 0)});
   bool on = false;
   if (!OnOff(c.unit.params, on)) return e.Error(err::kIllegalValue, "Illegal parameter value");
-  if (e.Settable()) e.st.continuous = on;
+  if (e.Settable()) e.st.*flag = on;
 }
 
-void Frz(Exec& e, const Call& c) {
-  if (c.unit.query) return e.Words({Word::Int(e.st.frozen ? 1 : 0)});
-  bool on = false;
-  if (!OnOff(c.unit.params, on)) return e.Error(err::kIllegalValue, "Illegal parameter value");
-  if (e.Settable()) e.st.frozen = on;
-}
+void Cont(Exec& e, const Call& c) { Switch(e, c, &InstrumentState::continuous); }
+void Frz(Exec& e, const Call& c) { Switch(e, c, &InstrumentState::frozen); }
 
 void Format(Exec& e, const Call& c) {
   if (c.unit.query) return e.Ascii(e.st.packed ? "PACKED" : "ASCII");
