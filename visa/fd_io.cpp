@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 
 namespace visa {
 
@@ -17,13 +16,7 @@ void Fd::Reset() {
 
 int WaitFd(int fd, short events, const base::Clock& clock, TimePoint deadline, short* revents) {
   for (;;) {
-    int timeout_ms = -1;
-    if (deadline != kNoDeadline) {
-      const auto left = deadline - clock.Now();
-      // Round up so a wait never ends before its deadline with time still left.
-      const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
-      timeout_ms = static_cast<int>(std::clamp<long long>(ms, 0, 1 << 30));
-    }
+    const int timeout_ms = static_cast<int>(std::min<long long>(MillisecondsLeft(clock, deadline), 1 << 30));
     pollfd p{fd, events, 0};
     const int r = ::poll(&p, 1, timeout_ms);
     if (r < 0 && errno == EINTR) continue;

@@ -78,12 +78,6 @@ ViStatus ErrorStatus(const GpibLib& lib, int sta) {
   }
 }
 
-long long MsLeft(const base::Clock& clock, TimePoint deadline) {
-  if (deadline == kNoDeadline) return -1;
-  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - clock.Now()).count();
-  return std::max<long long>(left, 0);
-}
-
 class GpibBackend final : public Backend {
  public:
   GpibBackend(const GpibLib& lib, int ud, const base::Clock& clock) : lib_(lib), ud_(ud), clock_(clock) {}
@@ -131,7 +125,7 @@ class GpibBackend final : public Backend {
 
  private:
   void SetTimeout(TimePoint deadline) {
-    const long long ms = MsLeft(clock_, deadline);
+    const long long ms = MillisecondsLeft(clock_, deadline);
     // The library's "no time-out" code is 0; a spent deadline gets the shortest wait.
     lib_.ibtmo(ud_, ms < 0 ? 0 : std::max(GpibTimeoutCode(ms), 1));
   }

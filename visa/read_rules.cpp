@@ -140,4 +140,10 @@ TimePoint DeadlineAfter(const base::Clock& clock, ViUInt32 timeout_ms) {
   return clock.Now() + std::chrono::milliseconds(timeout_ms);
 }
 
+long long MillisecondsLeft(const base::Clock& clock, TimePoint deadline) {
+  if (deadline == kNoDeadline) return -1;
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - clock.Now()).count();
+  return std::max<long long>(left, 0);
+}
+
 }  // namespace visa

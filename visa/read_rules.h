@@ -84,6 +84,9 @@ struct ReadResult {
 
 /// The deadline of an operation started now with a VISA time-out in milliseconds.
 TimePoint DeadlineAfter(const base::Clock& clock, ViUInt32 timeout_ms);
+/// Whole milliseconds until `deadline`, rounded up so a wait never ends early; 0 once
+/// it has passed, -1 for kNoDeadline.
+long long MillisecondsLeft(const base::Clock& clock, TimePoint deadline);
 
 /// A read's deadline, fixed or taken from a time-out on the first wait: a read the
 /// buffer serves costs no clock reading.
