@@ -132,18 +132,16 @@ std::vector<std::string> SplitParams(std::string_view params) {
   }
 }
 
-bool ParseInt(std::string_view text, long& value) {
+// The whole text is the number; a leading "+" is allowed.
+template <class T>
+static bool ParseWhole(std::string_view text, T& value) {
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   if (text.empty()) return false;
   auto res = std::from_chars(text.data(), text.data() + text.size(), value);
   return res.ec == std::errc() && res.ptr == text.data() + text.size();
 }
 
-bool ParseReal(std::string_view text, double& value) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty()) return false;
-  auto res = std::from_chars(text.data(), text.data() + text.size(), value);
-  return res.ec == std::errc() && res.ptr == text.data() + text.size();
-}
+bool ParseInt(std::string_view text, long& value) { return ParseWhole(text, value); }
+bool ParseReal(std::string_view text, double& value) { return ParseWhole(text, value); }
 
 }  // namespace sim

@@ -31,10 +31,6 @@ class ContinuousSchedule {
   /// last plain query line.
   void NoteQueryLine(const std::string& line, bool acquisition);
   const std::string& line() const { return acquisition_.empty() ? last_query_ : acquisition_; }
-  void ForgetLines() {
-    acquisition_.clear();
-    last_query_.clear();
-  }
 
  private:
   bool running_ = false;

@@ -56,7 +56,6 @@ class ServerLoop {
   int Run();
   /// Safe from another thread and from a signal handler.
   void Stop();
-  int wake_fd() const { return wake_[1]; }
 
  private:
   base::Clock& clock_;
