@@ -1,5 +1,6 @@
 #include "config/dialog.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -551,16 +552,18 @@ int cbPar2_Cancel(ui::Ui& ui, measure::State& s, int, int, ui::Event event, int,
 
 int ReadThreeInts(const std::string& text, int* a, int* b, int* c) {
   int* out[3] = {a, b, c};
-  std::size_t pos = 0;
+  const char* p = text.data();
+  const char* const end = p + text.size();
   int got = 0;
   for (; got < 3; ++got) {
-    while (pos < text.size() && text[pos] == ' ') ++pos;
-    std::size_t start = pos;
-    if (pos < text.size() && (text[pos] == '-' || text[pos] == '+')) ++pos;
-    while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') ++pos;
-    if (pos == start || (pos == start + 1 && !(text[start] >= '0' && text[start] <= '9'))) break;
-    *out[got] = std::stoi(text.substr(start, pos - start));
-    ++pos;  // the single separator
+    while (p < end && *p == ' ') ++p;
+    if (end - p > 1 && *p == '+' && p[1] >= '0' && p[1] <= '9') ++p;
+    // A number past the int range ends the reading like any other unreadable text.
+    int v = 0;
+    auto [next, ec] = std::from_chars(p, end, v);
+    if (ec != std::errc()) break;
+    *out[got] = v;
+    p = next == end ? end : next + 1;  // the single separator
   }
   return got;
 }

@@ -181,5 +181,31 @@ TEST_F(Dialog, ModeChoiceShowsOnlyItsPageAndDimsAutoRangesInHarmonicModes) {
   }
 }
 
+TEST(ReadThreeInts, ReadsUpToThreeSeparatedIntegersAndStopsAtTheFirstUnreadable) {
+  struct Case {
+    const char* text;
+    int got;
+    int a, b, c;  // -7 is the value a field keeps when it is not read
+  } cases[] = {
+      {"12:30:00", 3, 12, 30, 0},
+      {" 1/ 2/2026", 3, 1, 2, 2026},
+      {"+5:-3:7x", 3, 5, -3, 7},
+      {"23:59", 2, 23, 59, -7},
+      {"1:x:3", 1, 1, -7, -7},
+      {"+-5:1:2", 0, -7, -7, -7},
+      {"", 0, -7, -7, -7},
+      {"99999999999:1:2", 0, -7, -7, -7},
+      {"1:2:-99999999999", 2, 1, 2, -7},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.text);
+    int a = -7, b = -7, c = -7;
+    EXPECT_EQ(ReadThreeInts(t.text, &a, &b, &c), t.got);
+    EXPECT_EQ(a, t.a);
+    EXPECT_EQ(b, t.b);
+    EXPECT_EQ(c, t.c);
+  }
+}
+
 }  // namespace
 }  // namespace config
