@@ -64,6 +64,16 @@ bool ParseNumber(const char* text, double& v) {
   return end != text && *end == '\0';
 }
 
+/// A whole decimal number that fits 32 bits unsigned.
+bool ParseWord(const char* text, std::uint32_t& v) {
+  double number = 0.0;
+  if (!ParseNumber(text, number) || number < 0 || number > 4294967295.0 ||
+      number != static_cast<double>(static_cast<std::uint32_t>(number)))
+    return false;
+  v = static_cast<std::uint32_t>(number);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -119,10 +129,9 @@ int main(int argc, char** argv) {
       if (!ParseNumber(value, number) || !(number >= 0.0)) return Fail("bad time scale");
       options.time_scale = number;
     } else if (arg == "--options") {
-      if (!ParseNumber(value, number) || number < 0 || number > 4294967295.0 ||
-          number != static_cast<double>(static_cast<std::uint32_t>(number)))
-        return Fail("bad options word " + std::string(value));
-      options.option_word = static_cast<std::uint32_t>(number);
+      std::uint32_t word = 0;
+      if (!ParseWord(value, word)) return Fail("bad options word " + std::string(value));
+      options.option_word = word;
     } else if (arg == "--key-after") {
       char* end = nullptr;
       const long n = std::strtol(value, &end, 10);
@@ -132,10 +141,9 @@ int main(int argc, char** argv) {
       key_after = static_cast<int>(n);
       key_code = static_cast<int>(code);
     } else if (arg == "--digital-inputs") {
-      if (!ParseNumber(value, number) || number < 0 || number > 4294967295.0 ||
-          number != static_cast<double>(static_cast<std::uint32_t>(number)))
-        return Fail("bad digital-input word " + std::string(value));
-      digital_word = static_cast<std::uint32_t>(number);
+      std::uint32_t word = 0;
+      if (!ParseWord(value, word)) return Fail("bad digital-input word " + std::string(value));
+      digital_word = word;
     } else if (arg == "--fault-after") {
       char* end = nullptr;
       const long n = std::strtol(value, &end, 10);
