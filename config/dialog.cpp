@@ -40,6 +40,13 @@ int Model(const measure::State& s) { return s.as_param.model; }
 /// Measuring channel k of a per-channel row control on the ranges page.
 int RangesChannel(int control) { return (control - res::ranges::RowBase(1)) / 20 + 1; }
 
+/// Replaces a ring's items by `items` (each with a label and a value).
+template <class Items>
+void FillRing(ui::Ui& ui, int panel, int ring, const Items& items) {
+  ui.ClearList(panel, ring);
+  for (const auto& item : items) ui.InsertItem(panel, ring, -1, item.label, item.value);
+}
+
 // ---- wiring ---------------------------------------------------------------------------
 
 std::vector<int> NormalGroupControls(int g) {
@@ -214,29 +221,20 @@ int SendTransientConditions(ui::Ui& ui, measure::State& s) {
 
 int PrepareSync(ui::Ui& ui, int panel, int ring, int model, int rchan_num,
                 const ChannelTable& table, int group) {
-  ui.ClearList(panel, ring);
-  for (const Choice& c : SyncSources(model, rchan_num, table, group)) {
-    ui.InsertItem(panel, ring, -1, c.label, c.value);
-  }
+  FillRing(ui, panel, ring, SyncSources(model, rchan_num, table, group));
   return 0;
 }
 
 int PrepareEvalV8(ui::Ui& ui, int panel, int /*rchan_num*/, int count,
                   const ChannelTable& table) {
   const std::vector<Choice> items = TransientSources(count, table);
-  for (int k = 1; k <= 8; ++k) {
-    ui.ClearList(panel, res::trans_v8::Src(k));
-    for (const Choice& c : items) ui.InsertItem(panel, res::trans_v8::Src(k), -1, c.label, c.value);
-  }
+  for (int k = 1; k <= 8; ++k) FillRing(ui, panel, res::trans_v8::Src(k), items);
   return 0;
 }
 
 int DecodeRanges(ui::Ui& ui, int panel, int ring, int channel_index, const std::string& list,
                  const std::string& unit, const std::string& small_unit) {
-  ui.ClearList(panel, ring);
-  for (const RangeItem& r : DecodeRangeList(list, channel_index, unit, small_unit)) {
-    ui.InsertItem(panel, ring, -1, r.label, r.value);
-  }
+  FillRing(ui, panel, ring, DecodeRangeList(list, channel_index, unit, small_unit));
   return 0;
 }
 
@@ -327,10 +325,7 @@ int cbClamp(ui::Ui& ui, measure::State&, int panel, int control, ui::Event event
   const int k = RangesChannel(control);
   double nominal = 0;
   ui.GetDouble(panel, control, &nominal);
-  ui.ClearList(panel, res::ranges::CurrentRange(k));
-  for (const RangeItem& r : ClampRanges(nominal)) {
-    ui.InsertItem(panel, res::ranges::CurrentRange(k), -1, r.label, r.value);
-  }
+  FillRing(ui, panel, res::ranges::CurrentRange(k), ClampRanges(nominal));
   return 0;
 }
 
