@@ -82,6 +82,15 @@ bool Write(QWidget* w, const QDir& dir, const std::string& name) {
   return true;
 }
 
+/// Makes a tab page the current page of its tab control, as its owner shows it; false
+/// when `canvas` is no tab page.
+bool ShowAsCurrentPage(QWidget* canvas) {
+  if (!canvas || !qobject_cast<QStackedWidget*>(canvas->parentWidget())) return false;
+  if (auto* tabs = qobject_cast<QTabWidget*>(canvas->parentWidget()->parentWidget()))
+    tabs->setCurrentWidget(canvas);
+  return true;
+}
+
 int ModelCode(const char* name) {
   if (std::strcmp(name, "VARO1") == 0) return config::kModelVaro1;
   if (std::strcmp(name, "VARO4") == 0) return config::kModelVaro4;
@@ -232,7 +241,11 @@ int main(int argc, char** argv) {
   Settle(renderer);
 
   int written = 0, failed = 0;
-  auto write = [&](QWidget* w, const std::string& name) { Write(w, out, name) ? ++written : ++failed; };
+  auto write = [&](QWidget* w, const std::string& name) {
+    const bool done = Write(w, out, name);
+    done ? ++written : ++failed;
+    return done;
+  };
 
   const int main_panel = state->panels.panelHandle;
   write(renderer.Window(state->panels.panelPar2), "startup");
@@ -252,10 +265,7 @@ int main(int argc, char** argv) {
       model.SetValue(meas, res::meas::kMode, m);
       model.CallCtrlCallback(meas, res::meas::kMode, ui::Event::Commit, 0, 0);
       QWidget* page = renderer.Canvas(meas);
-      if (page && qobject_cast<QStackedWidget*>(page->parentWidget())) {
-        if (auto* tabs = qobject_cast<QTabWidget*>(page->parentWidget()->parentWidget()))
-          tabs->setCurrentWidget(page);
-      }
+      ShowAsCurrentPage(page);
       Settle(renderer);
       write(page, std::string("panelMeas_") + names[m]);
     }
@@ -268,22 +278,14 @@ int main(int argc, char** argv) {
     const auto view = model.ViewPanel(h);
     if (!view || h == main_panel) continue;
     QWidget* canvas = renderer.Canvas(h);
-    // A tab page is pictured as its owner shows it: made the current page.
-    if (canvas && qobject_cast<QStackedWidget*>(canvas->parentWidget())) {
-      if (auto* tabs = qobject_cast<QTabWidget*>(canvas->parentWidget()->parentWidget()))
-        tabs->setCurrentWidget(canvas);
+    if (ShowAsCurrentPage(canvas)) {
       write(canvas, view->name);
       continue;
     }
     write(view->parent == 0 ? renderer.Window(h) : canvas, view->name);
   }
   write(renderer.MainWindow(), "panelHandle");
-  if (!RunPictures([&](QWidget* w, const std::string& name) {
-        const bool done = Write(w, out, name);
-        done ? ++written : ++failed;
-        return done;
-      }))
-    ++failed;
+  if (!RunPictures(write)) ++failed;
 
   std::printf("start-up to the parameters dialog shown: %.1f ms, peak resident %.1f MB\n",
               startup_ms, startup_rss / 1024.0);
