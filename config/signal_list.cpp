@@ -39,10 +39,6 @@ RangedParts ParseRanged(const SignalEntry& e, std::string_view text) {
   return r;
 }
 
-std::string RangedQuery(const SignalEntry& e, int channel) {
-  return e.variable ? e.query : QueryForChannel(e, channel);
-}
-
 std::string ItemText(const SignalEntry& e, int k) {
   return Format(e.variable ? "%s%i" : "%s-%i", {e.label, k});
 }
@@ -105,7 +101,7 @@ std::string ValueListText(const ConfigState& cfg, std::size_t item_count) {
       last = p.order;
       ++j;
     }
-    text += Format("%s (%i:%i);", {RangedQuery(*e, first.channel), first.order, last});
+    text += Format("%s (%i:%i);", {QueryForChannel(*e, first.channel), first.order, last});
     i = j;
   }
   if (!text.empty()) text.pop_back();
@@ -185,7 +181,7 @@ PickResult Pick(ConfigState& cfg, int entry, int order_from, int* order_to,
   std::string text = removed ? ValueListText(cfg, kept) : before.text;
   if (kept == 0) text.clear();
   if (!text.empty()) text += ';';
-  text += e.variable ? e.query : QueryForChannel(e, SplitLabel(e.label).channel);
+  text += QueryForChannel(e, SplitLabel(e.label).channel);
   if (e.array32) text += kArraySuffix;
   if (e.ranged()) text += Format(" (%i:%i)", {order_from, *order_to});
   if (text.size() > kValueListMax) {
