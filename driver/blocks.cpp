@@ -238,10 +238,9 @@ ViStatus RawRead(Link& link, ViInt32 capacity, ViByte* buf, ViInt32* count) {
   Bus bus = Bus::Other;
   ViStatus status = Begin(link, capacity, buf, count, false, &bus);
   if (status < VI_SUCCESS) return status;
-  ViUInt32 value = 0;
-  if (transport::CheckMAV(link, bus, &value) < VI_SUCCESS) return kCheckFailed;
-  if (!transport::MessageAvailable(bus, value)) return kNoReplyYet;
-  ViUInt32 want = bus == Bus::Serial ? value : 10000;
+  const ViStatus found = Check(link, bus, false);
+  if (found < VI_SUCCESS) return found;
+  ViUInt32 want = bus == Bus::Serial ? static_cast<ViUInt32>(found) : 10000;
   want = std::min<ViUInt32>(want, static_cast<ViUInt32>(std::max<ViInt32>(capacity, 0)));
   if (want == 0) return VI_SUCCESS;
   ViUInt32 got = 0;
@@ -260,9 +259,7 @@ ViStatus PackedHandshake(Link& link, base::Clock& clock, const char* command) {
   for (;;) {
     status = PolledRead(link, clock, 1, &reply, &count);
     if (status != kNoReplyYet) break;
-    const auto now = clock.Now();
-    if (now >= deadline) return VI_ERROR_TMO;
-    clock.SleepUntil(std::min(now + transport::kPollPause, deadline));
+    if (!transport::PollPause(clock, deadline)) return VI_ERROR_TMO;
   }
   if (status < VI_SUCCESS) return status;
   return count == 1 && reply == '1' ? VI_SUCCESS : kFailed;

@@ -80,16 +80,13 @@ ViStatus ortellVAROX::VAROX_waitOpc(ViSession vi, ViReal64 limit_s) {
   if (status < VI_SUCCESS || bus != Bus::Gpib) return status;
   status = transport::WriteText(link, "*OPC\n");
   if (status < VI_SUCCESS) return status;
-  const auto deadline = clock_.Now() + std::chrono::duration_cast<base::Clock::Duration>(
-                                           std::chrono::duration<double>(std::max(limit_s, 0.0)));
+  const auto deadline = transport::DeadlineAfter(clock_, std::chrono::duration<double>(limit_s));
   for (;;) {
     ViUInt16 stb = 0;
     status = viReadSTB(vi, &stb);
     if (status < VI_SUCCESS) return status;
     if (stb >= 32) return VI_SUCCESS;
-    const auto now = clock_.Now();
-    if (now >= deadline) return kFailed;
-    clock_.SleepUntil(std::min(now + transport::kPollPause, deadline));
+    if (!transport::PollPause(clock_, deadline)) return kFailed;
   }
 }
 

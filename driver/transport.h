@@ -22,6 +22,11 @@ inline constexpr ViUInt32 kReplyChunk = 4096;
 /// pause lets an injected clock move on and keeps a waiting thread off the CPU.
 inline constexpr base::Clock::Duration kPollPause = std::chrono::milliseconds(1);
 
+/// The end of a wait of `limit` from now; a negative limit ends it at once.
+base::Clock::TimePoint DeadlineAfter(base::Clock& clock, std::chrono::duration<double, std::nano> limit);
+/// One pause between two polls, never past `deadline`; false once the deadline has come.
+bool PollPause(base::Clock& clock, base::Clock::TimePoint deadline);
+
 /// Writes all of `text`; a partial write that VISA still calls a success is an I/O error.
 ViStatus WriteText(Link& link, std::string_view text);
 /// Reads end at a line feed from here on.

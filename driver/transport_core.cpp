@@ -32,6 +32,18 @@ ViStatus CheckMAV(Link& link, Bus bus, ViUInt32* value) {
   return VI_SUCCESS;
 }
 
+base::Clock::TimePoint DeadlineAfter(base::Clock& clock, std::chrono::duration<double, std::nano> limit) {
+  return clock.Now() + std::chrono::duration_cast<base::Clock::Duration>(
+                           std::max(limit, decltype(limit)::zero()));
+}
+
+bool PollPause(base::Clock& clock, base::Clock::TimePoint deadline) {
+  const auto now = clock.Now();
+  if (now >= deadline) return false;
+  clock.SleepUntil(std::min(now + kPollPause, deadline));
+  return true;
+}
+
 bool MessageAvailable(Bus bus, ViUInt32 value) {
   return bus == Bus::Gpib ? (value & 0x10u) != 0 : value != 0;
 }
@@ -43,18 +55,14 @@ ViStatus Wait(Link& link, base::Clock& clock, double limit_ms, bool serial_once)
   ViStatus status = link.GetBus(&bus);
   if (status < VI_SUCCESS) return status;
   if (bus == Bus::Other) return VI_SUCCESS;
-  const auto limit = std::chrono::duration_cast<base::Clock::Duration>(
-      std::chrono::duration<double, std::milli>(std::max(limit_ms, 0.0)));
-  const auto deadline = clock.Now() + limit;
+  const auto deadline = DeadlineAfter(clock, std::chrono::duration<double, std::milli>(limit_ms));
   for (;;) {
     ViUInt32 value = 0;
     status = CheckMAV(link, bus, &value);
     if (status < VI_SUCCESS) return status;
     if (MessageAvailable(bus, value)) return static_cast<ViStatus>(std::min<ViUInt32>(value, 0x7FFFFFFF));
     if (serial_once && bus == Bus::Serial) return kFailed;
-    const auto now = clock.Now();
-    if (now >= deadline) return kFailed;
-    clock.SleepUntil(std::min(now + kPollPause, deadline));
+    if (!PollPause(clock, deadline)) return kFailed;
   }
 }
 
