@@ -4,6 +4,8 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 namespace visa {
 namespace {
@@ -102,6 +104,15 @@ AliasFile ParseAliasFile(std::string_view text, std::string origin) {
     file.aliases.push_back(Alias{*name, std::string(rhs), line_no});
   }
   return file;
+}
+
+bool ReadAliasFile(const std::string& path, AliasFile* out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::stringstream text;
+  text << in.rdbuf();
+  *out = ParseAliasFile(text.str(), path);
+  return true;
 }
 
 std::string FindAliasFilePath() {

@@ -28,6 +28,8 @@ struct AliasFile {
 };
 
 AliasFile ParseAliasFile(std::string_view text, std::string origin);
+/// ParseAliasFile of the whole file at `path`; false when it cannot be opened.
+bool ReadAliasFile(const std::string& path, AliasFile* out);
 
 /// The first visa.conf of: the working directory, $XDG_CONFIG_HOME/quenda,
 /// ~/.config/quenda. Empty when there is none.

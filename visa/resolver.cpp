@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <charconv>
 #include <fstream>
-#include <sstream>
 
 #include "visa/config_state.h"
 #include "visa/gpib_backend.h"
@@ -56,12 +55,7 @@ void RefreshAliases() {
   }
   const std::string path = FindAliasFilePath();
   AliasFile file;
-  if (!path.empty()) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    file = ParseAliasFile(text.str(), path);
-  }
+  if (!path.empty()) ReadAliasFile(path, &file);  // gone since it was found: no file
   std::lock_guard lock(c.mutex);
   c.searched = std::move(file);
 }

@@ -30,16 +30,11 @@ void SetClock(base::Clock& clock) {
 }
 
 ViStatus LoadAliasFile(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) {
+  AliasFile file;
+  if (!ReadAliasFile(path, &file)) {
     SetFailureDetail(VI_ERROR_RSRC_NFOUND, "cannot read the alias file " + path);
     return VI_ERROR_RSRC_NFOUND;
   }
-  std::string text;
-  char buf[4096];
-  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
-  std::fclose(f);
-  AliasFile file = ParseAliasFile(text, path);
   ConfigState& c = Config();
   std::lock_guard lock(c.mutex);
   c.fixed = std::move(file);

@@ -176,6 +176,26 @@ TEST_F(AliasOpen, AliasFileIsFoundInTheWorkingDirectory) {
   ::rmdir(templ);
 }
 
+TEST_F(AliasOpen, AnAliasFileLoadedByPathIsUsedAndAMissingOneSaysWhich) {
+  const std::string path = empty_dev_dir_ + "/lab.conf";
+  std::ofstream(path) << "ASRL6::INSTR = sim:VARO1\nASRL1 = ttyS0\n";
+  ASSERT_EQ(LoadAliasFile(path), VI_SUCCESS);
+  const std::vector<std::string> errors = AliasErrors();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].rfind(path + ":2: ", 0), 0u) << errors[0];
+  ViFindList list = 0;
+  ViUInt32 count = 0;
+  char desc[VI_FIND_BUFLEN];
+  ASSERT_EQ(viFindRsrc(rm_, "ASRL?*INSTR", &list, &count, desc), VI_SUCCESS);
+  EXPECT_EQ(count, 1u);
+  EXPECT_STREQ(desc, "ASRL6::INSTR");
+
+  const ViStatus st = LoadAliasFile(empty_dev_dir_ + "/none.conf");
+  EXPECT_EQ(st, VI_ERROR_RSRC_NFOUND);
+  EXPECT_NE(visa_test::Desc(st).find("none.conf"), std::string::npos) << visa_test::Desc(st);
+  EXPECT_EQ(AliasErrors(), errors) << "a file that cannot be read leaves the loaded one in use";
+}
+
 TEST_F(AliasOpen, FindListsAliasesAndPresentDevicesThatMatch) {
   std::ofstream(empty_dev_dir_ + "/ttyUSB0").put('\0');
   Aliases("ASRL5::INSTR = sim:VARO4\nGPIB0::7::INSTR = sim:VARO8\nASRL10::INSTR = /dev/null\n");
