@@ -162,6 +162,13 @@ ui::PanelDef Panel(int id, const char* name, const char* title, int width, int h
   return p;
 }
 
+void Append(ui::PanelDef& panel, std::vector<ui::ControlDef> controls, bool shown) {
+  for (auto& c : controls) {
+    if (!shown) c.visible = false;
+    panel.controls.push_back(std::move(c));
+  }
+}
+
 ui::ControlDef CornerButton(int id, std::string label, const ui::PanelDef& panel, int slot,
                             std::string callback) {
   constexpr int kW = 90;

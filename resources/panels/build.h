@@ -62,6 +62,10 @@ ui::ControlDef Timer(int id, double interval, bool enabled, std::string callback
 /// A frame drawn behind a group of controls; its label is the group title.
 ui::ControlDef Frame(int id, std::string title, int top, int left, int width, int height);
 
+/// Appends `controls` to `panel`; with `shown` false they start hidden (the rows and
+/// groups only the larger models have).
+void Append(ui::PanelDef& panel, std::vector<ui::ControlDef> controls, bool shown = true);
+
 /// An empty panel definition.
 ui::PanelDef Panel(int id, const char* name, const char* title, int width, int height);
 

@@ -34,10 +34,7 @@ ui::PanelDef PanelMeasH100() {
         Hidden(Int(c::Trgp(g), "TRGP", top + 82, rx, 60, 0, 0, 99)),
         Hidden(Int(c::Trgt(g), "TRGT", top + 110, rx, 60, 0, 0, 99)),
     };
-    for (auto& ctl : group) {
-      if (g >= 2) ctl.visible = false;
-      p.controls.push_back(std::move(ctl));
-    }
+    Append(p, std::move(group), g < 2);
   }
   return p;
 }

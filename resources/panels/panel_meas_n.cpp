@@ -46,10 +46,7 @@ ui::PanelDef PanelMeasN() {
         Hidden(Int(c::Trgp(g), "TRGP", top + 82, rx, 60, 0, 0, 99)),
         Hidden(Int(c::Trgt(g), "TRGT", top + 110, rx, 60, 0, 0, 99)),
     };
-    for (auto& ctl : group) {
-      if (v8_group) ctl.visible = false;
-      p.controls.push_back(std::move(ctl));
-    }
+    Append(p, std::move(group), !v8_group);
   }
   return p;
 }

@@ -48,7 +48,7 @@ ui::PanelDef PanelMeasT() {
       group.push_back(Check(c::OrBox(g, j), bit, top + 172, left + 56 + 40 * j, 0, 0));
       group.push_back(Check(c::AndBox(g, j), bit, top + 200, left + 56 + 40 * j, 0, 0));
     }
-    for (auto& ctl : group) p.controls.push_back(std::move(ctl));
+    Append(p, std::move(group));
   }
   return p;
 }

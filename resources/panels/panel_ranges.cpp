@@ -60,10 +60,7 @@ ui::PanelDef PanelRanges() {
     if (k <= 4)
       row.push_back(Ring(c::Clamp(k), "", top, kExtra, 100, ClampCurrents(),
                          "cbClamp" + std::to_string(k)));
-    for (auto& ctl : row) {
-      ctl.visible = k <= 4;
-      p.controls.push_back(std::move(ctl));
-    }
+    Append(p, std::move(row), k <= 4);
   }
   return p;
 }

@@ -35,10 +35,7 @@ ui::PanelDef PanelTransV8() {
         Real(c::Lia(k), "", top, kLia, 84, 0.0, 3),
         Real(c::Dur(k), "", top, kDur, 84, 0.0, 3),
     };
-    for (auto& ctl : row) {
-      ctl.visible = k <= 4;
-      p.controls.push_back(std::move(ctl));
-    }
+    Append(p, std::move(row), k <= 4);
   }
   return p;
 }
