@@ -125,8 +125,8 @@ void DeleteSame(ConfigState& cfg, int cond_logging) {
   SignalList& list = cfg.signals;
   if (list.selected < 0 || list.selected >= static_cast<int>(list.items.size())) return;
   const int value = list.items[static_cast<std::size_t>(list.selected)].value;
+  // From the back: a deletion removes at most item i, so every index below stays valid.
   for (int i = static_cast<int>(list.items.size()) - 1; i >= 0; --i) {
-    if (i >= static_cast<int>(list.items.size())) continue;
     if (list.items[static_cast<std::size_t>(i)].value != value) continue;
     list.selected = i;
     DeleteItemFromList(cfg, cond_logging);

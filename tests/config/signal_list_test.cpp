@@ -176,6 +176,25 @@ TEST(SignalList, DeletingRebuildsTheTextAndCompactsRuns) {
   EXPECT_FALSE(DeleteItemFromList(cfg, 0));
 }
 
+TEST(SignalList, DeletingTheSameEntryKeepsTheOtherEntriesAndAGatedDigitalInput) {
+  ConfigState cfg = Varo8(kModeCE);
+  int to = 2;
+  Pick(cfg, 1, 1, &to, 1);  // Uharm1-1..2
+  Pick(cfg, 2, 1, &to, 1);  // Itrms1
+  to = 6;
+  Pick(cfg, 1, 5, &to, 1);  // Uharm1-5..6
+  Pick(cfg, 16, 1, &to, 1);  // Dinput1
+  cfg.signals.selected = 3;  // Uharm1-5
+  DeleteSame(cfg, 1);
+  EXPECT_EQ(Texts(cfg), (std::vector<std::string>{"Itrms1", "Dinput1"}));
+  EXPECT_EQ(cfg.signals.text, "ITRMS1?;DIST1?");
+  EXPECT_EQ(cfg.signals.selected, 0);
+  cfg.signals.selected = 1;
+  DeleteSame(cfg, 1);
+  EXPECT_EQ(Texts(cfg), (std::vector<std::string>{"Itrms1", "Dinput1"}));
+  EXPECT_EQ(cfg.signals.selected, 1);
+}
+
 TEST(SignalList, GatedLoggingKeepsItsDigitalInput) {
   ConfigState cfg = Varo8(kModeNormal);
   int to = 1;
