@@ -296,10 +296,6 @@ TEST_F(PeerBlockTest, BufferedReaderCodes) {
 
 TEST_F(PeerBlockTest, RawReaderReturnsTheBytesUnparsed) {
   const std::string reply = Block(kOne) + "\n";
-  BlockCase c{"raw", reply, 64, 0, ""};
-  std::string stored;
-  TearDown();
-  SetUp();
   ASSERT_GE(Open({Rule{"DATA?", reply}}), VI_SUCCESS);
   driver_.VAROX_writeInstrData(vi_, "DATA?\n");
   ASSERT_TRUE(WaitForBytes(static_cast<ViUInt32>(reply.size())));
