@@ -12,15 +12,6 @@ int FindList(const Ui::Impl& impl, int panel, int control, C** out) {
   return impl.FindOf(panel, control, {ControlKind::Ring, ControlKind::ListBox}, out);
 }
 
-bool InRange(const CtrlState& c, int index) {
-  return index >= 0 && index < static_cast<int>(c.items.size());
-}
-
-/// A ring's value is its chosen item's value.
-void SyncRing(CtrlState& c) {
-  if (c.kind == ControlKind::Ring && c.active_index >= 0) c.value = c.items[c.active_index].value;
-}
-
 }  // namespace
 
 int Ui::InsertItem(int panel, int control, int index, const std::string& label,
@@ -38,7 +29,7 @@ int Ui::InsertItem(int panel, int control, int index, const std::string& label,
     // The selection stays on the item it was on.
     if (c->active_index < 0) c->active_index = 0;
     else if (index <= c->active_index && count > 0) ++c->active_index;
-    SyncRing(*c);
+    SelectItem(*c, c->active_index);
   }
   impl_->NotifyControl(panel, control);
   return kOk;
@@ -50,12 +41,12 @@ int Ui::ReplaceItem(int panel, int control, int index, const std::string& label,
     auto lock = impl_->Locked();
     CtrlState* c = nullptr;
     if (int rc = FindList(*impl_, panel, control, &c); rc < 0) return rc;
-    if (!InRange(*c, index)) return kErrBadIndex;
+    if (!ItemInRange(*c, index)) return kErrBadIndex;
     Value converted;
     if (ConvertLike(c->value, value, &converted) < 0) return kErrBadValue;
     c->items[index].label = label;
     c->items[index].value = std::move(converted);
-    SyncRing(*c);
+    SelectItem(*c, c->active_index);
   }
   impl_->NotifyControl(panel, control);
   return kOk;
@@ -76,7 +67,7 @@ int Ui::DeleteItems(int panel, int control, int index, int count) {
     if (left == 0) c->active_index = -1;
     else if (c->active_index >= index + count) c->active_index -= count;
     else if (c->active_index >= index) c->active_index = std::min(index, left - 1);
-    SyncRing(*c);
+    SelectItem(*c, c->active_index);
   }
   impl_->NotifyControl(panel, control);
   return kOk;
@@ -96,7 +87,7 @@ int Ui::ItemLabel(int panel, int control, int index, std::string* label) const {
   auto lock = impl_->Locked();
   const CtrlState* c = nullptr;
   if (int rc = FindList(*impl_, panel, control, &c); rc < 0) return rc;
-  if (!InRange(*c, index)) return kErrBadIndex;
+  if (!ItemInRange(*c, index)) return kErrBadIndex;
   *label = c->items[index].label;
   return kOk;
 }
@@ -105,7 +96,7 @@ int Ui::ItemValue(int panel, int control, int index, Value* value) const {
   auto lock = impl_->Locked();
   const CtrlState* c = nullptr;
   if (int rc = FindList(*impl_, panel, control, &c); rc < 0) return rc;
-  if (!InRange(*c, index)) return kErrBadIndex;
+  if (!ItemInRange(*c, index)) return kErrBadIndex;
   *value = c->items[index].value;
   return kOk;
 }
@@ -115,12 +106,8 @@ int Ui::IndexOfValue(int panel, int control, const Value& value, int* index) con
   const CtrlState* c = nullptr;
   *index = -1;
   if (int rc = FindList(*impl_, panel, control, &c); rc < 0) return rc;
-  for (size_t i = 0; i < c->items.size(); ++i)
-    if (SameValue(c->items[i].value, value)) {
-      *index = static_cast<int>(i);
-      return kOk;
-    }
-  return kErrBadValue;
+  *index = IndexOfItem(c->items, value);
+  return *index < 0 ? kErrBadValue : kOk;
 }
 
 int Ui::SetActiveIndex(int panel, int control, int index) {
@@ -128,9 +115,8 @@ int Ui::SetActiveIndex(int panel, int control, int index) {
     auto lock = impl_->Locked();
     CtrlState* c = nullptr;
     if (int rc = FindList(*impl_, panel, control, &c); rc < 0) return rc;
-    if (!InRange(*c, index)) return kErrBadIndex;
-    c->active_index = index;
-    SyncRing(*c);
+    if (!ItemInRange(*c, index)) return kErrBadIndex;
+    SelectItem(*c, index);
   }
   impl_->NotifyControl(panel, control);
   return kOk;
@@ -150,7 +136,7 @@ int Ui::CheckItem(int panel, int control, int index, bool checked) {
     CtrlState* c = nullptr;
     if (int rc = FindList(*impl_, panel, control, &c); rc < 0) return rc;
     if (!c->check_mode) return kErrBadAttribute;
-    if (!InRange(*c, index)) return kErrBadIndex;
+    if (!ItemInRange(*c, index)) return kErrBadIndex;
     c->items[index].checked = checked;
   }
   impl_->NotifyControl(panel, control);
@@ -161,7 +147,7 @@ int Ui::IsItemChecked(int panel, int control, int index, bool* checked) const {
   auto lock = impl_->Locked();
   const CtrlState* c = nullptr;
   if (int rc = FindList(*impl_, panel, control, &c); rc < 0) return rc;
-  if (!InRange(*c, index)) return kErrBadIndex;
+  if (!ItemInRange(*c, index)) return kErrBadIndex;
   *checked = c->items[index].checked;
   return kOk;
 }

@@ -224,6 +224,11 @@ int ToDouble(const Value& v, double* out);
 bool SameValue(const Value& a, const Value& b);
 /// Clamps a numeric `v` to the optional limits (both in v's type after conversion).
 Value Clamp(const Value& v, const std::optional<Value>& min, const std::optional<Value>& max);
+/// The index of the item whose value equals `v`, or -1.
+int IndexOfItem(const std::vector<ListItem>& items, const Value& v);
+bool ItemInRange(const CtrlState& c, int index);
+/// Selects item `index` (-1 = none): a ring's value is its chosen item's.
+void SelectItem(CtrlState& c, int index);
 /// Stores `v` as the control's value with its kind's rules (conversion, limits,
 /// ring/list selection, text box contents).
 int StoreValue(CtrlState& c, const Value& v);

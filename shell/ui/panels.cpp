@@ -41,13 +41,8 @@ int BuildControl(const ControlDef& d, const std::map<std::string, Callback>& cal
   }
   switch (d.kind) {
     case ControlKind::Ring:
-      c.active_index = c.items.empty() ? -1 : 0;
-      for (size_t i = 0; i < c.items.size(); ++i)
-        if (SameValue(c.items[i].value, d.value)) {
-          c.active_index = static_cast<int>(i);
-          break;
-        }
-      if (c.active_index >= 0) c.value = c.items[c.active_index].value;
+      if (const int at = IndexOfItem(c.items, d.value); at >= 0) SelectItem(c, at);
+      else SelectItem(c, c.items.empty() ? -1 : 0);
       break;
     case ControlKind::ListBox:
       c.active_index = c.items.empty() ? -1 : 0;

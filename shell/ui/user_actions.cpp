@@ -38,15 +38,6 @@ bool IsList(const CtrlState& c) {
   return c.kind == ControlKind::Ring || c.kind == ControlKind::ListBox;
 }
 
-bool InRange(const CtrlState& c, int index) {
-  return index >= 0 && index < static_cast<int>(c.items.size());
-}
-
-void Select(CtrlState& c, int index) {
-  c.active_index = index;
-  if (c.kind == ControlKind::Ring) c.value = c.items[index].value;
-}
-
 }  // namespace
 
 int Ui::UserSetValue(int panel, int control, const Value& v) {
@@ -108,8 +99,8 @@ int Ui::UserSelectItem(int panel, int control, int index) {
       if (int rc = CheckInput(*impl_, panel, control, &c); rc < 0) return rc;
       if (!IsList(*c)) return kErrBadAttribute;
       if (c->indicator) return kErrBlocked;
-      if (!InRange(*c, index)) return kErrBadIndex;
-      Select(*c, index);
+      if (!ItemInRange(*c, index)) return kErrBadIndex;
+      SelectItem(*c, index);
     }
     impl_->NotifyControl(panel, control);
     Send(*impl_, panel, control, {Event::ValueChanged, Event::Commit}, index, 0);
@@ -125,10 +116,10 @@ int Ui::UserDoubleClick(int panel, int control, int index) {
       CtrlState* c = nullptr;
       if (int rc = CheckInput(*impl_, panel, control, &c); rc < 0) return rc;
       if (c->kind == ControlKind::ListBox) {
-        if (!InRange(*c, index)) return kErrBadIndex;
+        if (!ItemInRange(*c, index)) return kErrBadIndex;
         // The first click of the two selects the item.
         moved = c->active_index != index;
-        Select(*c, index);
+        SelectItem(*c, index);
       }
     }
     if (moved) {
@@ -147,8 +138,8 @@ int Ui::UserRightClick(int panel, int control, int index) {
       CtrlState* c = nullptr;
       if (int rc = CheckInput(*impl_, panel, control, &c); rc < 0) return rc;
       if (c->kind == ControlKind::ListBox) {
-        if (!InRange(*c, index)) return kErrBadIndex;
-        Select(*c, index);  // the callback may read the item from the selection
+        if (!ItemInRange(*c, index)) return kErrBadIndex;
+        SelectItem(*c, index);  // the callback may read the item from the selection
       }
     }
     impl_->NotifyControl(panel, control);
@@ -165,7 +156,7 @@ int Ui::UserCheckItem(int panel, int control, int index, bool checked) {
       if (int rc = CheckInput(*impl_, panel, control, &c); rc < 0) return rc;
       if (c->kind != ControlKind::ListBox || !c->check_mode) return kErrBadAttribute;
       if (c->indicator) return kErrBlocked;
-      if (!InRange(*c, index)) return kErrBadIndex;
+      if (!ItemInRange(*c, index)) return kErrBadIndex;
       c->items[index].checked = checked;
     }
     impl_->NotifyControl(panel, control);
@@ -201,8 +192,8 @@ int Ui::UserControlKey(int panel, int control, int key) {
       CtrlState* c = nullptr;
       if (impl_->Find(panel, control, &c) < 0 || !IsList(*c) || c->active_index < 0) return kOk;
       const int next = c->active_index + (key == kKeyDown ? 1 : -1);
-      if (!InRange(*c, next)) return kOk;
-      Select(*c, next);
+      if (!ItemInRange(*c, next)) return kOk;
+      SelectItem(*c, next);
       index = next;
     }
     impl_->NotifyControl(panel, control);

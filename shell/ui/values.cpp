@@ -83,25 +83,28 @@ Value Clamp(const Value& v, const std::optional<Value>& min, const std::optional
   return v;
 }
 
-namespace {
-
-/// The index of the item whose value equals `v`, or -1.
-int IndexOf(const std::vector<ListItem>& items, const Value& v) {
+int IndexOfItem(const std::vector<ListItem>& items, const Value& v) {
   for (size_t i = 0; i < items.size(); ++i)
     if (SameValue(items[i].value, v)) return static_cast<int>(i);
   return -1;
 }
 
-}  // namespace
+bool ItemInRange(const CtrlState& c, int index) {
+  return index >= 0 && index < static_cast<int>(c.items.size());
+}
+
+void SelectItem(CtrlState& c, int index) {
+  c.active_index = index;
+  if (c.kind == ControlKind::Ring && index >= 0) c.value = c.items[index].value;
+}
 
 int StoreValue(CtrlState& c, const Value& v) {
   switch (c.kind) {
     case ControlKind::Ring:
     case ControlKind::ListBox: {
-      int index = IndexOf(c.items, v);
+      const int index = IndexOfItem(c.items, v);
       if (index < 0) return kErrBadValue;
-      c.active_index = index;
-      if (c.kind == ControlKind::Ring) c.value = c.items[index].value;
+      SelectItem(c, index);
       return kOk;
     }
     case ControlKind::TextBox: {
