@@ -107,7 +107,7 @@ const ControlRow kControls[] = {
     {{mp::kReceivedLed, mp::kWaitingLed}, ui::Attr::Visible,
      {off, off, off, [](const Flags& f) { return f.S ? On : Off; }}},
     {{mp::kCommandLine, mp::kSignalList, mp::kAvailableList, mp::kOrderFrom, mp::kOrderTo,
-      mp::kRangeCaption},
+      mp::kRangeCaption, mp::kRangeOk, mp::kDescription},
      ui::Attr::Dimmed,
      {dash, [](const Flags& f) { return f.S ? Off : On; }, off, dash}},
     {{mp::kDataTable}, ui::Attr::Visible, {dash, [](const Flags& f) { return f.L ? Off : On; }, dash, dash}},
