@@ -126,12 +126,7 @@ TEST(AliasFile, TheDefaultSerialMapIsOnUnlessALineSwitchesItOff) {
 TEST_F(AliasOpen, WithoutTheDefaultMapOnlyAliasedSerialResourcesExist) {
   for (const char* n : {"ttyUSB0", "ttyACM0"}) std::ofstream(empty_dev_dir_ + "/" + n).put('\0');
   Aliases("default-serial-map = off\nASRL3::INSTR = sim:VARO4\n");
-  ViFindList list = 0;
-  ViUInt32 count = 0;
-  char desc[VI_FIND_BUFLEN];
-  ASSERT_EQ(viFindRsrc(rm_, "ASRL?*INSTR", &list, &count, desc), VI_SUCCESS);
-  EXPECT_EQ(count, 1u);
-  EXPECT_STREQ(desc, "ASRL3::INSTR");
+  EXPECT_EQ(visa_test::FindResources(rm_, "ASRL?*INSTR"), std::vector<std::string>{"ASRL3::INSTR"});
   for (const char* name : {"ASRL1::INSTR", "ASRL2::INSTR"}) {
     ViSession vi = 0;
     const ViStatus st = viOpen(rm_, name, VI_NO_LOCK, 0, &vi);
@@ -164,12 +159,7 @@ TEST_F(AliasOpen, AliasFileIsFoundInTheWorkingDirectory) {
   UseDefaultAliasFile();
   ViSession rm = 0;
   ASSERT_EQ(viOpenDefaultRM(&rm), VI_SUCCESS);
-  ViFindList list = 0;
-  ViUInt32 count = 0;
-  char desc[VI_FIND_BUFLEN];
-  EXPECT_EQ(viFindRsrc(rm, "ASRL?*INSTR", &list, &count, desc), VI_SUCCESS);
-  EXPECT_EQ(count, 1u);
-  EXPECT_STREQ(desc, "ASRL7::INSTR");
+  EXPECT_EQ(visa_test::FindResources(rm, "ASRL?*INSTR"), std::vector<std::string>{"ASRL7::INSTR"});
   viClose(rm);
   ASSERT_EQ(::chdir(old), 0);
   std::remove((std::string(templ) + "/visa.conf").c_str());
@@ -183,12 +173,7 @@ TEST_F(AliasOpen, AnAliasFileLoadedByPathIsUsedAndAMissingOneSaysWhich) {
   const std::vector<std::string> errors = AliasErrors();
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0].rfind(path + ":2: ", 0), 0u) << errors[0];
-  ViFindList list = 0;
-  ViUInt32 count = 0;
-  char desc[VI_FIND_BUFLEN];
-  ASSERT_EQ(viFindRsrc(rm_, "ASRL?*INSTR", &list, &count, desc), VI_SUCCESS);
-  EXPECT_EQ(count, 1u);
-  EXPECT_STREQ(desc, "ASRL6::INSTR");
+  EXPECT_EQ(visa_test::FindResources(rm_, "ASRL?*INSTR"), std::vector<std::string>{"ASRL6::INSTR"});
 
   const ViStatus st = LoadAliasFile(empty_dev_dir_ + "/none.conf");
   EXPECT_EQ(st, VI_ERROR_RSRC_NFOUND);
@@ -199,16 +184,15 @@ TEST_F(AliasOpen, AnAliasFileLoadedByPathIsUsedAndAMissingOneSaysWhich) {
 TEST_F(AliasOpen, FindListsAliasesAndPresentDevicesThatMatch) {
   std::ofstream(empty_dev_dir_ + "/ttyUSB0").put('\0');
   Aliases("ASRL5::INSTR = sim:VARO4\nGPIB0::7::INSTR = sim:VARO8\nASRL10::INSTR = /dev/null\n");
-  ViFindList list = 0;
-  ViUInt32 count = 0;
-  char desc[VI_FIND_BUFLEN];
-  ASSERT_EQ(viFindRsrc(rm_, "(ASRL[^0]*::?*INSTR)|(GPIB?*INSTR)", &list, &count, desc), VI_SUCCESS);
-  std::vector<std::string> names = {desc};
-  while (viFindNext(list, desc) == VI_SUCCESS) names.push_back(desc);
-  EXPECT_EQ(names, (std::vector<std::string>{"ASRL5::INSTR", "GPIB0::7::INSTR", "ASRL1::INSTR"}));
-  EXPECT_EQ(count, names.size());
+  EXPECT_EQ(visa_test::FindResources(rm_, "(ASRL[^0]*::?*INSTR)|(GPIB?*INSTR)"),
+            (std::vector<std::string>{"ASRL5::INSTR", "GPIB0::7::INSTR", "ASRL1::INSTR"}));
+  ViFindList list = 7;
+  ViUInt32 count = 3;  // a failed search must not leave what an earlier one said
+  char desc[VI_FIND_BUFLEN] = "ASRL1::INSTR";
   EXPECT_EQ(viFindRsrc(rm_, "TCPIP?*", &list, &count, desc), VI_ERROR_RSRC_NFOUND);
   EXPECT_EQ(count, 0u);
+  EXPECT_EQ(list, 0u);
+  EXPECT_STREQ(desc, "");
   EXPECT_EQ(viFindRsrc(rm_, "(ASRL", &list, &count, desc), VI_ERROR_INV_EXPR);
 }
 

@@ -76,6 +76,21 @@ std::string Desc(ViStatus status) {
   return desc;
 }
 
+std::vector<std::string> FindResources(ViSession rm, const std::string& expr) {
+  std::vector<std::string> names;
+  ViFindList list = 0;
+  ViUInt32 count = 0;
+  char desc[VI_FIND_BUFLEN];
+  const ViStatus st = viFindRsrc(rm, expr.c_str(), &list, &count, desc);
+  EXPECT_EQ(st, VI_SUCCESS) << expr << ": " << Desc(st);
+  if (st < VI_SUCCESS) return names;
+  names.push_back(desc);
+  while (viFindNext(list, desc) == VI_SUCCESS) names.push_back(desc);
+  EXPECT_EQ(count, names.size()) << expr;
+  viClose(list);
+  return names;
+}
+
 std::string ReadString(ViSession vi, ViUInt32 count, ViStatus* status) {
   std::string buf(count, '\0');
   ViUInt32 got = 0;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "visa/visa.h"
 #include "visa/visa_config.h"
@@ -42,6 +43,10 @@ struct Pty {
 };
 
 std::string Desc(ViStatus status);
+
+/// Every name viFindRsrc and viFindNext give for `expr`, in order; fails the test when
+/// the search fails or its count differs from the names given.
+std::vector<std::string> FindResources(ViSession rm, const std::string& expr);
 
 /// viRead of up to `count` bytes as a string.
 std::string ReadString(ViSession vi, ViUInt32 count, ViStatus* status);
