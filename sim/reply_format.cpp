@@ -106,11 +106,10 @@ std::string FormatText(const std::vector<QueryResult>& results) {
 std::string FormatPacked(const std::vector<QueryResult>& results, const BlockDamage& damage) {
   std::string out;
   for (const QueryResult& r : results) {
-    std::string block = DefiniteBlock(Payload(r));
-    if (damage.short_block) {
-      const std::size_t header = block.size() - Payload(r).size();
-      block.resize(header + (block.size() - header) / 2);
-    }
+    const std::string payload = Payload(r);
+    std::string block = DefiniteBlock(payload);
+    // The header, then only half of the data it announces.
+    if (damage.short_block) block.resize(block.size() - payload.size() + payload.size() / 2);
     if (damage.corrupt_header) block[0] = '$';
     out += block;
   }
