@@ -42,18 +42,20 @@ inline std::uint32_t FloatBits(float f) {
   return u;
 }
 
-inline float WordAsFloat(std::string_view four) {
+/// The word of four little-endian bytes.
+inline std::uint32_t LeWord(std::string_view four) {
   std::uint32_t u = 0;
   for (int i = 0; i < 4; ++i) u |= static_cast<std::uint32_t>(static_cast<unsigned char>(four[i])) << (8 * i);
+  return u;
+}
+
+inline float WordAsFloat(std::string_view four) {
+  const std::uint32_t u = LeWord(four);
   float f;
   std::memcpy(&f, &u, 4);
   return f;
 }
 
-inline std::int32_t WordAsInt(std::string_view four) {
-  std::uint32_t u = 0;
-  for (int i = 0; i < 4; ++i) u |= static_cast<std::uint32_t>(static_cast<unsigned char>(four[i])) << (8 * i);
-  return static_cast<std::int32_t>(u);
-}
+inline std::int32_t WordAsInt(std::string_view four) { return static_cast<std::int32_t>(LeWord(four)); }
 
 }  // namespace sim::testing
