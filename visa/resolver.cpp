@@ -122,32 +122,24 @@ std::unique_ptr<Backend> OpenBackend(const ResourceName& name, base::Clock& cloc
     if (!b) *why = name.Canonical() + " = " + t + ": " + *why + where;
     return b;
   }
+  *status = VI_ERROR_RSRC_NFOUND;
+  std::unique_ptr<Backend> b;
   switch (name.intf) {
     case Interface::Serial: {
       const std::vector<std::string> devices =
           aliases.default_serial_map ? DefaultSerialDevices() : std::vector<std::string>{};
       if (name.board == 0 || name.board > devices.size()) {
-        *status = VI_ERROR_RSRC_NFOUND;
         *why = NoMapping(name, aliases, devices);
         return nullptr;
       }
-      auto b = OpenSerialBackend(devices[name.board - 1], clock, status, why);
-      if (!b) *why = name.Canonical() + ": " + *why;
-      return b;
+      b = OpenSerialBackend(devices[name.board - 1], clock, status, why);
+      break;
     }
-    case Interface::Gpib: {
-      auto b = OpenGpibBackend(name, clock, status, why);
-      if (!b) *why = name.Canonical() + ": " + *why;
-      return b;
-    }
-    case Interface::TcpSocket: {
-      auto b = OpenTcpBackend(name.host, name.port, clock, connect_deadline, status, why);
-      if (!b) *why = name.Canonical() + ": " + *why;
-      return b;
-    }
+    case Interface::Gpib: b = OpenGpibBackend(name, clock, status, why); break;
+    case Interface::TcpSocket: b = OpenTcpBackend(name.host, name.port, clock, connect_deadline, status, why); break;
   }
-  *status = VI_ERROR_RSRC_NFOUND;
-  return nullptr;
+  if (!b) *why = name.Canonical() + ": " + *why;
+  return b;
 }
 
 std::vector<std::string> KnownResources() {
