@@ -269,9 +269,8 @@ int ValueModel::Evaluate(const ValueDef& def, int channel, std::optional<Range> 
     case ValueShape::Array32: r = range.value_or(Range{0, 31}); break;
     case ValueShape::Variable: r = range.value_or(Range{1, 1}); break;
   }
-  const int top = def.shape == ValueShape::Harmonic ? kMaxOrder
-                  : def.shape == ValueShape::Array32 ? 31
-                                                      : 31;
+  // Half-wave arrays and user variables both count 0..31.
+  const int top = def.shape == ValueShape::Harmonic ? kMaxOrder : 31;
   if (NeedsRange(def.shape) && (r.from < 0 || r.to > top || r.from > r.to))
     return err::kDataOutOfRange;
 
