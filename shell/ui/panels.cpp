@@ -468,8 +468,7 @@ int Ui::AttachTabPages(int panel, int tab_control, const std::vector<int>& pages
   {
     auto lock = impl_->Locked();
     CtrlState* c = nullptr;
-    if (int rc = impl_->Find(panel, tab_control, &c); rc < 0) return rc;
-    if (c->kind != ControlKind::Tab) return kErrBadAttribute;
+    if (int rc = impl_->FindOf(panel, tab_control, {ControlKind::Tab}, &c); rc < 0) return rc;
     if (labels.size() != pages.size()) return kErrBadValue;
     for (int page : pages)
       if (page == panel || impl_->FindPanel(page) == nullptr) return kErrBadPanel;
@@ -488,8 +487,7 @@ int Ui::AttachTabPages(int panel, int tab_control, const std::vector<int>& pages
 namespace {
 
 int FindTab(Ui::Impl& impl, int panel, int tab_control, int index, CtrlState** out) {
-  if (int rc = impl.Find(panel, tab_control, out); rc < 0) return rc;
-  if ((*out)->kind != ControlKind::Tab) return kErrBadAttribute;
+  if (int rc = impl.FindOf(panel, tab_control, {ControlKind::Tab}, out); rc < 0) return rc;
   if (index < 0 || index >= static_cast<int>((*out)->tab_pages.size())) return kErrBadIndex;
   return kOk;
 }
@@ -521,8 +519,7 @@ int Ui::SetActiveTabPage(int panel, int tab_control, int index) {
 int Ui::GetActiveTabPage(int panel, int tab_control, int* index) const {
   auto lock = impl_->Locked();
   const CtrlState* c = nullptr;
-  if (int rc = impl_->Find(panel, tab_control, &c); rc < 0) return rc;
-  if (c->kind != ControlKind::Tab) return kErrBadAttribute;
+  if (int rc = impl_->FindOf(panel, tab_control, {ControlKind::Tab}, &c); rc < 0) return rc;
   *index = c->active_tab;
   return kOk;
 }

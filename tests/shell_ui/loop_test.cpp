@@ -75,6 +75,20 @@ TEST_F(LoopTest, ModalPopupsStackAndBlockEverythingBelow) {
                                       {p, kButton, Event::Commit, 0, 0}}));
 }
 
+TEST_F(LoopTest, TabPageCallsCheckTheControlAndThePage) {
+  int dialog = Load(kDialog), page0 = Load(kPage), page1 = Load(kPage), index = -1;
+  EXPECT_EQ(ui.AttachTabPages(dialog, kButton, {page0}, {"Start"}), ui::kErrBadAttribute);
+  EXPECT_EQ(ui.SetActiveTabPage(dialog, kButton, 0), ui::kErrBadAttribute);
+  EXPECT_EQ(ui.GetActiveTabPage(dialog, kButton, &index), ui::kErrBadAttribute);
+  EXPECT_EQ(ui.GetActiveTabPage(dialog, 99, &index), ui::kErrBadControl);
+  ASSERT_EQ(ui.AttachTabPages(dialog, kTab, {page0, page1}, {"Start", "Ranges"}), ui::kOk);
+  EXPECT_EQ(ui.SetTabPageDimmed(dialog, kTab, 2, true), ui::kErrBadIndex);
+  EXPECT_EQ(ui.SetActiveTabPage(dialog, kTab, -1), ui::kErrBadIndex);
+  EXPECT_EQ(ui.SetActiveTabPage(dialog, kTab, 1), ui::kOk);
+  EXPECT_EQ(ui.GetActiveTabPage(dialog, kTab, &index), ui::kOk);
+  EXPECT_EQ(index, 1);
+}
+
 TEST_F(LoopTest, TabPagesOfThePopupTakeInputUnlessDimmed) {
   int dialog = Load(kDialog), page0 = Load(kPage), page1 = Load(kPage);
   ASSERT_EQ(ui.AttachTabPages(dialog, kTab, {page0, page1}, {"Start", "Ranges"}), ui::kOk);
