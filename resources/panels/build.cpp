@@ -204,16 +204,9 @@ std::vector<ui::RingItem> Items(std::initializer_list<std::pair<const char*, int
   return out;
 }
 
-}  // namespace res::build
-
-namespace res::build {
-
 ui::ControlDef Row::operator()(ui::ControlDef c) {
-  const bool captioned = c.kind == ui::ControlKind::Numeric ||
-                         c.kind == ui::ControlKind::String ||
-                         c.kind == ui::ControlKind::Ring;
   c.top = top;
-  c.left = x + (captioned ? CaptionWidth(c.label) : 0);
+  c.left = x + (CaptionLeft(c.kind) ? CaptionWidth(c.label) : 0);
   x = c.left + c.width + kSpacing;
   return c;
 }

@@ -27,6 +27,17 @@ inline constexpr int kRow = 28;       // vertical pitch of one input row
 inline constexpr int kHeight = 20;    // height of a one-line control
 inline constexpr int kLedBox = 18;    // lamp diameter inside an LED's geometry
 
+/// The kinds whose label is drawn left of the box, and those with a caption strip above.
+constexpr bool CaptionLeft(ui::ControlKind k) {
+  return k == ui::ControlKind::Numeric || k == ui::ControlKind::String ||
+         k == ui::ControlKind::Ring;
+}
+constexpr bool CaptionAbove(ui::ControlKind k) {
+  return k == ui::ControlKind::ListBox || k == ui::ControlKind::TextBox ||
+         k == ui::ControlKind::Graph || k == ui::ControlKind::StripChart ||
+         k == ui::ControlKind::Tab;
+}
+
 /// Pixels a caption of `text` takes, its gap included.
 constexpr int CaptionWidth(std::string_view text) {
   return text.empty() ? 0 : kCharWidth * static_cast<int>(text.size()) + kCaptionGap;

@@ -24,23 +24,13 @@ struct Rect {
   }
 };
 
-bool CaptionLeft(ui::ControlKind k) {
-  return k == ui::ControlKind::Numeric || k == ui::ControlKind::String ||
-         k == ui::ControlKind::Ring;
-}
-bool CaptionAbove(ui::ControlKind k) {
-  return k == ui::ControlKind::ListBox || k == ui::ControlKind::TextBox ||
-         k == ui::ControlKind::Graph || k == ui::ControlKind::StripChart ||
-         k == ui::ControlKind::Tab;
-}
-
 /// The area a control takes on its panel, its caption included.
 Rect Area(const ui::ControlDef& c) {
   Rect r{c.left, c.top, c.left + c.width, c.top + c.height};
   if (c.label.empty()) return r;
   const int text = res::build::kCharWidth * static_cast<int>(c.label.size());
-  if (CaptionLeft(c.kind)) r.left -= res::build::CaptionWidth(c.label);
-  if (CaptionAbove(c.kind)) {
+  if (res::build::CaptionLeft(c.kind)) r.left -= res::build::CaptionWidth(c.label);
+  if (res::build::CaptionAbove(c.kind)) {
     r.top -= res::build::kCaptionHeight;
     r.right = std::max(r.right, c.left + text);
   }
