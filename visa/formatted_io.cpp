@@ -155,7 +155,7 @@ ViStatus Format(const char* fmt, va_list* args, std::string& out, bool* ends_lin
 // one-byte look-ahead that goes back into the session buffer when the scan ends.
 class Scanner {
  public:
-  explicit Scanner(Session& s) : s_(s), rules_(s.Rules()), deadline_(DeadlineAfter(*s.clock, s.attr.tmo_ms)) {}
+  explicit Scanner(Session& s) : s_(s), rules_(s.Rules()), deadline_(s.Deadline()) {}
 
   int Peek() {
     if (!held_) Fetch();

@@ -54,6 +54,9 @@ struct Session {
   std::vector<std::string> found;
   std::size_t next_found = 0;
 
+  /// The deadline of an operation that starts now.
+  TimePoint Deadline() const { return DeadlineAfter(*clock, attr.tmo_ms); }
+
   ReadRules Rules() const {  // inline: asked on every read
     ReadRules r;
     r.termchar_en = attr.termchar_en;

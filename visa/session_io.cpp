@@ -7,8 +7,6 @@
 namespace visa {
 namespace {
 
-TimePoint Deadline(const Session& s) { return DeadlineAfter(*s.clock, s.attr.tmo_ms); }
-
 std::chrono::milliseconds BreakLength(const Session& s) { return std::chrono::milliseconds(s.attr.break_len_ms); }
 
 }  // namespace
@@ -19,7 +17,7 @@ ReadResult ReadBytes(Session& s, std::uint8_t* buf, std::size_t count) {
 
 ViStatus WriteBytes(Session& s, const std::uint8_t* data, std::size_t n, std::size_t* written) {
   *written = 0;
-  const TimePoint deadline = Deadline(s);
+  const TimePoint deadline = s.Deadline();
   const bool serial = s.name.intf == Interface::Serial;
   const bool end = s.attr.send_end_en;
   if (serial && end && s.attr.end_out == VI_ASRL_END_TERMCHAR) {
@@ -60,7 +58,7 @@ ViStatus BufferOutput(Session& s, std::string_view text, bool ends_line) {
 }
 
 ViStatus ReadStatusByte(Session& s, ViUInt16* stb) {
-  if (s.name.intf == Interface::Gpib) return s.backend->ReadStatusByte(stb, Deadline(s));
+  if (s.name.intf == Interface::Gpib) return s.backend->ReadStatusByte(stb, s.Deadline());
   // Serial and socket links have no poll; with the 488.2 strings protocol the status
   // byte is asked for in words.
   if (s.attr.io_prot != VI_PROT_4882_STRS) return VI_ERROR_NSUP_OPER;
@@ -71,7 +69,7 @@ ViStatus ReadStatusByte(Session& s, ViUInt16* stb) {
   ReadRules rules = s.Rules();
   rules.termchar_en = true;
   rules.termchar = '\n';
-  const ReadResult r = ReadWithRules(s.input, *s.backend, rules, reply, sizeof reply, Deadline(s));
+  const ReadResult r = ReadWithRules(s.input, *s.backend, rules, reply, sizeof reply, s.Deadline());
   if (r.status < 0) return r.status;
   std::size_t i = 0;
   while (i < r.count && (reply[i] == ' ' || reply[i] == '+')) ++i;
@@ -87,7 +85,7 @@ ViStatus ReadStatusByte(Session& s, ViUInt16* stb) {
 ViStatus ClearDevice(Session& s) {
   s.output.clear();
   s.input.Clear();
-  const ViStatus st = s.backend->Clear(BreakLength(s), Deadline(s));
+  const ViStatus st = s.backend->Clear(BreakLength(s), s.Deadline());
   // Whatever came in during the clear belongs to the time before it.
   s.input.Clear();
   return st;
