@@ -13,6 +13,26 @@ void ShowErrorPanel(ui::Ui& ui, State& s, const std::string& text) {
   ui.DisplayPanel(s.panels.panelHandleERR);
 }
 
+namespace {
+
+/// Waits for the acquisition worker to leave and gives its id back.
+void JoinWorker(ui::Ui& ui, State& s) {
+  if (s.functionID == 0) return;
+  ui.WaitForFunction(s.functionID, nullptr);
+  ui.ReleaseFunction(s.functionID);
+  s.functionID = 0;
+}
+
+/// Hands the session back to the driver; the plot buffer goes unless sampling keeps it.
+void ReleaseSession(State& s, bool sampling) {
+  // The full close fails quietly when no session exists.
+  if (s.varox && s.id != 0) s.varox->VAROX_close(s.id, 0);
+  s.id = 0;
+  if (!sampling) s.graph_buf.With([](auto& buf) { buf.clear(); });
+}
+
+}  // namespace
+
 int CloseSession(ui::Ui& ui, State& s) {
   s.VAROX_start = 0;
   const bool sampling = MenuChecked(ui, s, res::menu::kSampling);
@@ -44,9 +64,7 @@ int CloseSession(ui::Ui& ui, State& s) {
       // A link that is gone cannot be cleared; keeping it "open" would leave the
       // program connected to nothing, so the close goes on.
       s.VAROX_open = 0;
-      s.varox->VAROX_close(s.id, 0);
-      s.id = 0;
-      if (!sampling) s.graph_buf.With([](auto& buf) { buf.clear(); });
+      ReleaseSession(s, sampling);
       return -1;
     }
     viFlush(s.id, VI_READ_BUF_DISCARD);
@@ -60,10 +78,7 @@ int CloseSession(ui::Ui& ui, State& s) {
     }
     s.VAROX_open = 0;
   }
-  // The full close fails quietly when no session exists.
-  if (s.varox && s.id != 0) s.varox->VAROX_close(s.id, 0);
-  s.id = 0;
-  if (!sampling) s.graph_buf.With([](auto& buf) { buf.clear(); });
+  ReleaseSession(s, sampling);
   return 0;
 }
 
@@ -73,21 +88,13 @@ void CloseVAROSession(ui::Ui& ui, State& s, int byWorker) {
   ui.HidePanel(sampling ? s.panels.panelView : s.panels.panelGraph);
   if (!sampling && !step) {
     if (byWorker == 1) {
-      if (s.functionID != 0) {
-        ui.WaitForFunction(s.functionID, nullptr);
-        ui.ReleaseFunction(s.functionID);
-        s.functionID = 0;
-      }
+      JoinWorker(ui, s);
       ++s.global_counter;
     } else {
       // The worker leaves at its next check; the session is still open afterwards, so
       // integration is stopped and the analyzer cleared below as for any close.
       const int was_open = s.VAROX_open.exchange(0);
-      if (s.functionID != 0) {
-        ui.WaitForFunction(s.functionID, nullptr);
-        ui.ReleaseFunction(s.functionID);
-        s.functionID = 0;
-      }
+      JoinWorker(ui, s);
       s.VAROX_open = was_open;
       s.global_counter = 0;
     }
