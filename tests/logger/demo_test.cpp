@@ -6,20 +6,11 @@
 #include <fstream>
 #include <regex>
 
-#include "sim/analyzer.h"
 #include "tests/logger/start_page.h"
 #include "tools/quenda-demo/demo_flow.h"
 
 namespace logger_test {
 namespace {
-
-/// Whether the simulated analyzer answers the discovery's option query yet.
-bool SimAnswersOptions(base::FakeClock& clock) {
-  sim::Analyzer a(sim::Options{}, clock);
-  a.Write(":SYST:OPT?\n");
-  clock.Advance(std::chrono::seconds(1));
-  return !a.Read(100, clock.Now()).empty();
-}
 
 std::vector<std::string> FileLines(const fs::path& p) {
   std::ifstream in(p);
@@ -78,7 +69,6 @@ class Demo : public StartPage {
 class DemoRun : public Demo, public ::testing::WithParamInterface<int> {};
 
 TEST_P(DemoRun, HarmonicOrdersAreLoggedForTheRunsLength) {
-  if (!SimAnswersOptions(h.clock)) GTEST_SKIP() << "the simulated analyzer lacks :SYST:OPT?";
   const int seconds = GetParam();
   {
     const std::string done = Play(seconds, "a note");
@@ -108,7 +98,6 @@ TEST_P(DemoRun, HarmonicOrdersAreLoggedForTheRunsLength) {
 INSTANTIATE_TEST_SUITE_P(Lengths, DemoRun, ::testing::Values(3, 8, 20));
 
 TEST_F(Demo, TheTypedNotebookLineIsStoredBesideTheLogFile) {
-  if (!SimAnswersOptions(h.clock)) GTEST_SKIP() << "the simulated analyzer lacks :SYST:OPT?";
   const std::string done = Play(2, "load bank at half power");
   ASSERT_EQ(status, 0) << done;
   const fs::path note = demo::NotebookPath(dir.string());
