@@ -11,6 +11,7 @@
 #include "driver/ortellVAROX.h"
 #include "logger/panels.h"
 #include "logger/panel_access.h"
+#include "measure/byte_image.h"
 #include "resources/quenda_uir.h"
 #include "visa/visa.h"
 
@@ -145,12 +146,9 @@ class ParFile {
   explicit ParFile(const fs::path& path) : in_(path, std::ios::binary) {}
   bool open() const { return in_.is_open(); }
   bool Int(std::int32_t* v) {
-    unsigned char b[4];
+    std::uint8_t b[4];
     if (!in_.read(reinterpret_cast<char*>(b), 4)) return false;
-    *v = static_cast<std::int32_t>(static_cast<std::uint32_t>(b[0]) |
-                                   static_cast<std::uint32_t>(b[1]) << 8 |
-                                   static_cast<std::uint32_t>(b[2]) << 16 |
-                                   static_cast<std::uint32_t>(b[3]) << 24);
+    *v = static_cast<std::int32_t>(measure::LittleWord(b));
     return true;
   }
   /// A text of `n` bytes; a negative or absurd length counts as the end of the file.

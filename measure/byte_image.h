@@ -12,6 +12,12 @@
 
 namespace measure {
 
+/// The little-endian 32-bit word at `p`, whatever the host's byte order.
+inline std::uint32_t LittleWord(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
 /// Writes fields one after the other, little-endian, whatever the host's byte order.
 class ImageWriter {
  public:
@@ -91,8 +97,7 @@ class ImageReader {
   bool GetU32(std::uint32_t* u) {
     std::uint8_t b[4];
     if (!Bytes(b, 4)) return false;
-    *u = static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
-         static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
+    *u = LittleWord(b);
     return true;
   }
   // A short image leaves the fields it does not cover untouched.

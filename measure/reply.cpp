@@ -7,16 +7,12 @@
 
 #include "config/signal_list.h"
 #include "driver/date_time.h"
+#include "measure/byte_image.h"
 #include "resources/quenda_uir.h"
 #include "visa/visa.h"
 
 namespace measure {
 namespace {
-
-std::uint32_t WordAt(const std::uint8_t* p) {
-  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
 
 float RealOf(std::uint32_t w) {
   float f;
@@ -179,26 +175,26 @@ int ReplyReader::PlaceReading(const std::uint8_t* bytes, int byte_count, double*
   const AsParam& a = a_;
   const bool flicker = a.mode == config::kModeFlicker;
   if (flicker) {
-    const int status = static_cast<std::int32_t>(WordAt(bytes + 4 * (words_ - 1)));
+    const int status = static_cast<std::int32_t>(LittleWord(bytes + 4 * (words_ - 1)));
     if (status != kFlickerNew) return status;
   }
   // Words as reals; integer results keep their integer value.
-  for (int w = 0; w < words_; ++w) fresh_[w] = RealOf(WordAt(bytes + 4 * w));
+  for (int w = 0; w < words_; ++w) fresh_[w] = RealOf(LittleWord(bytes + 4 * w));
   for (int i = 0; i < s_.number0; ++i) {
     if (i >= static_cast<int>(s_.long_flag.size()) || s_.long_flag[i] != 1) continue;
     const int count = i < static_cast<int>(s_.item_num.size()) ? s_.item_num[i] : 1;
     for (int k = 0; k < count; ++k) {
       const int w = 4 + offset_[i] + k;
-      fresh_[w] = static_cast<std::int32_t>(WordAt(bytes + 4 * w));
+      fresh_[w] = static_cast<std::int32_t>(LittleWord(bytes + 4 * w));
     }
   }
   if (a.cond_logging == 1 && s_.number0 > 0 && !GateReading(a, &s_.running, fresh_[4]))
     return kGatedOut;
 
-  record->date = WordAt(bytes);
-  record->time = WordAt(bytes + 4);
-  record->cycle = RealOf(WordAt(bytes + 8));
-  record->key = static_cast<std::int32_t>(WordAt(bytes + 12));
+  record->date = LittleWord(bytes);
+  record->time = LittleWord(bytes + 4);
+  record->cycle = RealOf(LittleWord(bytes + 8));
+  record->key = static_cast<std::int32_t>(LittleWord(bytes + 12));
   const base::Clock::TimePoint now = ui_.clock().Now();
 
   ProcessData(fresh_.data(), values, s_.numbytes, a.averaging, combined_);
