@@ -1,6 +1,7 @@
 #pragma once
 // What the run tests share: reading log files back, the session set-up with two
-// signals and a log file, and the check that the log rows mirror the data table.
+// signals and a log file, a run to its end, and the check that the log rows mirror the
+// data table.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -84,6 +85,19 @@ inline void PrepareSession(ui::Ui& ui, measure::State& state, const fs::path& di
   a.lines_per_file = 1000;
   state.config.meas_param0.cycle = 0.5f;
   measure::ChangeOperationalMode(ui, state, 0);
+}
+
+/// Starts a continuous run and waits until it has ended by itself.
+inline void RunToEnd(ui::Ui& ui, measure::State& state) {
+  ASSERT_EQ(measure::StartMeasure(ui, state), 0);
+  const int id = state.functionID;
+  ASSERT_GT(id, 0);
+  int result = -1;
+  ui.WaitForFunction(id, &result);
+  EXPECT_EQ(result, 1) << "the run ended by itself";
+  ui.ProcessSystemEvents();
+  EXPECT_EQ(state.functionID, 0);
+  EXPECT_EQ(state.VAROX_open.load(), 0);
 }
 
 inline std::vector<std::string> TableRows(ui::Ui& ui, const measure::State& state) {

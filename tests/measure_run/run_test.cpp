@@ -57,18 +57,7 @@ class Run : public ::testing::Test {
     ASSERT_NE(analyzer, nullptr);
   }
 
-  /// Starts a continuous run and waits until it has ended by itself.
-  void RunToEnd() {
-    ASSERT_EQ(measure::StartMeasure(ui, state), 0);
-    const int id = state.functionID;
-    ASSERT_GT(id, 0);
-    int result = -1;
-    ui.WaitForFunction(id, &result);
-    EXPECT_EQ(result, 1) << "the run ended by itself";
-    ui.ProcessSystemEvents();
-    EXPECT_EQ(state.functionID, 0);
-    EXPECT_EQ(state.VAROX_open.load(), 0);
-  }
+  void RunToEnd() { run_test::RunToEnd(ui, state); }
 
   std::vector<std::string> TableRows() { return run_test::TableRows(ui, state); }
   /// Every data row of the log files, in order, with the table rows they mirror.

@@ -93,16 +93,7 @@ class RunOverLink : public ::testing::TestWithParam<Route> {
 
   void Init() { ASSERT_EQ(measure::InitVAROSession(ui, state), 0); }
 
-  void RunToEnd() {
-    ASSERT_EQ(measure::StartMeasure(ui, state), 0);
-    ASSERT_GT(state.functionID, 0);
-    int result = -1;
-    ui.WaitForFunction(state.functionID, &result);
-    EXPECT_EQ(result, 1) << "the run ended by itself";
-    ui.ProcessSystemEvents();
-    EXPECT_EQ(state.functionID, 0);
-    EXPECT_EQ(state.VAROX_open.load(), 0);
-  }
+  void RunToEnd() { run_test::RunToEnd(ui, state); }
 
   fs::path File(int n) const { return dir / ("run_" + std::to_string(n) + ".txt"); }
 
