@@ -314,7 +314,7 @@ int cbRepeatRate(ui::Ui& ui, State& s, int panel, int control, ui::Event event, 
   return 0;
 }
 
-int cbAutostop(ui::Ui& ui, State& s, int panel, int control, ui::Event event, int, int) {
+int cbAutostop(ui::Ui& ui, State&, int panel, int control, ui::Event event, int, int) {
   if (event != ui::Event::Commit) return 0;
   namespace ss = res::start_stop;
   int on = 0;
@@ -325,11 +325,10 @@ int cbAutostop(ui::Ui& ui, State& s, int panel, int control, ui::Event event, in
   }
   ui.SetAttr(panel, ss::kDuration, ui::Attr::Dimmed, on ? 0 : 1);
   ui.SetValue(panel, ss::kDuration, std::string("00:00:10"));
-  (void)s;
   return 0;
 }
 
-int cbFlagStartStop(ui::Ui& ui, State& s, int panel, int control, ui::Event event, int, int) {
+int cbFlagStartStop(ui::Ui& ui, State&, int panel, int control, ui::Event event, int, int) {
   if (event != ui::Event::Commit) return 0;
   namespace ss = res::start_stop;
   int on = 0;
@@ -348,7 +347,6 @@ int cbFlagStartStop(ui::Ui& ui, State& s, int panel, int control, ui::Event even
   DisplayDate(ui, panel, ss::kStopDate, now);
   DisplayTime(ui, panel, ss::kStartTime, now, 20);
   DisplayTime(ui, panel, ss::kStopTime, now, 40);
-  (void)s;
   return 0;
 }
 
