@@ -1,31 +1,13 @@
 #include "config/records.h"
 
 namespace config {
-namespace {
 
-template <std::size_t N, class Rec, class Fields>
-std::array<std::uint8_t, N> WriteImage(const Rec& rec, Fields fields) {
-  std::array<std::uint8_t, N> out{};
-  measure::ImageWriter w(out);
-  fields(w, rec);
-  return out;
-}
-
-template <class Rec, class Fields>
-std::size_t ReadImage(std::span<const std::uint8_t> image, Rec* rec, Fields fields) {
-  measure::ImageReader r(image);
-  fields(r, *rec);
-  return r.position();
-}
-
-}  // namespace
-
-#define QUENDA_CONFIG_IMAGE(Type, Size, Fields)                                  \
-  std::array<std::uint8_t, Size> ByteImage(const Type& rec) {                    \
-    return WriteImage<Size>(rec, [](auto& io, auto& r) { Fields(io, r); });      \
-  }                                                                              \
-  std::size_t Serialise(std::span<const std::uint8_t> image, Type* rec) {        \
-    return ReadImage(image, rec, [](auto& io, auto& r) { Fields(io, r); });      \
+#define QUENDA_CONFIG_IMAGE(Type, Size, Fields)                                         \
+  std::array<std::uint8_t, Size> ByteImage(const Type& rec) {                           \
+    return measure::WriteImage<Size>(rec, [](auto& io, auto& r) { Fields(io, r); });    \
+  }                                                                                     \
+  std::size_t Serialise(std::span<const std::uint8_t> image, Type* rec) {               \
+    return measure::ReadImage(image, rec, [](auto& io, auto& r) { Fields(io, r); });    \
   }
 
 QUENDA_CONFIG_IMAGE(MeasParam0, kMeasParam0Size, MeasParam0Fields)
