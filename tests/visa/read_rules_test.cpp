@@ -67,6 +67,17 @@ std::string ReadOnce(InputBuffer& buf, ByteSource& src, const ReadRules& rules, 
   return out;
 }
 
+// Successive reads of `count` bytes, each checked against its expected bytes and status.
+void ExpectReads(InputBuffer& buf, ByteSource& src, const ReadRules& rules, std::size_t count,
+                 const std::vector<Expect>& reads) {
+  const TimePoint deadline = base::SystemClockInstance().Now() + std::chrono::milliseconds(500);
+  for (const Expect& e : reads) {
+    ViStatus st = 0;
+    EXPECT_EQ(ReadOnce(buf, src, rules, count, &st, deadline), e.data);
+    EXPECT_EQ(st, e.status);
+  }
+}
+
 TEST(ReadRules, ReassembledAcrossEveryChunkSize) {
   const std::vector<RulesCase> cases = {
       {"termchar ends each read, the rest waits", "ab\ncd\nef", Term(true), 100,
@@ -93,12 +104,7 @@ TEST(ReadRules, ReassembledAcrossEveryChunkSize) {
       SocketPair sp;
       sp.Send(c.stream);
       InputBuffer buf(chunk);
-      const TimePoint deadline = base::SystemClockInstance().Now() + std::chrono::milliseconds(500);
-      for (const Expect& e : c.reads) {
-        ViStatus st = 0;
-        EXPECT_EQ(ReadOnce(buf, sp.source(), c.rules, c.count, &st, deadline), e.data);
-        EXPECT_EQ(st, e.status);
-      }
+      ExpectReads(buf, sp.source(), c.rules, c.count, c.reads);
     }
   }
 }
@@ -168,12 +174,6 @@ TEST(ReadRules, OneByteReadsAfterAFillCostNoFurtherFill) {
   EXPECT_EQ(src.fills, 1);
 }
 
-}  // namespace
-}  // namespace visa
-
-namespace visa {
-namespace {
-
 TEST(ReadRules, SuppressedEndReadsOnToTheCount) {
   SocketPair sp;
   sp.Send("ab\ncd");
@@ -186,12 +186,6 @@ TEST(ReadRules, SuppressedEndReadsOnToTheCount) {
   EXPECT_EQ(st, VI_SUCCESS_MAX_CNT);
 }
 
-}  // namespace
-}  // namespace visa
-
-namespace visa {
-namespace {
-
 // The bytes of a real socket with END at chosen stream offsets, as a bus with an END
 // line delivers them: a fill stops at the byte that carries END.
 class EndAt : public ByteSource {
@@ -203,10 +197,8 @@ class EndAt : public ByteSource {
     Chunk c = inner_.Fill(buf, capped ? ends_[next_] - offset_ + 1 : max, deadline);
     offset_ += c.count;
     c.end = c.count > 0 && next_ < ends_.size() && offset_ == ends_[next_] + 1;
-    ++fills;
     return c;
   }
-  int fills = 0;
 
  private:
   ByteSource& inner_;
@@ -245,12 +237,7 @@ TEST(ReadRules, EndMarksEndReadsWhetherBufferedOrStraightIntoTheCaller) {
       sp.Send(stream);
       EndAt src(sp.source(), ends);
       InputBuffer buf(capacity);
-      const TimePoint deadline = base::SystemClockInstance().Now() + std::chrono::milliseconds(500);
-      for (const Expect& e : c.reads) {
-        ViStatus st = 0;
-        EXPECT_EQ(ReadOnce(buf, src, c.rules, c.count, &st, deadline), e.data);
-        EXPECT_EQ(st, e.status);
-      }
+      ExpectReads(buf, src, c.rules, c.count, c.reads);
     }
   }
 }
