@@ -98,15 +98,21 @@ TEST(NumberList, ParsesItemsAndNoValueWords) {
 }
 
 TEST(NumberList, NeverReadsPastTheText) {
-  // An exact-size heap copy: ASan reports any read beyond the terminator.
-  const char* texts[] = {"\xFF\xFF\x7F", "1;", ";", "-", "1e", "\xFF\xFF\xFF"};
-  for (const char* t : texts) {
-    SCOPED_TRACE(t);
-    const std::size_t n = std::strlen(t) + 1;
-    std::vector<char> copy(t, t + n);
+  // An exact-size heap copy: ASan reports any read beyond the terminator. Only four
+  // whole items succeed; a text that runs out first is an item that is not a number.
+  const struct {
+    const char* text;
+    ViStatus status;
+  } cases[] = {{"\xFF\xFF\x7F", kNotANumberItem}, {"1;", kNotANumberItem},
+               {";", kNotANumberItem},            {"-", kNotANumberItem},
+               {"1e", kNotANumberItem},           {"\xFF\xFF\xFF", kNotANumberItem},
+               {"1;2;3;4", VI_SUCCESS}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::size_t n = std::strlen(c.text) + 1;
+    std::vector<char> copy(c.text, c.text + n);
     double out[4] = {};
-    const ViStatus status = VAROX_string_to_array(copy.data(), 4, out);
-    EXPECT_TRUE(status == VI_SUCCESS || status == kNotANumberItem);
+    EXPECT_EQ(VAROX_string_to_array(copy.data(), 4, out), c.status);
   }
 }
 
