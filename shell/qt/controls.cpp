@@ -22,6 +22,7 @@
 
 #include "shell/qt/list_box.h"
 #include "shell/qt/list_codes.h"
+#include "shell/qt/look.h"
 #include "shell/qt/plot_widgets.h"
 #include "shell/qt/renderer.h"
 #include "shell/qt/text_codec.h"
@@ -54,9 +55,6 @@ std::string AsString(const ui::Value& v) {
   else std::snprintf(buf, sizeof buf, "%g", std::get<double>(v));
   return buf;
 }
-
-QColor Rgb(int rgb) { return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
-
 
 QString CaptionText(const std::string& label) {
   QString t = FromModel(label);
@@ -158,8 +156,8 @@ class LabelItem final : public ControlItem {
     // An own colour for the enabled look only; dimmed labels grey like the rest.
     QPalette pal = label_->parentWidget()->palette();
     if (v.text_colour >= 0) {
-      pal.setColor(QPalette::Active, QPalette::WindowText, Rgb(v.text_colour));
-      pal.setColor(QPalette::Inactive, QPalette::WindowText, Rgb(v.text_colour));
+      pal.setColor(QPalette::Active, QPalette::WindowText, FromRgb(v.text_colour));
+      pal.setColor(QPalette::Inactive, QPalette::WindowText, FromRgb(v.text_colour));
     }
     label_->setPalette(pal);
   }
@@ -423,7 +421,7 @@ class LedItem final : public ControlItem {
 
  private:
   void Apply(const ui::ControlView& v) override {
-    led_->Set(AsInt(v.value) != 0, Rgb(v.on_colour), CaptionText(v.label));
+    led_->Set(AsInt(v.value) != 0, FromRgb(v.on_colour), CaptionText(v.label));
   }
   LedWidget* led_;
 };

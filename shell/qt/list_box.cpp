@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "shell/qt/list_codes.h"
+#include "shell/qt/look.h"
 #include "shell/qt/text_codec.h"
 
 namespace qtui {
@@ -35,7 +36,7 @@ void ListCodeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
   for (const ListRun& run : SplitListText(std::string_view(raw.constData(), raw.size()))) {
     QColor c = normal;
     if (run.colour >= 0 && !selected)
-      c = QColor((run.colour >> 16) & 0xFF, (run.colour >> 8) & 0xFF, run.colour & 0xFF);
+      c = FromRgb(run.colour);
     painter->setPen(c);
     const QStringList pieces = FromModel(run.text).split(QLatin1Char('\t'));
     for (qsizetype k = 0; k < pieces.size(); ++k) {

@@ -1,6 +1,7 @@
 #include "shell/qt/look.h"
 
 #include <QApplication>
+#include <QColor>
 #include <QFont>
 #include <QStyle>
 #include <QStyleFactory>
@@ -16,5 +17,7 @@ void ApplyLook(QApplication& app) {
   app.setPalette(app.style()->standardPalette());
   app.setQuitOnLastWindowClosed(false);  // the program ends when its own loop does
 }
+
+QColor FromRgb(int rgb) { return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
 
 }  // namespace qtui

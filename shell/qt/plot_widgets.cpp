@@ -11,14 +11,14 @@
 #include <cstdio>
 #include <limits>
 
+#include "shell/qt/look.h"
+
 namespace qtui {
 namespace {
 
 const QColor kPlotBack(16, 24, 32);
 const QColor kGrid(60, 72, 84);
 const QColor kAxisText(200, 206, 212);
-
-QColor FromRgb(int rgb) { return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
 
 struct Range {
   double lo = std::numeric_limits<double>::infinity();
