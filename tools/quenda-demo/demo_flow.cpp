@@ -8,6 +8,7 @@
 #include "config/dialog.h"
 #include "measure/notebook.h"
 #include "resources/quenda_uir.h"
+#include "visa/visa_config.h"
 
 namespace demo {
 namespace {
@@ -48,6 +49,11 @@ int HarmonicEntry(const measure::State& s, const std::string& label) {
 }
 
 }  // namespace
+
+void UseSimulatedAnalyzer(ui::Headless& h) {
+  visa::SetClock(h.clock);
+  visa::LoadAliasText("default-serial-map = off\nASRL1::INSTR = sim:VARO4\n");
+}
 
 std::string LogPath(const std::string& dir) { return dir + "/demo.txt"; }
 

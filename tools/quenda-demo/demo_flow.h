@@ -22,6 +22,10 @@ struct Options {
   std::function<bool()> watching;
 };
 
+/// The one analyzer the flow finds: a simulated VARO4 on the first serial port, on the
+/// program's clock; the machine's own ports are not searched. Call before the start.
+void UseSimulatedAnalyzer(ui::Headless& h);
+
 /// Plays the flow on a started program (measure::StartQuenda) whose VISA aliases put
 /// an analyzer on a serial port. 0 on success; otherwise -1 with the step that failed
 /// appended to `steps`, which also lists every step done.

@@ -12,7 +12,6 @@
 
 #include "measure/startup.h"
 #include "tools/quenda-demo/demo_flow.h"
-#include "visa/visa_config.h"
 
 namespace {
 
@@ -53,9 +52,7 @@ int main(int argc, char** argv) {
   ui::Headless h;
   h.op.SetLogOnly(true);
   h.op.SetLogSink([](const std::string& line) { std::printf("popup: %s\n", line.c_str()); });
-  visa::SetClock(h.clock);
-  // Only the simulated analyzer is searched, not the machine's own ports.
-  visa::LoadAliasText("default-serial-map = off\nASRL1::INSTR = sim:VARO4\n");
+  demo::UseSimulatedAnalyzer(h);
 
   measure::State s;
   if (measure::StartQuenda(h.ui, s) != 0) {

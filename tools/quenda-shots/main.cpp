@@ -41,7 +41,6 @@
 #include "shell/ui/headless.h"
 #include "shell/ui/ui.h"
 #include "tools/quenda-demo/demo_flow.h"
-#include "visa/visa_config.h"
 
 namespace {
 
@@ -150,8 +149,7 @@ bool RunPictures(const std::function<bool(QWidget*, const std::string&)>& write)
   QDir::setCurrent(QString::fromStdString(dir));
   ui::Headless h;
   h.op.SetLogOnly(true);
-  visa::SetClock(h.clock);
-  visa::LoadAliasText("default-serial-map = off\nASRL1::INSTR = sim:VARO4\n");
+  demo::UseSimulatedAnalyzer(h);
   qtui::Renderer renderer(h.ui, qtui::RendererOptions{0});
   auto state = std::make_unique<measure::State>();
   bool ok = measure::StartQuenda(h.ui, *state) == 0;
