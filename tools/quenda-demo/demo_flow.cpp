@@ -147,7 +147,11 @@ int Play(ui::Headless& h, measure::State& s, const Options& o, std::vector<std::
     ui.WaitForFunction(s.functionID, &result);
   }
   ui.ProcessSystemEvents();
-  return s.VAROX_open.load() == 0 ? 0 : -1;
+  if (s.VAROX_open.load() != 0) {
+    step.Do("session closed", -1);
+    return -1;
+  }
+  return 0;
 }
 
 }  // namespace demo
