@@ -1,6 +1,6 @@
 #include "shell/ui/headless.h"
 
-#include <chrono>
+#include "shell/ui/model.h"
 
 namespace ui {
 
@@ -156,8 +156,7 @@ int ScriptedOperator::SelectDirectory(const std::string& default_dir, const std:
 }
 
 void Headless::RunFor(double seconds) {
-  ui.RunTimersUntil(clock.Now() + std::chrono::duration_cast<base::Clock::Duration>(
-                                      std::chrono::duration<double>(seconds)));
+  ui.RunTimersUntil(clock.Now() + Seconds(seconds));
 }
 
 }  // namespace ui
