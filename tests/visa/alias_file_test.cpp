@@ -75,10 +75,8 @@ using AliasOpen = visa_test::VisaTest;
 
 TEST_F(AliasOpen, UnmappedResourceFailsWithAClearReason) {
   Aliases("ASRL1::INSTR = /dev/ttyUSB0\n");
-  ViSession vi = 0;
-  const ViStatus st = viOpen(rm_, "ASRL9::INSTR", VI_NO_LOCK, 0, &vi);
+  const ViStatus st = OpenFails("ASRL9::INSTR");
   EXPECT_EQ(st, VI_ERROR_RSRC_NFOUND);
-  EXPECT_EQ(vi, 0u);
   const std::string desc = visa_test::Desc(st);
   EXPECT_NE(desc.find("ASRL9::INSTR maps to nothing"), std::string::npos) << desc;
   EXPECT_NE(desc.find("visa.conf"), std::string::npos) << desc;
@@ -86,8 +84,7 @@ TEST_F(AliasOpen, UnmappedResourceFailsWithAClearReason) {
 
 TEST_F(AliasOpen, AliasToAMissingDeviceNamesTheLineAndThePath) {
   Aliases("ASRL2::INSTR = /nonexistent/tty\n");
-  ViSession vi = 0;
-  const ViStatus st = viOpen(rm_, "ASRL2::INSTR", VI_NO_LOCK, 0, &vi);
+  const ViStatus st = OpenFails("ASRL2::INSTR");
   EXPECT_EQ(st, VI_ERROR_RSRC_NFOUND);
   const std::string desc = visa_test::Desc(st);
   EXPECT_NE(desc.find("/nonexistent/tty"), std::string::npos) << desc;
@@ -96,8 +93,7 @@ TEST_F(AliasOpen, AliasToAMissingDeviceNamesTheLineAndThePath) {
 
 TEST_F(AliasOpen, OnlySerialResourcesMayNameADevice) {
   Aliases("GPIB0::5::INSTR = /dev/ttyS0\n");
-  ViSession vi = 0;
-  const ViStatus st = viOpen(rm_, "GPIB::5", VI_NO_LOCK, 0, &vi);
+  const ViStatus st = OpenFails("GPIB::5");
   EXPECT_EQ(st, VI_ERROR_INV_SETUP);
   EXPECT_NE(visa_test::Desc(st).find("only a serial resource"), std::string::npos) << visa_test::Desc(st);
 }
@@ -128,8 +124,7 @@ TEST_F(AliasOpen, WithoutTheDefaultMapOnlyAliasedSerialResourcesExist) {
   Aliases("default-serial-map = off\nASRL3::INSTR = sim:VARO4\n");
   EXPECT_EQ(visa_test::FindResources(rm_, "ASRL?*INSTR"), std::vector<std::string>{"ASRL3::INSTR"});
   for (const char* name : {"ASRL1::INSTR", "ASRL2::INSTR"}) {
-    ViSession vi = 0;
-    const ViStatus st = viOpen(rm_, name, VI_NO_LOCK, 0, &vi);
+    const ViStatus st = OpenFails(name);
     EXPECT_EQ(st, VI_ERROR_RSRC_NFOUND) << name;
     EXPECT_NE(visa_test::Desc(st).find("default-serial-map = off"), std::string::npos)
         << visa_test::Desc(st);

@@ -22,8 +22,7 @@ TEST_F(GpibOpen, WithoutTheLibraryAnUnaliasedGpibResourceSaysWhy) {
   std::string why;
   if (GpibAvailable(&why)) GTEST_SKIP() << "this machine has the GPIB library";
   EXPECT_NE(why.find("libgpib.so.0"), std::string::npos) << why;
-  ViSession vi = 0;
-  const ViStatus st = viOpen(rm_, "GPIB::9", VI_NO_LOCK, 0, &vi);
+  const ViStatus st = OpenFails("GPIB::9");
   EXPECT_EQ(st, VI_ERROR_LIBRARY_NFOUND);
   const std::string desc = visa_test::Desc(st);
   EXPECT_NE(desc.find("GPIB0::9::INSTR"), std::string::npos) << desc;

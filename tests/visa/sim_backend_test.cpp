@@ -147,8 +147,7 @@ TEST_F(SimTest, QueryfReadsAStatusReply) {
 
 TEST_F(SimTest, BadSimTargetSaysWhy) {
   Aliases("ASRL6::INSTR = sim:VARO9\n");
-  ViSession vi = 0;
-  const ViStatus st = viOpen(rm_, "ASRL6::INSTR", VI_NO_LOCK, 0, &vi);
+  const ViStatus st = OpenFails("ASRL6::INSTR");
   EXPECT_EQ(st, VI_ERROR_RSRC_NFOUND);
   EXPECT_NE(Desc(st).find("unknown simulated model 'VARO9'"), std::string::npos) << Desc(st);
 }

@@ -115,8 +115,7 @@ TEST_F(TcpTest, PeerGoneIsConnectionLost) {
 TEST_F(TcpTest, RefusedConnectionSaysWhere) {
   const std::string name = Resource();
   listener_.CloseListener();
-  ViSession vi = 0;
-  const ViStatus st = viOpen(rm_, name.c_str(), VI_NO_LOCK, 0, &vi);
+  const ViStatus st = OpenFails(name);
   EXPECT_EQ(st, VI_ERROR_RSRC_NFOUND);
   EXPECT_NE(Desc(st).find("cannot connect to 127.0.0.1"), std::string::npos) << Desc(st);
 }

@@ -39,6 +39,14 @@ ViSession VisaTest::Open(const std::string& resource) {
   return vi;
 }
 
+ViStatus VisaTest::OpenFails(const std::string& resource) {
+  ViSession vi = 0x7777;  // a failed open must clear what the caller had
+  const ViStatus st = viOpen(rm_, resource.c_str(), VI_NO_LOCK, 0, &vi);
+  EXPECT_LT(st, VI_SUCCESS) << resource;
+  EXPECT_EQ(vi, 0u) << resource;
+  return st;
+}
+
 Pty::Pty() {
   master = ::posix_openpt(O_RDWR | O_NOCTTY);
   if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {

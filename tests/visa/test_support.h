@@ -22,6 +22,9 @@ class VisaTest : public ::testing::Test {
   void Aliases(const std::string& text);
   /// viOpen through the test's manager; fails the test on error.
   ViSession Open(const std::string& resource);
+  /// viOpen that is to fail: its status; fails the test when it succeeds or leaves a
+  /// session handle behind. viStatusDesc of the status gives the reason.
+  ViStatus OpenFails(const std::string& resource);
 
   ViSession rm_ = 0;
   std::string empty_dev_dir_;
