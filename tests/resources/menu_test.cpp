@@ -60,6 +60,7 @@ TEST(MainMenu, ItemsCarryTheirTextsAndCallbacks) {
       {m::kViewMenu, m::kHidePlot, "Hide plot", "cbHidePlot", false},
       {m::kViewMenu, m::kClear, "Clear the data table and plots", "cbClearScr", false},
       {m::kViewMenu, m::kNotebook, "Show and edit the notebook", "cbNotebook", false},
+      {m::kHelpMenu, m::kAbout, "About QUENDA", "cbAbout", false},
       {m::kHelpMenu, m::kQuit, "Quit", "CALLQUIT", false},
   };
   const auto bar = MainBar();
