@@ -133,6 +133,13 @@ CondV8 TakeCondV8(ui::Ui& ui, int p, int k) {
           GetI(ui, p, v::AndBox(k))};
 }
 
+/// Transient-only editing is over (confirmed or cancelled): the mode choice comes back.
+void EndTransientOnly(ui::Ui& ui, measure::State& s) {
+  if (!s.config.transient_only) return;
+  s.config.transient_only = 0;
+  ui.SetAttr(s.panels.panelMeas, res::meas::kMode, ui::Attr::Dimmed, 0);
+}
+
 /// The sampling-values toggle: invert the menu check, mirror it on the toolbar and
 /// in `sample`, and hide the value trigger while sampling.
 void ToggleSampling(ui::Ui& ui, measure::State& s) {
@@ -538,10 +545,7 @@ int cbPar2_Cancel(ui::Ui& ui, measure::State& s, int, int, ui::Event event, int,
   if (event != ui::Event::Commit) return 0;
   ui.ResetTextBox(s.panels.panelCustom, res::custom::kFormula, "");
   ui.RemovePopup(s.panels.panelPar2);
-  if (s.config.transient_only) {
-    s.config.transient_only = 0;
-    ui.SetAttr(s.panels.panelMeas, res::meas::kMode, ui::Attr::Dimmed, 0);
-  }
+  EndTransientOnly(ui, s);
   return 0;
 }
 
@@ -747,10 +751,7 @@ int Finish(ui::Ui& ui, measure::State& s, bool after_transient_only) {
   ui.CallCtrlCallback(s.panels.panelHandle, res::main_panel::kTrigger,
                       ui::Event::ValueChanged, 0, 0);
   ui.SetWaitCursor(false);
-  if (s.config.transient_only) {
-    s.config.transient_only = 0;
-    ui.SetAttr(s.panels.panelMeas, res::meas::kMode, ui::Attr::Dimmed, 0);
-  }
+  EndTransientOnly(ui, s);
   return 0;
 }
 }  // namespace

@@ -160,6 +160,19 @@ TEST_F(Dialog, TransientOnlyEditingWithoutASessionFailsAndWritesNothing) {
   EXPECT_EQ(state.config.transient_only, 1);  // the dialog stays open for another try
 }
 
+TEST_F(Dialog, CancellingTransientOnlyEditingGivesTheModeChoiceBack) {
+  UseModel(kModelVaro4);
+  state.config.transient_only = 1;
+  ui.SetAttr(state.panels.panelMeas, res::meas::kMode, ui::Attr::Dimmed, 1);
+  ui.InstallPopup(state.panels.panelPar2);
+  EXPECT_EQ(ui.CallCtrlCallback(state.panels.panelPar2, res::par2::kCancel, ui::Event::Commit,
+                                0, 0),
+            0);
+  EXPECT_EQ(state.config.transient_only, 0);
+  EXPECT_FALSE(Dimmed(state.panels.panelMeas, res::meas::kMode));
+  EXPECT_FALSE(std::filesystem::exists("setting.cfg"));
+}
+
 TEST_F(Dialog, ModeChoiceShowsOnlyItsPageAndDimsAutoRangesInHarmonicModes) {
   UseModel(kModelVaro8);
   const int p = state.panels.panelMeas;
