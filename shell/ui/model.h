@@ -238,6 +238,10 @@ std::string JoinLines(const std::deque<std::string>& lines);
 std::vector<std::string> SplitLines(const std::string& text);
 void TrimLines(std::deque<std::string>& lines, int max_lines);
 
+/// Tool `position` of `toolbar`: kOk, or kErrBadMenu / kErrBadIndex. Call with `mu` held.
+int FindTool(Ui::Impl& impl, int toolbar, int position, ToolbarState** bar,
+             ToolItemView** tool);
+
 /// Toolbar toggles bound to a menu item follow its check mark; returns the toolbars
 /// whose toggles changed. Call with `mu` held.
 std::vector<int> MirrorCheck(Ui::Impl& impl, int menu_bar, int item, bool checked);

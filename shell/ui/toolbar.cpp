@@ -22,8 +22,6 @@ int Ui::CreateToolbar(int panel, int menu_bar) {
   return handle;
 }
 
-namespace {
-
 int FindTool(Ui::Impl& impl, int toolbar, int position, ToolbarState** bar,
              ToolItemView** tool) {
   auto it = impl.toolbars.find(toolbar);
@@ -33,8 +31,6 @@ int FindTool(Ui::Impl& impl, int toolbar, int position, ToolbarState** bar,
   *tool = &it->second.items[position - 1];
   return kOk;
 }
-
-}  // namespace
 
 int Ui::InsertToolItem(int toolbar, int position, ToolKind kind, const std::string& tooltip,
                        const std::string& icon_path, int menu_item) {

@@ -252,18 +252,16 @@ int Ui::UserToolbar(int toolbar, int position) {
     bool toggle = false;
     {
       auto lock = impl_->Locked();
-      auto it = impl_->toolbars.find(toolbar);
-      if (it == impl_->toolbars.end()) return kErrBadMenu;
-      ToolbarState& bar = it->second;
-      if (position < 1 || position > static_cast<int>(bar.items.size())) return kErrBadIndex;
-      ToolItemView& tool = bar.items[position - 1];
-      if (tool.kind == ToolKind::Separator) return kErrBadIndex;
-      if (int rc = impl_->InputAllowed(bar.panel); rc < 0) return rc;
-      if (tool.dimmed) return kErrBlocked;
-      menu_bar = bar.menu_bar;
-      item = tool.menu_item;
-      toggle = tool.kind == ToolKind::Toggle;
-      if (toggle) tool.on = !tool.on;  // pressed in, until the menu item says otherwise
+      ToolbarState* bar = nullptr;
+      ToolItemView* tool = nullptr;
+      if (int rc = FindTool(*impl_, toolbar, position, &bar, &tool); rc < 0) return rc;
+      if (tool->kind == ToolKind::Separator) return kErrBadIndex;
+      if (int rc = impl_->InputAllowed(bar->panel); rc < 0) return rc;
+      if (tool->dimmed) return kErrBlocked;
+      menu_bar = bar->menu_bar;
+      item = tool->menu_item;
+      toggle = tool->kind == ToolKind::Toggle;
+      if (toggle) tool->on = !tool->on;  // pressed in, until the menu item says otherwise
     }
     if (toggle) impl_->NotifyToolbar(toolbar);
     int rc = CallMenuCallback(menu_bar, item);
