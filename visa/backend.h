@@ -44,7 +44,6 @@ class Backend : public ByteSource {
   virtual ViStatus Clear(std::chrono::milliseconds break_length, TimePoint deadline) = 0;
   virtual ViStatus DiscardInput() { return VI_SUCCESS; }
   virtual ViStatus DiscardOutput() { return VI_SUCCESS; }
-  virtual ViStatus SetReceiveBufferSize(std::size_t) { return VI_SUCCESS; }
   virtual ViStatus ReadStatusByte(ViUInt16* /*stb*/, TimePoint /*deadline*/) { return VI_ERROR_NSUP_OPER; }
 };
 

@@ -99,9 +99,7 @@ ViStatus SetBuffers(Session& s, ViUInt16 mask, ViUInt32 size) {
     if (const ViStatus st = FlushOutput(s); st < 0) return st;
     s.output_capacity = size ? size : 1;
   }
-  if (mask & VI_IO_IN_BUF) {
-    if (const ViStatus st = s.backend->SetReceiveBufferSize(size); st < 0) return st;
-  }
+  // The driver's own buffers keep their size: a terminal's cannot be set at all.
   return VI_SUCCESS;
 }
 
