@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "base/clock.h"
 #include "measure/startup.h"
 #include "measure/state.h"
 #include "shell/ui/headless.h"
@@ -23,7 +22,6 @@ class Started : public ::testing::Test {
   void TearDown() override { EXPECT_TRUE(op.Clean()) << op.Report(); }
 
   ui::Headless headless;
-  base::FakeClock& clock = headless.clock;
   ui::ScriptedOperator& op = headless.op;
   ui::Ui& ui = headless.ui;
   measure::State state;
