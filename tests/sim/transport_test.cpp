@@ -41,6 +41,13 @@ std::string ReadLine(int fd, int limit_ms = kReplyLimitMs) {
   return out;
 }
 
+/// Real I/O on another thread: looks every millisecond, at most `limit_ms` times, until
+/// `done` holds; the caller's own expectation says whether it did.
+template <class Done>
+void WaitUntil(Done done, int limit_ms = kReplyLimitMs) {
+  for (int i = 0; i < limit_ms && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
 void Send(int fd, std::string_view s) {
   ASSERT_EQ(::write(fd, s.data(), s.size()), static_cast<ssize_t>(s.size()));
 }
@@ -175,17 +182,14 @@ TEST_F(PtyTest, ResetHandshakeRightAfterADeviceClear) {
       if (c.pending) Send(host_, "SYST:LANG SHORT;CYCL 0.05;ACTN;KEY?\nCONT ON\n");
       if (!c.served_during_clear) {
         Send(host_, std::string_view(" \0", 2));
-        for (int i = 0; i < 250 && server_->Unread() < 2; ++i)
-          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        WaitUntil([&] { return server_->Unread() >= 2; });
         ASSERT_EQ(server_->Unread(), 2u);
       }
       HostDeviceClear(host_);
       if (!c.served_during_clear) Serve();
       // As the driver pauses after a clear, let it take effect before the next command:
       // a busy machine may hand the server the command before the clear's notice.
-      if (c.pending)
-        for (int i = 0; i < 500 && analyzer_->Continuous(); ++i)
-          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      if (c.pending) WaitUntil([&] { return !analyzer_->Continuous(); }, 500);
       Send(host_, "*RST;*OPC?\n");
       ASSERT_EQ(ReadLine(host_), "1\n") << "round " << round;
       // The reset was executed whole, and nothing of the clear reached the parser.
@@ -223,8 +227,7 @@ TEST_F(PtyTest, ScriptedDropHangsUpAndTheLinkComesBackUnderTheSameName) {
   EXPECT_EQ(ReadLine(host_), "");  // hung up
   ::close(host_);
   host_ = -1;
-  for (int i = 0; i < 100 && std::filesystem::read_symlink(link_).string() == first; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  WaitUntil([&] { return std::filesystem::read_symlink(link_).string() != first; }, 200);
   OpenHost(38400);
   Send(host_, "*OPC?\n");
   EXPECT_EQ(ReadLine(host_), "1\n");
@@ -306,8 +309,7 @@ TEST(TcpServer, ReopenAfterAFullCloseGivesTheResetHandshake) {
     EXPECT_EQ(ReadLine(fd), "#212" "0,\"No error\"\n");
     Send(fd, "CONT OFF;:GTL\n");
     ::close(fd);
-    for (int i = 0; i < 250 && (server.connected() || a.Remote() != RemoteState::Local); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    WaitUntil([&] { return !server.connected() && a.Remote() == RemoteState::Local; });
     EXPECT_EQ(a.Remote(), RemoteState::Local);
   }
 }
