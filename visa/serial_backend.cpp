@@ -27,6 +27,14 @@ constexpr SpeedEntry kSpeeds[] = {
     {2000000, B2000000}, {2500000, B2500000}, {3000000, B3000000}, {3500000, B3500000}, {4000000, B4000000},
 };
 
+// 0 when the rate has no termios speed.
+speed_t SpeedFor(ViUInt32 baud) {
+  for (const auto& e : kSpeeds) {
+    if (e.baud == baud) return e.speed;
+  }
+  return 0;
+}
+
 bool SameLine(const termios& a, const termios& b) {
   constexpr tcflag_t kCflags = CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS;
   constexpr tcflag_t kIflags = IXON | IXOFF;
@@ -41,7 +49,7 @@ class SerialBackend final : public FdBackend {
   ViStatus ConfigureSerial(const SerialSettings& s) override {
     termios t{};
     if (::tcgetattr(fd(), &t) != 0) return VI_ERROR_IO;
-    const speed_t speed = SerialSpeedFor(s.baud);
+    const speed_t speed = SpeedFor(s.baud);
     if (speed == 0) return VI_ERROR_NSUP_ATTR_STATE;
     ::cfmakeraw(&t);
     t.c_cflag |= CLOCAL | CREAD;
@@ -128,13 +136,6 @@ class SerialBackend final : public FdBackend {
 };
 
 }  // namespace
-
-unsigned SerialSpeedFor(ViUInt32 baud) {
-  for (const auto& e : kSpeeds) {
-    if (e.baud == baud) return static_cast<unsigned>(e.speed);
-  }
-  return 0;
-}
 
 std::unique_ptr<Backend> OpenSerialBackend(const std::string& path, const base::Clock& clock, ViStatus* status,
                                            std::string* why) {

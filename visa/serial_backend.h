@@ -14,7 +14,4 @@ namespace visa {
 std::unique_ptr<Backend> OpenSerialBackend(const std::string& path, const base::Clock& clock,
                                            ViStatus* status, std::string* why);
 
-/// The termios speed constant for a baud rate, 0 when the rate has none.
-unsigned SerialSpeedFor(ViUInt32 baud);
-
 }  // namespace visa
