@@ -11,6 +11,7 @@
 #include "visa/serial_backend.h"
 #include "visa/sim_backend.h"
 #include "visa/tcp_backend.h"
+#include "visa/visa_config.h"
 
 namespace visa {
 namespace {
@@ -38,6 +39,11 @@ bool SerialPortPresent(const std::string& path) {
   std::ifstream type("/sys/class/tty/" + base + "/type");
   int t = -1;
   return !(type >> t) || t != 0;
+}
+
+// The devices ASRL1..n stand for under these aliases.
+std::vector<std::string> MappedSerialDevices(const AliasFile& aliases) {
+  return aliases.default_serial_map ? DefaultSerialDevices() : std::vector<std::string>{};
 }
 
 }  // namespace
@@ -126,8 +132,7 @@ std::unique_ptr<Backend> OpenBackend(const ResourceName& name, base::Clock& cloc
   std::unique_ptr<Backend> b;
   switch (name.intf) {
     case Interface::Serial: {
-      const std::vector<std::string> devices =
-          aliases.default_serial_map ? DefaultSerialDevices() : std::vector<std::string>{};
+      const std::vector<std::string> devices = MappedSerialDevices(aliases);
       if (name.board == 0 || name.board > devices.size()) {
         *why = NoMapping(name, aliases, devices);
         return nullptr;
@@ -149,8 +154,7 @@ std::vector<std::string> KnownResources() {
   };
   const AliasFile aliases = CurrentAliases();
   for (const Alias& a : aliases.aliases) add(a.resource.Canonical());
-  const std::vector<std::string> devices =
-      aliases.default_serial_map ? DefaultSerialDevices() : std::vector<std::string>{};
+  const std::vector<std::string> devices = MappedSerialDevices(aliases);
   for (std::size_t i = 0; i < devices.size(); ++i) {
     if (!SerialPortPresent(devices[i])) continue;
     ResourceName n;
