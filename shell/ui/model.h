@@ -65,7 +65,7 @@ inline size_t StripHistory(const CtrlState& c) {
 }
 
 struct PanelState {
-  int handle = 0, parent = 0, resource_id = 0;
+  int handle = 0, parent = 0;
   std::string name, title;
   int top = 0, left = 0, width = 0, height = 0;
   bool visible = false, dimmed = false, frame_visible = true;

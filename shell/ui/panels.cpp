@@ -240,7 +240,6 @@ int Ui::LoadPanel(int parent, const std::string& file, int resource_id) {
 
     PanelState p;
     p.parent = parent;
-    p.resource_id = resource_id;
     p.name = def->name;
     p.title = def->title;
     p.width = def->width;
