@@ -142,10 +142,8 @@ int ReplyReader::Read(int* byte_count) {
 }
 
 int ReplyReader::ReadAndPlaceData(double* values, RunRecord* record, LogFile* file) {
+  // A run's first cycle is timed from before its read; PlaceReading starts the rest.
   if (record->cycle == 0.0f) {
-    accumulated_ = 0.0;
-    combined_ = 0;
-    shown_ = 0;
     previous_ = ui_.clock().Now();
     previous_set_ = true;
   }
