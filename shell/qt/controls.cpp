@@ -56,6 +56,14 @@ std::string AsString(const ui::Value& v) {
   return buf;
 }
 
+// Rings and lists rebuild their items only when these change.
+std::vector<std::string> ItemLabels(const ui::ControlView& v) {
+  std::vector<std::string> labels;
+  labels.reserve(v.items.size());
+  for (const auto& item : v.items) labels.push_back(item.label);
+  return labels;
+}
+
 QString CaptionText(const std::string& label) {
   QString t = FromModel(label);
   t.remove(QStringLiteral("__"));
@@ -238,9 +246,7 @@ class RingItem final : public ControlItem {
 
  private:
   void Apply(const ui::ControlView& v) override {
-    std::vector<std::string> labels;
-    labels.reserve(v.items.size());
-    for (const auto& item : v.items) labels.push_back(item.label);
+    std::vector<std::string> labels = ItemLabels(v);
     if (labels != labels_) {
       combo_->clear();
       for (const auto& l : labels) combo_->addItem(FromModel(PlainListText(l)));
@@ -289,9 +295,7 @@ class ListItem final : public ControlItem {
 
  private:
   void Apply(const ui::ControlView& v) override {
-    std::vector<std::string> labels;
-    labels.reserve(v.items.size());
-    for (const auto& item : v.items) labels.push_back(item.label);
+    std::vector<std::string> labels = ItemLabels(v);
     const bool rebuild = labels != labels_ || check_mode_ != v.check_mode;
     if (rebuild) {
       list_->clear();
