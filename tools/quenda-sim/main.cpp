@@ -159,31 +159,31 @@ int main(int argc, char** argv) {
   }
   if (pty_path.empty() && tcp_port < 0) return Fail("give --pty PATH and/or --tcp PORT");
 
-  // Scheduled faults add to the ones given before them.
-  auto script = [&](sim::Analyzer& a) {
-    a.SetFaults(faults);
-    if (key_after > 0) a.PressKeyAfter(key_after, key_code);
-    if (digital_word) a.SetDigitalInputs(*digital_word);
-    sim::Faults later = faults;
-    for (const auto& [reading, list] : fault_after) {
-      for (const std::string& f : list) sim::ParseFault(f, later);
-      a.ScheduleFault(reading, later);
-    }
-  };
-
   base::Clock& clock = base::SystemClockInstance();
   sim::ServerLoop loop(clock);
   std::string where;
 
   // Each link is its own analyzer, as a serial and a network instrument would be.
+  // Scheduled faults add to the ones given before them.
+  auto analyzer_on = [&](sim::Link link) {
+    sim::Options o = options;
+    o.link = link;
+    auto a = std::make_unique<sim::Analyzer>(o, clock);
+    a->SetFaults(faults);
+    if (key_after > 0) a->PressKeyAfter(key_after, key_code);
+    if (digital_word) a->SetDigitalInputs(*digital_word);
+    sim::Faults later = faults;
+    for (const auto& [reading, list] : fault_after) {
+      for (const std::string& f : list) sim::ParseFault(f, later);
+      a->ScheduleFault(reading, later);
+    }
+    return a;
+  };
   std::unique_ptr<sim::Analyzer> serial_analyzer, socket_analyzer;
   std::unique_ptr<sim::PtyServer> pty;
   std::unique_ptr<sim::TcpServer> tcp;
   if (!pty_path.empty()) {
-    sim::Options o = options;
-    o.link = sim::Link::Serial;
-    serial_analyzer = std::make_unique<sim::Analyzer>(o, clock);
-    script(*serial_analyzer);
+    serial_analyzer = analyzer_on(sim::Link::Serial);
     pty = std::make_unique<sim::PtyServer>(*serial_analyzer, clock);
     if (int rc = pty->Open(pty_path); rc < 0)
       return Fail("cannot serve a pseudo-terminal at " + pty_path + ": " + std::strerror(-rc));
@@ -192,10 +192,7 @@ int main(int argc, char** argv) {
              std::to_string(options.baud) + " baud)";
   }
   if (tcp_port >= 0) {
-    sim::Options o = options;
-    o.link = sim::Link::Socket;
-    socket_analyzer = std::make_unique<sim::Analyzer>(o, clock);
-    script(*socket_analyzer);
+    socket_analyzer = analyzer_on(sim::Link::Socket);
     tcp = std::make_unique<sim::TcpServer>(*socket_analyzer, clock);
     if (int rc = tcp->Listen(static_cast<std::uint16_t>(tcp_port), bind); rc < 0)
       return Fail("cannot listen on " + bind + ":" + std::to_string(tcp_port) + ": " +
