@@ -57,11 +57,12 @@ bool ParseConversion(const char*& p, Conversion* conv, va_list* args, bool scann
   return true;
 }
 
-std::string PrintfPiece(const Conversion& conv, const char* conv_with_length) {
+// The printf conversion for `conv` with the length modifier the argument is passed with.
+std::string PrintfPiece(const Conversion& conv, const char* length) {
   std::string f = "%" + conv.flags;
   if (conv.width >= 0) f += std::to_string(conv.width);
   if (conv.precision >= 0) f += "." + std::to_string(conv.precision);
-  return f + conv_with_length;
+  return f + length + conv.letter;
 }
 
 template <typename T>
@@ -96,35 +97,33 @@ ViStatus Format(const char* fmt, va_list* args, std::string& out, bool* ends_lin
     switch (conv.letter) {
       case 'd':
       case 'i':
-        if (len == "ll") AppendFormatted(out, PrintfPiece(conv, "lld"), va_arg(*args, long long));
-        else if (len == "l") AppendFormatted(out, PrintfPiece(conv, "ld"), va_arg(*args, long));
-        else if (len == "z") AppendFormatted(out, PrintfPiece(conv, "zd"), va_arg(*args, long));
-        else if (len == "h") AppendFormatted(out, PrintfPiece(conv, "d"), static_cast<short>(va_arg(*args, int)));
-        else if (len == "hh") AppendFormatted(out, PrintfPiece(conv, "d"), static_cast<signed char>(va_arg(*args, int)));
-        else if (len.empty()) AppendFormatted(out, PrintfPiece(conv, "d"), va_arg(*args, int));
+        if (len == "ll") AppendFormatted(out, PrintfPiece(conv, "ll"), va_arg(*args, long long));
+        else if (len == "l") AppendFormatted(out, PrintfPiece(conv, "l"), va_arg(*args, long));
+        else if (len == "z") AppendFormatted(out, PrintfPiece(conv, "z"), va_arg(*args, long));
+        else if (len == "h") AppendFormatted(out, PrintfPiece(conv, ""), static_cast<short>(va_arg(*args, int)));
+        else if (len == "hh") AppendFormatted(out, PrintfPiece(conv, ""), static_cast<signed char>(va_arg(*args, int)));
+        else if (len.empty()) AppendFormatted(out, PrintfPiece(conv, ""), va_arg(*args, int));
         else return VI_ERROR_INV_FMT;
         break;
       case 'u':
       case 'o':
       case 'x':
-      case 'X': {
-        const char c[2] = {conv.letter, '\0'};
-        if (len == "ll") AppendFormatted(out, PrintfPiece(conv, (std::string("ll") + c).c_str()), va_arg(*args, unsigned long long));
-        else if (len == "l" || len == "z") AppendFormatted(out, PrintfPiece(conv, (std::string("l") + c).c_str()), va_arg(*args, unsigned long));
-        else if (len == "h") AppendFormatted(out, PrintfPiece(conv, c), static_cast<unsigned short>(va_arg(*args, unsigned)));
-        else if (len == "hh") AppendFormatted(out, PrintfPiece(conv, c), static_cast<unsigned char>(va_arg(*args, unsigned)));
-        else if (len.empty()) AppendFormatted(out, PrintfPiece(conv, c), va_arg(*args, unsigned));
+      case 'X':
+        if (len == "ll") AppendFormatted(out, PrintfPiece(conv, "ll"), va_arg(*args, unsigned long long));
+        else if (len == "l" || len == "z") AppendFormatted(out, PrintfPiece(conv, "l"), va_arg(*args, unsigned long));
+        else if (len == "h") AppendFormatted(out, PrintfPiece(conv, ""), static_cast<unsigned short>(va_arg(*args, unsigned)));
+        else if (len == "hh") AppendFormatted(out, PrintfPiece(conv, ""), static_cast<unsigned char>(va_arg(*args, unsigned)));
+        else if (len.empty()) AppendFormatted(out, PrintfPiece(conv, ""), va_arg(*args, unsigned));
         else return VI_ERROR_INV_FMT;
         break;
-      }
       case 'c':
         if (!len.empty()) return VI_ERROR_INV_FMT;
-        AppendFormatted(out, PrintfPiece(conv, "c"), va_arg(*args, int));
+        AppendFormatted(out, PrintfPiece(conv, ""), va_arg(*args, int));
         break;
       case 's': {
         if (!len.empty()) return VI_ERROR_INV_FMT;
         const char* s = va_arg(*args, const char*);
-        AppendFormatted(out, PrintfPiece(conv, "s"), s ? s : "");
+        AppendFormatted(out, PrintfPiece(conv, ""), s ? s : "");
         break;
       }
       case 'f':
@@ -132,13 +131,11 @@ ViStatus Format(const char* fmt, va_list* args, std::string& out, bool* ends_lin
       case 'e':
       case 'E':
       case 'g':
-      case 'G': {
-        const char c[3] = {conv.letter, '\0', '\0'};
-        if (len == "L") AppendFormatted(out, PrintfPiece(conv, (std::string("L") + c).c_str()), va_arg(*args, long double));
-        else if (len.empty() || len == "l") AppendFormatted(out, PrintfPiece(conv, c), va_arg(*args, double));
+      case 'G':
+        if (len == "L") AppendFormatted(out, PrintfPiece(conv, "L"), va_arg(*args, long double));
+        else if (len.empty() || len == "l") AppendFormatted(out, PrintfPiece(conv, ""), va_arg(*args, double));
         else return VI_ERROR_INV_FMT;
         break;
-      }
       case 'b':
       case 'B':
       case 'y':

@@ -31,6 +31,16 @@ TEST_F(FormattedTest, PrintfFormatsAndGoesOutAtTheLineEnd) {
   EXPECT_EQ(viPrintf(vi_, "%b", 1), VI_ERROR_NSUP_FMT);
 }
 
+TEST_F(FormattedTest, PrintfTakesEachArgumentAtItsLength) {
+  ASSERT_EQ(viPrintf(vi_, "%llu %lld %zu %zd %hhx %hu %o %X %5.2Lf %g %F %i\n", 18446744073709551615ull,
+                     -9000000000LL, std::size_t{7}, static_cast<ssize_t>(-7), 0x1ff, 65537u, 8u, 255u, 3.14159L,
+                     0.0001, 1.5, 42),
+            VI_SUCCESS);
+  EXPECT_EQ(pty_.Receive(), "18446744073709551615 -9000000000 7 -7 ff 1 10 FF  3.14 0.0001 1.500000 42\n");
+  EXPECT_EQ(viPrintf(vi_, "%Lx\n", 1u), VI_ERROR_INV_FMT);
+  EXPECT_EQ(viPrintf(vi_, "%hs\n", "x"), VI_ERROR_INV_FMT);
+}
+
 TEST_F(FormattedTest, ScanfReadsTheDirectivesOfTheStatusQueries) {
   pty_.Send("+0\n");
   short tst = 99;
