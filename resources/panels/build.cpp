@@ -179,7 +179,7 @@ ui::ControlDef CornerButton(int id, std::string label, const ui::PanelDef& panel
 ui::PanelDef TextPanel(int id, const char* name, const char* title, const char* caption,
                        int text_id, int ok_id) {
   auto p = Panel(id, name, title, 440, 280);
-  auto text = TextBox(text_id, caption, kMargin + kCaptionHeight, kMargin, 440 - 2 * kMargin,
+  auto text = TextBox(text_id, caption, kMargin + kCaptionHeight, kMargin, p.width - 2 * kMargin,
                       200);
   text.indicator = true;
   p.controls = {text, CornerButton(ok_id, "OK", p, 0, "cbOK")};
