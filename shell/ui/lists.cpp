@@ -61,7 +61,7 @@ int Ui::DeleteItems(int panel, int control, int index, int count) {
     if (index < 0 || index > size || (index == size && count != -1 && count != 0))
       return kErrBadIndex;
     if (count == -1) count = size - index;
-    if (count < 0 || index + count > size) return kErrBadIndex;
+    if (count < 0 || count > size - index) return kErrBadIndex;  // no overflow for any count
     c->items.erase(c->items.begin() + index, c->items.begin() + index + count);
     const int left = size - count;
     if (left == 0) c->active_index = -1;

@@ -73,7 +73,8 @@ int Ui::GetLines(int panel, int control, int first, int count,
   if (int rc = FindText(*impl_, panel, control, &c); rc < 0) return rc;
   const int size = static_cast<int>(c->lines.size());
   if (first < 0 || first > size) return kErrBadIndex;
-  if (count == -1 || first + count > size) count = size - first;
+  // Against what is left, not first + count, which a large count would overflow.
+  if (count == -1 || count > size - first) count = size - first;
   if (count < 0) return kErrBadIndex;
   lines->assign(c->lines.begin() + first, c->lines.begin() + first + count);
   return kOk;
@@ -104,7 +105,7 @@ int Ui::DeleteLines(int panel, int control, int index, int count) {
     const int size = static_cast<int>(c->lines.size());
     if (index < 0 || index > size) return kErrBadIndex;
     if (count == -1) count = size - index;
-    if (count < 0 || index + count > size) return kErrBadIndex;
+    if (count < 0 || count > size - index) return kErrBadIndex;
     c->lines.erase(c->lines.begin() + index, c->lines.begin() + index + count);
   }
   impl_->NotifyControl(panel, control);

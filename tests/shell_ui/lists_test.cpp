@@ -1,4 +1,6 @@
 // Rings and list boxes, text boxes, graphs, strip charts and the stdio window.
+#include <limits>
+
 #include "fixture.h"
 
 namespace ui_test {
@@ -81,6 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
         DeleteCase{"All", 0, -1, ui::kOk, {}, -1},
         DeleteCase{"PastTheEnd", 4, 2, ui::kErrBadIndex, {"a", "b", "c", "d", "e"}, 2},
         DeleteCase{"NegativeIndex", -1, 1, ui::kErrBadIndex, {"a", "b", "c", "d", "e"}, 2},
+        DeleteCase{"HugeCount", 1, std::numeric_limits<int>::max(), ui::kErrBadIndex,
+                   {"a", "b", "c", "d", "e"}, 2},
         DeleteCase{"NothingAtTheEnd", 5, -1, ui::kOk, {"a", "b", "c", "d", "e"}, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -196,6 +200,10 @@ TEST_F(ListTest, TextBoxIsLineOrientedAndTrimsItsOldestLines) {
   std::vector<std::string> window;
   ASSERT_EQ(ui.GetLines(p, kTextBox, 3, -1, &window), ui::kOk);
   EXPECT_EQ(window, (std::vector<std::string>{"row 3", "row 4"}));
+  // A count past the end, however large, ends at the last line.
+  ASSERT_EQ(ui.GetLines(p, kTextBox, 3, std::numeric_limits<int>::max(), &window), ui::kOk);
+  EXPECT_EQ(window, (std::vector<std::string>{"row 3", "row 4"}));
+  EXPECT_EQ(ui.DeleteLines(p, kTextBox, 1, std::numeric_limits<int>::max()), ui::kErrBadIndex);
   EXPECT_EQ(ui.DeleteLines(p, kTextBox, 1, 2), ui::kOk);
   std::string line;
   ui.GetLine(p, kTextBox, 1, &line);
