@@ -179,7 +179,13 @@ TEST_F(PtyTest, ResetHandshakeRightAfterADeviceClear) {
     OpenHost(38400);
     if (c.served_during_clear) Serve();
     for (int round = 0; round < (c.served_during_clear ? 10 : 1); ++round) {
-      if (c.pending) Send(host_, "SYST:LANG SHORT;CYCL 0.05;ACTN;KEY?\nCONT ON\n");
+      if (c.pending) {
+        Send(host_, "SYST:LANG SHORT;CYCL 0.05;ACTN;KEY?\nCONT ON\n");
+        // Taken in before the clear starts: a pty's clear notice can overtake bytes the
+        // server has not read yet, and then the readings would start after the clear.
+        WaitUntil([&] { return analyzer_->Continuous(); });
+        ASSERT_TRUE(analyzer_->Continuous()) << "round " << round;
+      }
       if (!c.served_during_clear) {
         Send(host_, std::string_view(" \0", 2));
         WaitUntil([&] { return server_->Unread() >= 2; });
