@@ -10,8 +10,8 @@ bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 bool IsAlpha(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-/// Splits "LETTERSdigits"; false unless the keyword is at least one letter (with "*"
-/// or "_" allowed) followed only by digits.
+/// Splits "LETTERSdigits"; false unless the keyword is at least one letter (with "_"
+/// allowed) followed only by digits ("*" commands are looked up before any split).
 bool SplitSuffix(std::string_view node, std::string& keyword, int& suffix) {
   std::size_t i = 0;
   while (i < node.size() && (IsAlpha(node[i]) || node[i] == '_')) ++i;
