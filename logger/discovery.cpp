@@ -107,24 +107,23 @@ int ExploreDirect(ui::Ui& ui, measure::State& s, const measure::Iface& f, Discov
   std::string* const voltage[] = {&c.uranges, &c.uranges_ext};
   std::string* const current[] = {&c.iranges_int, &c.iranges_ext, &c.iranges_hf};
   char command[64];
+  // A detector's range list is asked for once the detector is chosen.
+  auto ranges = [&](int i, const char* quantity, int detectors, std::string* const* lists) {
+    for (int j = 0; j < detectors; ++j) {
+      std::snprintf(command, sizeof command, ":SENS:%s:DET%i %i\n", quantity, i, j);
+      if (ViStatus rc = d.Send(command); rc < VI_SUCCESS) return rc;
+      std::snprintf(command, sizeof command, ":SENS:%s:RANG:LINT%i?\n", quantity, i);
+      if (ViStatus rc = d.Ask(command, 512, &reply); rc < VI_SUCCESS) return rc;
+      AppendLine(lists[j], reply, kRangeListSize);
+    }
+    return VI_SUCCESS;
+  };
   for (int i = 1; i <= plan.channels; ++i) {
     std::snprintf(command, sizeof command, ":SENS:CURR:IDEN%i?\n", i);
     if ((status = d.Ask(command, 512, &reply)) < VI_SUCCESS) return status;
     AppendCut(&out->sensors, SensorLine(reply), kSensorTextSize);
-    for (int j = 0; j <= plan.detectors - 2; ++j) {
-      std::snprintf(command, sizeof command, ":SENS:VOLT:DET%i %i\n", i, j);
-      if ((status = d.Send(command)) < VI_SUCCESS) return status;
-      std::snprintf(command, sizeof command, ":SENS:VOLT:RANG:LINT%i?\n", i);
-      if ((status = d.Ask(command, 512, &reply)) < VI_SUCCESS) return status;
-      AppendLine(voltage[j], reply, kRangeListSize);
-    }
-    for (int j = 0; j <= plan.detectors - 1; ++j) {
-      std::snprintf(command, sizeof command, ":SENS:CURR:DET%i %i\n", i, j);
-      if ((status = d.Send(command)) < VI_SUCCESS) return status;
-      std::snprintf(command, sizeof command, ":SENS:CURR:RANG:LINT%i?\n", i);
-      if ((status = d.Ask(command, 512, &reply)) < VI_SUCCESS) return status;
-      AppendLine(current[j], reply, kRangeListSize);
-    }
+    if ((status = ranges(i, "VOLT", plan.detectors - 1, voltage)) < VI_SUCCESS) return status;
+    if ((status = ranges(i, "CURR", plan.detectors, current)) < VI_SUCCESS) return status;
   }
   // The lists and the clean-up are not needed to work with the analyzer: their
   // failures leave the lists empty.

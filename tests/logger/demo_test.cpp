@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <regex>
 
@@ -75,6 +76,14 @@ TEST_P(DemoRun, HarmonicOrdersAreLoggedForTheRunsLength) {
     ASSERT_EQ(status, 0) << done;
     EXPECT_EQ(done.find("failed"), std::string::npos) << done;
     EXPECT_EQ(s.config.rchan_num, 4);
+    // A VARO4's two detectors: one voltage list, internal and external current lists,
+    // a line for each channel.
+    auto lines_of = [](const std::string& t) { return std::count(t.begin(), t.end(), '\n'); };
+    EXPECT_EQ(lines_of(s.config.uranges), 4) << s.config.uranges;
+    EXPECT_EQ(s.config.uranges_ext, "");
+    EXPECT_EQ(lines_of(s.config.iranges_int), 4) << s.config.iranges_int;
+    EXPECT_EQ(lines_of(s.config.iranges_ext), 4) << s.config.iranges_ext;
+    EXPECT_EQ(s.config.iranges_hf, "");
     EXPECT_EQ(s.config.signals.text, "UTRMS1?;ITRMS1?;P1?;HUAM1? (1:5)");
 
     const std::vector<fs::path> logs = Logs();
