@@ -350,8 +350,11 @@ int MeasuringChannels(const Options& o) {
 
 void Opt(Exec& e, const Call&) { e.Ascii(std::to_string(OptionWord(e.st.options))); }
 
+/// Without a suffix a channel query is about the first channel.
+int ChannelOf(const Call& c) { return c.suffix < 0 ? 1 : c.suffix; }
+
 bool ChannelOk(Exec& e, const Call& c) {
-  const int n = c.suffix < 0 ? 1 : c.suffix;
+  const int n = ChannelOf(c);
   if (n >= 1 && n <= MeasuringChannels(e.st.options)) return true;
   e.Error(err::kHeaderSuffix, "Header suffix out of range");
   return false;
@@ -360,14 +363,14 @@ bool ChannelOk(Exec& e, const Call& c) {
 /// The sensor on a channel's current input, quoted; the first three phases carry clamps.
 void Iden(Exec& e, const Call& c) {
   if (!ChannelOk(e, c)) return;
-  const int n = c.suffix < 0 ? 1 : c.suffix;
+  const int n = ChannelOf(c);
   e.Ascii(n <= 3 ? "\"Clamp 100A, 1mV/A\"" : "\"No clamp\"");
 }
 
 /// The range list of the input the detector setting selects: the count, then the ranges.
 void RangeList(Exec& e, const Call& c, bool voltage) {
   if (!ChannelOk(e, c)) return;
-  const int n = c.suffix < 0 ? 1 : c.suffix;
+  const int n = ChannelOf(c);
   const std::string key = std::string(voltage ? "SENS:VOLT:DET" : "SENS:CURR:DET") + "#" +
                           std::to_string(n) + ",0";
   auto it = e.st.settings.find(key);
