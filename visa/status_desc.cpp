@@ -81,6 +81,8 @@ void SetFailureDetail(ViStatus status, std::string detail) {
   t_detail.text = std::move(detail);
 }
 
+void ForgetFailureDetail() { t_detail = Detail{}; }
+
 std::string FailureDetail(ViStatus status) {
   return t_detail.status == status ? t_detail.text : std::string();
 }

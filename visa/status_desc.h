@@ -13,6 +13,8 @@ std::string StatusText(ViStatus status);
 
 /// Remembers why the last operation of this thread failed with `status`.
 void SetFailureDetail(ViStatus status, std::string detail);
+/// Every operation starts with this: a detail speaks of the call that noted it only.
+void ForgetFailureDetail();
 /// The detail noted for `status` on this thread, empty when it was another status.
 std::string FailureDetail(ViStatus status);
 

@@ -101,6 +101,7 @@ std::shared_ptr<Session> Instrument(ViObject vi) {
 // Runs `op` on an instrument session with its use held.
 template <typename Op>
 ViStatus OnInstrument(ViObject vi, Op op) {
+  ForgetFailureDetail();
   auto s = Instrument(vi);
   if (!s) return VI_ERROR_INV_OBJECT;
   std::lock_guard lock(s->use);
@@ -120,6 +121,7 @@ using namespace visa;
 extern "C" {
 
 ViStatus viOpenDefaultRM(ViSession* vi) {
+  ForgetFailureDetail();
   if (!vi) return VI_ERROR_USER_BUF;
   RefreshAliases();
   auto s = std::make_shared<Session>();
@@ -130,6 +132,7 @@ ViStatus viOpenDefaultRM(ViSession* vi) {
 
 ViStatus viFindRsrc(ViSession sesn, ViConstString expr, ViFindList* list, ViUInt32* retCnt,
                     ViChar desc[VI_FIND_BUFLEN]) {
+  ForgetFailureDetail();
   auto rm = SessionTable::Instance().Get(sesn);
   if (!rm || rm->kind != Session::Kind::Manager) return VI_ERROR_INV_OBJECT;
   if (list) *list = 0;
@@ -156,6 +159,7 @@ ViStatus viFindRsrc(ViSession sesn, ViConstString expr, ViFindList* list, ViUInt
 }
 
 ViStatus viFindNext(ViFindList vi, ViChar desc[VI_FIND_BUFLEN]) {
+  ForgetFailureDetail();
   auto s = SessionTable::Instance().Get(vi);
   if (!s || s->kind != Session::Kind::FindList) return VI_ERROR_INV_OBJECT;
   std::lock_guard lock(s->use);
@@ -167,6 +171,7 @@ ViStatus viFindNext(ViFindList vi, ViChar desc[VI_FIND_BUFLEN]) {
 }
 
 ViStatus viOpen(ViSession sesn, ViConstRsrc name, ViAccessMode mode, ViUInt32 timeout, ViSession* vi) {
+  ForgetFailureDetail();
   if (vi) *vi = 0;
   auto rm = SessionTable::Instance().Get(sesn);
   if (!rm || rm->kind != Session::Kind::Manager) return VI_ERROR_INV_OBJECT;
@@ -196,6 +201,7 @@ ViStatus viOpen(ViSession sesn, ViConstRsrc name, ViAccessMode mode, ViUInt32 ti
 }
 
 ViStatus viClose(ViObject vi) {
+  ForgetFailureDetail();
   if (vi == VI_NULL) return VI_WARN_NULL_OBJECT;
   auto s = SessionTable::Instance().Get(vi);
   if (!s) return VI_ERROR_INV_OBJECT;
@@ -209,6 +215,7 @@ ViStatus viClose(ViObject vi) {
 }
 
 ViStatus viSetAttribute(ViObject vi, ViAttr attrName, ViAttrState attrValue) {
+  ForgetFailureDetail();
   auto s = SessionTable::Instance().Get(vi);
   if (!s) return VI_ERROR_INV_OBJECT;
   std::lock_guard lock(s->use);
@@ -216,6 +223,7 @@ ViStatus viSetAttribute(ViObject vi, ViAttr attrName, ViAttrState attrValue) {
 }
 
 ViStatus viGetAttribute(ViObject vi, ViAttr attrName, void* attrValue) {
+  ForgetFailureDetail();
   auto s = SessionTable::Instance().Get(vi);
   if (!s) return VI_ERROR_INV_OBJECT;
   std::lock_guard lock(s->use);

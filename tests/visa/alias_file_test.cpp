@@ -91,6 +91,19 @@ TEST_F(AliasOpen, AliasToAMissingDeviceNamesTheLineAndThePath) {
   EXPECT_NE(desc.find("visa.conf:1"), std::string::npos) << desc;
 }
 
+TEST_F(AliasOpen, AReasonSpeaksOfTheCallThatFailedOnly) {
+  Aliases("ASRL5::INSTR = sim:VARO4\n");
+  ViFindList list = 0;
+  ViUInt32 count = 0;
+  char desc[VI_FIND_BUFLEN];
+  ASSERT_EQ(viFindRsrc(rm_, "ASRL?*INSTR", &list, &count, desc), VI_SUCCESS);
+  ASSERT_EQ(OpenFails("ASRL9::INSTR"), VI_ERROR_RSRC_NFOUND);
+  ASSERT_NE(visa_test::Desc(VI_ERROR_RSRC_NFOUND).find("maps to nothing"), std::string::npos);
+  EXPECT_EQ(viFindNext(list, desc), VI_ERROR_RSRC_NFOUND);  // the list's end, which has no reason
+  EXPECT_EQ(visa_test::Desc(VI_ERROR_RSRC_NFOUND).find("maps to nothing"), std::string::npos)
+      << visa_test::Desc(VI_ERROR_RSRC_NFOUND);
+}
+
 TEST_F(AliasOpen, OnlySerialResourcesMayNameADevice) {
   Aliases("GPIB0::5::INSTR = /dev/ttyS0\n");
   const ViStatus st = OpenFails("GPIB::5");

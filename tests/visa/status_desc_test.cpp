@@ -35,6 +35,10 @@ TEST(StatusDesc, DetailBelongsToItsStatusAndFitsTheBuffer) {
   EXPECT_EQ(desc[256], '#');
   DescribeStatus(VI_ERROR_TMO, desc);
   EXPECT_EQ(std::strchr(desc, '~'), nullptr);
+  ForgetFailureDetail();
+  DescribeStatus(VI_ERROR_RSRC_NFOUND, desc);
+  EXPECT_EQ(std::strchr(desc, '~'), nullptr);
+  EXPECT_NE(std::strstr(desc, "not present"), nullptr) << desc;
 }
 
 }  // namespace
