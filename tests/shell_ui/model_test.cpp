@@ -35,6 +35,31 @@ TEST_F(ModelTest, EveryLoadGetsAFreshHandleAndBadLoadsFail) {
   EXPECT_EQ(ui.GetInt(b, 999, &v), ui::kErrBadControl);
 }
 
+// Controls are found through a table indexed by id: ids past it or below zero are no
+// control, a repeated id finds its first control, and ids too large for a table fail the load.
+TEST_F(ModelTest, ControlIdsFindTheirControlWithinTheTableOnly) {
+  ui::PanelDef wide;
+  wide.id = 1;
+  wide.controls = {Def(0, ControlKind::Numeric, 1), Def(500, ControlKind::Numeric, 2),
+                   Def(500, ControlKind::Numeric, 3)};
+  ui::PanelDef huge = wide;
+  huge.id = 2;
+  huge.controls.push_back(Def(70000, ControlKind::Numeric, 4));
+  ui.RegisterResource({"ids.uir", {wide, huge}});
+  const int p = ui.LoadPanel(0, "ids.uir", 1);
+  ASSERT_GT(p, 0);
+  int v = 0;
+  EXPECT_EQ(ui.GetInt(p, 0, &v), ui::kOk);
+  EXPECT_EQ(v, 1);
+  EXPECT_EQ(ui.GetInt(p, 500, &v), ui::kOk);
+  EXPECT_EQ(v, 2);
+  for (int id : {-1, 1, 499, 501, 65535, std::numeric_limits<int>::max(),
+                 std::numeric_limits<int>::min()})
+    EXPECT_EQ(ui.GetInt(p, id, &v), ui::kErrBadControl) << id;
+  EXPECT_EQ(ui.LoadPanel(0, "ids.uir", 2), ui::kErrBadResource);
+  EXPECT_EQ(ui.Panels(), (std::vector<int>{p}));
+}
+
 struct ValueCase {
   const char* name;
   int control;
