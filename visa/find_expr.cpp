@@ -28,7 +28,6 @@ class Parser {
     return f;
   }
 
- private:
   int Add(FindExpr::State st) {
     states_.push_back(std::move(st));
     return static_cast<int>(states_.size()) - 1;
@@ -36,6 +35,8 @@ class Parser {
   void Patch(const std::vector<Exit>& exits, int target) {
     for (const Exit& e : exits) (e.second ? states_[e.state].out2 : states_[e.state].out) = target;
   }
+
+ private:
 
   std::optional<Fragment> Alternation() {
     auto left = Sequence();
@@ -202,9 +203,7 @@ std::optional<FindExpr> FindExpr::Compile(std::string_view expr) {
   if (!f) return std::nullopt;
   State match;
   match.kind = State::Match;
-  fe.states_.push_back(match);
-  const int m = static_cast<int>(fe.states_.size()) - 1;
-  for (const Exit& e : f->exits) (e.second ? fe.states_[e.state].out2 : fe.states_[e.state].out) = m;
+  parser.Patch(f->exits, parser.Add(match));
   fe.start_ = f->start;
   return fe;
 }
