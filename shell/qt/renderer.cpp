@@ -66,7 +66,6 @@ struct PanelWidgets {
   int handle = 0;
   int parent = 0;
   bool main = false;
-  bool shown = false;
   bool modal = false;
   bool placed = false;
   QPointer<QWidget> window;  // top-level panels only
