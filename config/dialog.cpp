@@ -9,6 +9,7 @@
 #include "config/signal_list.h"
 #include "config/signal_panel.h"
 #include "config/text_format.h"
+#include "measure/log_files.h"
 #include "measure/records.h"
 #include "measure/startup.h"
 #include "resources/quenda_uir.h"
@@ -775,14 +776,9 @@ int cbPar2_OK(ui::Ui& ui, measure::State& s, int, int, ui::Event event, int, int
   measure::AsParam& a = s.as_param;
   const int main = s.panels.panelHandle;
   if (a.data_file && s.iface.if_type != measure::kIfLogger) {
-    ui::FileRequest req;
-    req.default_name = "*.txt";
-    req.pattern = "*.txt";
-    req.title = kLogChooserTitle;
-    req.mode = ui::FileMode::Save;
-    req.restrict_extension = true;
+    // The one chooser of log files, which refuses a read-only file.
     std::string path;
-    if (ui.FileSelectPopup(req, &path) <= 0) {
+    if (measure::ChooseAndCheck(ui, &path) == 0) {
       a.data_file = 0;
       ui.SetValue(s.panels.panelParam, res::param::kSaving, 0);
       ui.SetValue(main, res::main_panel::kSavingLed, 0);

@@ -18,8 +18,6 @@ inline constexpr const char* kSettingsErrorTitle = "Error";
 inline constexpr const char* kSettingsErrorText =
     "Unable to write the settings file setting.cfg.\n"
     "The VARO cannot be configured until the parameters are confirmed again.";
-inline constexpr const char* kLogChooserTitle =
-    "Select filename for data logging or cancel for start without saving!";
 
 /// Refills a synchronisation-source ring for one group.
 int PrepareSync(ui::Ui& ui, int panel, int ring, int model, int rchan_num,

@@ -1,5 +1,6 @@
 #include "measure/log_files.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -114,6 +115,19 @@ void DataLine(const AsParam& a, std::string_view date, std::string_view time,
   line.back() = '\n';
 }
 
+namespace {
+
+/// A file nobody may write (no write bit at all, as a file marked read-only), or one
+/// this user may not write. The first holds for root too, who may write anything.
+bool ReadOnly(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+    return true;
+  return ::access(path.c_str(), W_OK) != 0;
+}
+
+}  // namespace
+
 int ChooseAndCheck(ui::Ui& ui, std::string* path) {
   ui::FileRequest request;
   request.pattern = "*.txt";
@@ -124,7 +138,7 @@ int ChooseAndCheck(ui::Ui& ui, std::string* path) {
     const int chosen = ui.FileSelectPopup(request, path);
     if (chosen <= 0) return 0;
     if (::access(path->c_str(), F_OK) != 0) return 2;
-    if (::access(path->c_str(), W_OK) == 0) return 1;
+    if (!ReadOnly(*path)) return 1;
     ui.MessagePopup("Error", "This is a read-only file. Select the another one");
   }
 }

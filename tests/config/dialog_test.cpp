@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "config/signal_panel.h"
+#include "measure/log_files.h"
 #include "resources/quenda_uir.h"
 #include "tests/config/dialog_fixture.h"
 
@@ -61,7 +65,7 @@ TEST_F(Dialog, GatedLoggingKeepsOneDigitalInputOverConfirmations) {
 TEST_F(Dialog, CancelledLogFileChoiceSwitchesLoggingOff) {
   UseModel(kModelVaro4);
   ui.SetValue(state.panels.panelParam, res::param::kSaving, 1);
-  op.ExpectFile(kLogChooserTitle, 0);
+  op.ExpectFile(measure::kLogChooserTitle, 0);
   ASSERT_EQ(Confirm(kModeNormal), 0);
   EXPECT_EQ(state.as_param.data_file, 0);
   int v = -1;
@@ -69,6 +73,25 @@ TEST_F(Dialog, CancelledLogFileChoiceSwitchesLoggingOff) {
   EXPECT_EQ(v, 0);
   ui.GetInt(state.panels.panelHandle, res::main_panel::kSavingLed, &v);
   EXPECT_EQ(v, 0);
+}
+
+// The confirmation's chooser is the log files' own: a read-only file is refused and the
+// chooser comes again.
+TEST_F(Dialog, AReadOnlyLogFileIsRefusedAndTheChooserComesAgain) {
+  UseModel(kModelVaro4);
+  const std::string locked = "dialog_locked.txt", fresh = "dialog_fresh.txt";
+  std::ofstream(locked) << "row\n";
+  ASSERT_EQ(::chmod(locked.c_str(), 0444), 0);
+  std::remove(fresh.c_str());
+  ui.SetValue(state.panels.panelParam, res::param::kSaving, 1);
+  op.ExpectFile(measure::kLogChooserTitle, 1, locked);
+  op.ExpectMessage("Error", "This is a read-only file. Select the another one");
+  op.ExpectFile(measure::kLogChooserTitle, 2, fresh);
+  ASSERT_EQ(Confirm(kModeNormal), 0);
+  std::remove(locked.c_str());
+  EXPECT_EQ(op.Report(), "");
+  EXPECT_EQ(state.as_param.data_file, 1);
+  EXPECT_STREQ(state.as_param.file_name, fresh.c_str());
 }
 
 TEST_F(Dialog, SingleGroupWiringsDimTheSecondGroup) {

@@ -6,6 +6,7 @@
 
 #include "config/catalogue.h"
 #include "config/dialog.h"
+#include "measure/log_files.h"
 #include "measure/notebook.h"
 #include "resources/quenda_uir.h"
 #include "visa/visa_config.h"
@@ -89,7 +90,7 @@ int Play(ui::Headless& h, measure::State& s, const Options& o, std::vector<std::
       !step.Do("enter the duration", ui.UserSetValue(P.panelStartStop, ss::kDuration,
                                                      std::string(duration))))
     return -1;
-  h.op.ExpectFile(config::kLogChooserTitle, 2, LogPath(o.dir));
+  h.op.ExpectFile(measure::kLogChooserTitle, 2, LogPath(o.dir));
   if (!step.Do("confirm the parameters", ui.UserClick(P.panelPar2, res::par2::kOk))) return -1;
 
   // Values: two plain ones and a harmonic order range.
