@@ -134,12 +134,12 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-std::vector<SignalEntry> CatalogueTable(int mode) {
-  std::vector<SignalEntry> out;
+std::vector<state::SignalEntry> CatalogueTable(int mode) {
+  std::vector<state::SignalEntry> out;
   int id = 0;
   for (const Row& row : Rows(mode)) {
     const Def& d = *row.def;
-    SignalEntry e;
+    state::SignalEntry e;
     e.query = d.query;
     e.unit = d.unit;
     e.label = d.label;
@@ -160,7 +160,7 @@ std::vector<SignalEntry> CatalogueTable(int mode) {
 
 int CatalogueSize(int mode) { return static_cast<int>(Rows(mode).size()); }
 
-std::string QueryForChannel(const SignalEntry& entry, int n) {
+std::string QueryForChannel(const state::SignalEntry& entry, int n) {
   if (entry.variable || entry.query.size() < 2) return entry.query;
   std::string q = entry.query.substr(0, entry.query.size() - 2);
   q += std::to_string(n);
@@ -193,7 +193,7 @@ std::string UnitOf(int mode, int value_id) {
   return rows[static_cast<std::size_t>(value_id)].def->unit;
 }
 
-int FirstDigitalEntry(std::span<const SignalEntry> entries) {
+int FirstDigitalEntry(std::span<const state::SignalEntry> entries) {
   for (std::size_t i = 0; i < entries.size(); ++i) {
     if (entries[i].digital) return static_cast<int>(i);
   }

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "state/signal_entry.h"
+
 namespace config {
 
 inline constexpr int kModeNormal = 0;
@@ -15,35 +17,14 @@ inline constexpr int kModeFlicker = 2;
 inline constexpr int kModeH100 = 3;
 inline constexpr int kModeTransient = 4;
 
-/// One catalogue entry. In the working copy only `label` ever changes: it carries the
-/// channel the operator chose for the entry.
-struct SignalEntry {
-  std::string query;  // for channel 1 ("UTRMS1?"), or "VAR?"
-  std::string unit;   // Windows-1252 ("\xB0" is the degree sign)
-  std::string label;  // "Utrms1"
-  int value_id = 0;
-  int list_pos = 0;
-  int integration = 0;
-  int digital = 0;
-  int variable = 0;
-  int analog = 0;
-  int max_order = 0;
-  int array32 = 0;
-  int as_integer = 0;
-
-  bool harmonic() const { return max_order != 0; }
-  /// Plain entries are picked one item at a time; the others with an order range.
-  bool ranged() const { return max_order != 0 || variable != 0; }
-};
-
 /// A fresh copy of a mode's table (modes 0 to 3); empty for any other mode.
-std::vector<SignalEntry> CatalogueTable(int mode);
+std::vector<state::SignalEntry> CatalogueTable(int mode);
 /// Number of entries of a mode's table (0 for modes without one).
 int CatalogueSize(int mode);
 
 /// The query of `entry` for channel `n`: "UTRMS1?" for 12 gives "UTRMS12?"; "VAR?"
 /// never changes.
-std::string QueryForChannel(const SignalEntry& entry, int n);
+std::string QueryForChannel(const state::SignalEntry& entry, int n);
 
 /// A label split at its first run of digits: "PFind/cap2" gives stem "PFind/cap" and
 /// channel 2. `found` is false when the label has no digit.
@@ -61,6 +42,6 @@ std::string LabelWithChannel(std::string_view label, int n);
 std::string UnitOf(int mode, int value_id);
 
 /// Index of the first entry with the digital flag, -1 when the table has none.
-int FirstDigitalEntry(std::span<const SignalEntry> entries);
+int FirstDigitalEntry(std::span<const state::SignalEntry> entries);
 
 }  // namespace config

@@ -80,8 +80,8 @@ constexpr const char* kDescriptions[70] = {
     "The values measured with the sixth  measuring channel",
 };
 
-constexpr int A = kGroupA, B = kGroupB, C = kGroupC, D = kGroupD;
-constexpr int M = kKindMeasured, K = kKindCalculated, S = kKindSum;
+constexpr int A = state::kGroupA, B = state::kGroupB, C = state::kGroupC, D = state::kGroupD;
+constexpr int M = state::kKindMeasured, K = state::kKindCalculated, S = state::kKindSum;
 
 /// One display channel in use: number, group, kind, description number (0 = none).
 struct Use {
@@ -163,11 +163,11 @@ const Wiring kWiring8b[] = {
     {15, {{5, C, M, 56}, {6, C, M, 57}, {7, D, M, 58}, {12, C, K, 45}, {17, C, S, 69}}},
 };
 
-void Apply(std::span<const Wiring> wirings, int code, ChannelTable& table) {
+void Apply(std::span<const Wiring> wirings, int code, state::ChannelTable& table) {
   for (const Wiring& w : wirings) {
     if (w.code != code) continue;
     for (const Use& u : w.uses) {
-      ChannelRecord& r = table[static_cast<std::size_t>(u.channel - 1)];
+      state::ChannelRecord& r = table[static_cast<std::size_t>(u.channel - 1)];
       r.used = 1;
       r.group = u.group;
       r.kind = u.kind;
@@ -179,8 +179,8 @@ void Apply(std::span<const Wiring> wirings, int code, ChannelTable& table) {
 
 // Every record is emptied, not only the first `count`: records past a smaller model's
 // count would otherwise keep a larger model's channels after a model change.
-void Empty(ChannelTable& table) {
-  for (ChannelRecord& r : table) r = ChannelRecord{};
+void Empty(state::ChannelTable& table) {
+  for (state::ChannelRecord& r : table) r = state::ChannelRecord{};
 }
 
 }  // namespace
@@ -191,12 +191,12 @@ const char* Description(int number) {
 }
 
 int CalculateChannelsFromWiring(int wiring, int /*linked*/, int /*count*/,
-                                ChannelTable& table) {
+                                state::ChannelTable& table) {
   // Before the code: 1-4 measured, 5-12 calculated, 13-14 sums; 1-4 and 13 in use.
   Empty(table);
   for (int n = 1; n <= 14; ++n) {
-    ChannelRecord& r = table[static_cast<std::size_t>(n - 1)];
-    r.kind = n <= 4 ? kKindMeasured : (n <= 12 ? kKindCalculated : kKindSum);
+    state::ChannelRecord& r = table[static_cast<std::size_t>(n - 1)];
+    r.kind = n <= 4 ? state::kKindMeasured : (n <= 12 ? state::kKindCalculated : state::kKindSum);
     r.used = (n <= 4 || n == 13) ? 1 : 0;
   }
   Apply(kWiring4, wiring, table);
@@ -204,20 +204,20 @@ int CalculateChannelsFromWiring(int wiring, int /*linked*/, int /*count*/,
 }
 
 int CalculateChannelsFromWiringV8(int wiring, int /*linked*/, int /*count*/,
-                                  ChannelTable& table) {
+                                  state::ChannelTable& table) {
   Empty(table);
   Apply(kWiring8a, wiring, table);
   return 0;
 }
 
 int CalculateChannelsFromWiringV8_2(int wiring, int /*linked*/, int /*count*/,
-                                    ChannelTable& table) {
+                                    state::ChannelTable& table) {
   Apply(kWiring8b, wiring, table);
   return 0;
 }
 
-void ComputeChannelTable(int model, int rchan_num, int chan_num, int wire1, int aron1,
-                         int wire2, int aron2, ChannelTable& table) {
+void ComputeChannelTable(int model, int rchan_num, int chan_num, int wire1, int aron1, int wire2,
+                         int aron2, state::ChannelTable& table) {
   if (model == 2) {
     CalculateChannelsFromWiringV8(wire1, aron1, chan_num, table);
     if (rchan_num > 4) CalculateChannelsFromWiringV8_2(wire2, aron2, chan_num, table);
@@ -230,20 +230,20 @@ bool SingleGroupWiring(int wiring) {
   return wiring == 0 || wiring == 8 || wiring == 9 || wiring == 11;
 }
 
-std::vector<Choice> SyncSources(int model, int rchan_num, const ChannelTable& table,
+std::vector<Choice> SyncSources(int model, int rchan_num, const state::ChannelTable& table,
                                 int group) {
   if (model != 2) return {{"U", 2}, {"I", 3}, {"X", 4}, {"E", 5}, {"L", 0}};
   std::vector<Choice> out{{"L", 0}, {"E", 1}};
-  for (int k = 1; k <= rchan_num && k <= kDisplayChannels; ++k) {
-    const ChannelRecord& r = table[static_cast<std::size_t>(k - 1)];
-    if (!r.used || r.kind != kKindMeasured || r.group != group) continue;
+  for (int k = 1; k <= rchan_num && k <= state::kDisplayChannels; ++k) {
+    const state::ChannelRecord& r = table[static_cast<std::size_t>(k - 1)];
+    if (!r.used || r.kind != state::kKindMeasured || r.group != group) continue;
     out.push_back({"U" + std::to_string(k), 2 * k});
     out.push_back({"I" + std::to_string(k), 2 * k + 1});
   }
   return out;
 }
 
-std::vector<Choice> TransientSources(int chan_num, const ChannelTable& table) {
+std::vector<Choice> TransientSources(int chan_num, const state::ChannelTable& table) {
   struct Prefix {
     const char* text;
     int base;
@@ -251,12 +251,12 @@ std::vector<Choice> TransientSources(int chan_num, const ChannelTable& table) {
   constexpr Prefix kPrefixes[] = {{"i", 200}, {"u", 100}, {"p", 300}};
   std::vector<Choice> out;
   for (const Prefix& p : kPrefixes) {
-    for (int k = 1; k <= chan_num && k <= kDisplayChannels; ++k) {
-      const ChannelRecord& r = table[static_cast<std::size_t>(k - 1)];
+    for (int k = 1; k <= chan_num && k <= state::kDisplayChannels; ++k) {
+      const state::ChannelRecord& r = table[static_cast<std::size_t>(k - 1)];
       if (!r.used) continue;
-      if (r.kind == kKindMeasured) {
+      if (r.kind == state::kKindMeasured) {
         out.push_back({p.text + std::to_string(k), p.base + k - 1});
-      } else if (r.kind == kKindCalculated) {
+      } else if (r.kind == state::kKindCalculated) {
         out.push_back({p.text + std::to_string(k), p.base + k + 1});
       }
     }
@@ -264,8 +264,8 @@ std::vector<Choice> TransientSources(int chan_num, const ChannelTable& table) {
   return out;
 }
 
-bool ChannelInUse(const ChannelTable& table, int n) {
-  return n >= 1 && n <= kDisplayChannels && table[static_cast<std::size_t>(n - 1)].used;
+bool ChannelInUse(const state::ChannelTable& table, int n) {
+  return n >= 1 && n <= state::kDisplayChannels && table[static_cast<std::size_t>(n - 1)].used;
 }
 
 }  // namespace config

@@ -6,43 +6,24 @@
 #include <string>
 #include <vector>
 
+#include "state/channel_table.h"
+
 namespace config {
-
-inline constexpr int kDisplayChannels = 17;
-
-inline constexpr int kKindMeasured = 0;
-inline constexpr int kKindCalculated = 1;
-inline constexpr int kKindSum = 2;
-
-inline constexpr int kGroupA = 0;
-inline constexpr int kGroupB = 1;
-inline constexpr int kGroupC = 2;
-inline constexpr int kGroupD = 3;
-
-struct ChannelRecord {
-  int used = 0;
-  int kind = kKindMeasured;
-  int group = kGroupA;
-  std::string description;  // Windows-1252, at most 1023 characters
-};
-
-/// Record n-1 describes display channel n.
-using ChannelTable = std::array<ChannelRecord, kDisplayChannels>;
 
 /// The 70 description texts, numbered from 1 as the wiring tables refer to them.
 const char* Description(int number);
 
 /// VARO1/VARO4: fills the table for a wiring code. `count` is `chan_num`. Returns 0.
-int CalculateChannelsFromWiring(int wiring, int linked, int count, ChannelTable& table);
+int CalculateChannelsFromWiring(int wiring, int linked, int count, state::ChannelTable& table);
 /// VARO8 channels 1 to 4: empties the table first. Returns 0.
-int CalculateChannelsFromWiringV8(int wiring, int linked, int count, ChannelTable& table);
+int CalculateChannelsFromWiringV8(int wiring, int linked, int count, state::ChannelTable& table);
 /// VARO8 channels 5 to 8: only adds to the table. Returns 0.
-int CalculateChannelsFromWiringV8_2(int wiring, int linked, int count, ChannelTable& table);
+int CalculateChannelsFromWiringV8_2(int wiring, int linked, int count, state::ChannelTable& table);
 
 /// The computation the caller runs for a model: the VARO8 pair (second pair only with
 /// more than four measuring channels), the VARO1/VARO4 one otherwise.
-void ComputeChannelTable(int model, int rchan_num, int chan_num, int wire1, int aron1,
-                         int wire2, int aron2, ChannelTable& table);
+void ComputeChannelTable(int model, int rchan_num, int chan_num, int wire1, int aron1, int wire2,
+                         int aron2, state::ChannelTable& table);
 
 /// Codes that leave a pair with one group only (its second group is unused).
 bool SingleGroupWiring(int wiring);
@@ -56,14 +37,14 @@ struct Choice {
 
 /// The synchronisation sources offered to one group (item value = the analyzer's
 /// source number).
-std::vector<Choice> SyncSources(int model, int rchan_num, const ChannelTable& table,
+std::vector<Choice> SyncSources(int model, int rchan_num, const state::ChannelTable& table,
                                 int group);
 
 /// The transient trigger sources of one VARO8 channel: "i", "u" and "p" for every
 /// measured or calculated display channel in use.
-std::vector<Choice> TransientSources(int chan_num, const ChannelTable& table);
+std::vector<Choice> TransientSources(int chan_num, const state::ChannelTable& table);
 
 /// True when display channel n (1-based) is in use.
-bool ChannelInUse(const ChannelTable& table, int n);
+bool ChannelInUse(const state::ChannelTable& table, int n);
 
 }  // namespace config

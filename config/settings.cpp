@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "config/catalogue.h"
 #include "config/text_format.h"
 
 namespace config {
@@ -31,21 +32,21 @@ constexpr const char* kGroupLineD =
     "TRGA %i,3;TRGP %i,3;TRGT %i, 3;SYNC %i,3;FILT %i,3;SCPL %i,3;HREF %i,3;*OPC?";
 
 // The VARO8 trigger/sync line of a record's first (A or C) and second (B or D) group.
-void FirstGroup(Script& s, const char* fmt, const MeasParam0& p, int href) {
+void FirstGroup(Script& s, const char* fmt, const state::MeasParam0& p, int href) {
   s.Line(fmt, {p.trga_a, p.trgp_a, p.trgt_a, p.sync_a, p.filt_a, p.scpl_a, href});
 }
-void SecondGroup(Script& s, const char* fmt, const MeasParam0& p, int href) {
+void SecondGroup(Script& s, const char* fmt, const state::MeasParam0& p, int href) {
   s.Line(fmt, {p.trga_b, p.trgp_b, p.trgt_b, p.sync_b, p.filt_b, p.scpl_b, href});
 }
 
-void ExternalTrigger(Script& s, const XTrig& x, bool group_b) {
+void ExternalTrigger(Script& s, const state::XTrig& x, bool group_b) {
   s.Line(group_b ? "TRDE %i,1;TRDF %i,1;TRDL %f,1;TRDH %f,1;*OPC?"
                  : "TRDE %i,0;TRDF %i,0;TRDL %f,0;TRDH %f,0;*OPC?",
          {x.de, x.df, x.dl, x.dh});
 }
 
-void NormalBlock(Script& s, const ConfigState& c, bool v8) {
-  const MeasParam0& p = c.meas_param0;
+void NormalBlock(Script& s, const state::ConfigState& c, bool v8) {
+  const state::MeasParam0& p = c.meas_param0;
   if (v8) {
     s.Line("CYCL %f;AVER %i;TRGA %i,0;TRGP %i,0;TRGT %i, 0;SYNC %i,0;FILT %i,0;SCPL %i,0;"
            "HREF %i,0;*OPC?",
@@ -67,7 +68,7 @@ void NormalBlock(Script& s, const ConfigState& c, bool v8) {
       }
     }
     if (c.rchan_num > 4) {
-      const MeasParam0& q = c.meas_param0_slave;
+      const state::MeasParam0& q = c.meas_param0_slave;
       FirstGroup(s, kGroupLineC, q, c.href_s);
       s.Line("WIRE %i,1;ARON %i,1;*OPC?", {q.wire, q.aron});
       if (q.wire != 0) SecondGroup(s, kGroupLineD, q, c.href_s_b);
@@ -76,17 +77,17 @@ void NormalBlock(Script& s, const ConfigState& c, bool v8) {
   if (p.sync_b == 4 && !v8) ExternalTrigger(s, c.xtrig_B, true);
 }
 
-void H100Block(Script& s, const ConfigState& c, bool v8) {
-  const MeasParamH100& h = c.meas_paramH100;
+void H100Block(Script& s, const state::ConfigState& c, bool v8) {
+  const state::MeasParamH100& h = c.meas_paramH100;
   if (v8) {
     // The group values come from the order-99 page (taken into meas_param0 and its
     // slave on confirmation); the HREF values stay those of the normal page.
-    const MeasParam0& p = c.meas_param0;
+    const state::MeasParam0& p = c.meas_param0;
     FirstGroup(s, kGroupLineA, p, c.href);
     s.Line("WIRE %i;*OPC?", {h.wire});
     if (h.wire != 0) SecondGroup(s, kGroupLineB, p, c.href_b);
     if (c.rchan_num > 4) {
-      const MeasParam0& q = c.meas_param0_slave;
+      const state::MeasParam0& q = c.meas_param0_slave;
       const int wire2 = c.meas_paramH100_slave.wire;
       FirstGroup(s, kGroupLineC, q, c.href_s);
       s.Line("WIRE %i,1;*OPC?", {wire2});
@@ -105,25 +106,25 @@ void H100Block(Script& s, const ConfigState& c, bool v8) {
   }
 }
 
-void TransientBlock(Script& s, const ConfigState& c) {
-  const MeasParamTrans& t = c.meas_paramTrans;
+void TransientBlock(Script& s, const state::ConfigState& c) {
+  const state::MeasParamTrans& t = c.meas_paramTrans;
   s.text() += TransientCommandA(t) + "\n";
   if (c.rchan_num == 4 && t.wire != 0) s.text() += TransientCommandB(t) + "\n";
 }
 
-void AnalogGroup(Script& s, const AnalogIo& io, int first) {
+void AnalogGroup(Script& s, const state::AnalogIo& io, int first) {
   for (int i = first; i < first + 4; ++i) {
     s.Line("AIHI%i %f;*OPC?", {i, io.fs[i - 1]});
     s.Line("AILO%i %f;*OPC?", {i, io.zero[i - 1]});
   }
 }
 
-void OutputGroup(Script& s, const AnalogIo& io, int first) {
+void OutputGroup(Script& s, const state::AnalogIo& io, int first) {
   for (int i = first; i < first + 4; ++i) {
     const char* name = io.o_val[i - 1];
     s.Line("AOHI%i %f;*OPC?", {i, io.o_fs[i - 1]});
     s.Line("AOLO%i %f;*OPC?", {i, io.o_zero[i - 1]});
-    s.Line("AOIX%i %s;*OPC?", {i, std::string_view(name, strnlen(name, kOValSize))});
+    s.Line("AOIX%i %s;*OPC?", {i, std::string_view(name, strnlen(name, state::kOValSize))});
   }
 }
 
@@ -136,7 +137,7 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 
 }  // namespace
 
-std::string TransientCommandA(const MeasParamTrans& t) {
+std::string TransientCommandA(const state::MeasParamTrans& t) {
   return Format(
       "TACR %i;TOCR %i;TSRC %i;TLIA %f;TLIB %f;TDT %f;TDU %f;TDX %i;TDUR %f;TREC %f; "
       "TPRE %i;FILT %i;SYNC %i;COUPL %i;WIRE %i;*OPC?",
@@ -144,7 +145,7 @@ std::string TransientCommandA(const MeasParamTrans& t) {
        t.filt_a, t.sync_a, t.coupl_a, t.wire});
 }
 
-std::string TransientCommandB(const MeasParamTrans& t) {
+std::string TransientCommandB(const state::MeasParamTrans& t) {
   return Format(
       "TACR %i,1;TOCR %i,1;TSRC %i,1;TLIA %f,1;TLIB %f,1;TDT %f,1;TDU %f,1;TDX %i,1;"
       "FILT %i,1;SYNC %i,1;COUPL %i,1;*OPC?",
@@ -153,7 +154,7 @@ std::string TransientCommandB(const MeasParamTrans& t) {
 }
 
 std::string LogBaseName(const char* file_name, bool* ok) {
-  std::string_view path(file_name, strnlen(file_name, sizeof(measure::AsParam::file_name)));
+  std::string_view path(file_name, strnlen(file_name, sizeof(state::AsParam::file_name)));
   std::size_t slash = path.find_last_of("/\\");
   std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
   *ok = name.size() >= 4;
@@ -161,7 +162,7 @@ std::string LogBaseName(const char* file_name, bool* ok) {
   return std::string(name.substr(0, name.size() - 4));
 }
 
-std::string SettingsScript(const ConfigState& c, const measure::AsParam& a, int* status) {
+std::string SettingsScript(const state::ConfigState& c, const state::AsParam& a, int* status) {
   Script s;
   s.Line("2");
   s.Line("");
@@ -175,14 +176,14 @@ std::string SettingsScript(const ConfigState& c, const measure::AsParam& a, int*
   s.Line("/home/operator/%s", {base});
   s.Line("");
 
-  const bool v8 = a.model == kModelVaro8;
-  const int n = c.rchan_num < kMaxChannels ? c.rchan_num : kMaxChannels;
+  const bool v8 = a.model == state::kModelVaro8;
+  const int n = c.rchan_num < state::kMaxChannels ? c.rchan_num : state::kMaxChannels;
   for (int k = 1; k <= n; ++k) {
     s.Line("SENS:CURR:DET%i %i;*OPC?", {k, c.shunt[k - 1]});
     s.Line("SENS:VOLT:DET%i %i;*OPC?", {k, c.u_shunt[k - 1]});
   }
   for (int k = 1; k <= n; ++k) {
-    const ChRange& r = c.ch_range[k - 1];
+    const state::ChRange& r = c.ch_range[k - 1];
     s.Line("SENS:CURR:RANG:AUTO%i %i;*OPC?", {k, r.i_auto});
     s.Line("SENS:VOLT:RANG:AUTO%i %i;*OPC?", {k, r.u_auto});
     if (r.i_auto == 0) s.Line("SENS:CURR:RANG%i %f;*OPC?", {k, r.i_range});
@@ -194,7 +195,7 @@ std::string SettingsScript(const ConfigState& c, const measure::AsParam& a, int*
   if (a.mode == kModeTransient && v8) {
     s.Line("MODE 0;*OPC?");
     for (int k = 1; k <= n; ++k) {
-      const CondV8& t = c.condV8[k - 1];
+      const state::CondV8& t = c.condV8[k - 1];
       s.Line("TSRC%i %i;*OPC?", {k, t.src});
       s.Line("TFUN%i %i;*OPC?", {k, t.fun});
       s.Line("TLIB%i %f;*OPC?", {k, t.lib});
@@ -214,14 +215,14 @@ std::string SettingsScript(const ConfigState& c, const measure::AsParam& a, int*
   switch (a.mode) {
     case kModeNormal: NormalBlock(s, c, v8); break;
     case kModeCE: {
-      const MeasParamCE& ce = c.meas_paramCE;
+      const state::MeasParamCE& ce = c.meas_paramCE;
       s.Line("FLPS %i;*OPC?", {1});
       s.Line("HTIM %i;*OPC?", {ce.hours * 3600 + ce.minutes * 60 + ce.seconds});
       s.Line("EDIT %i;EVAL %i;SMOO %i;*OPC?", {ce.edit, ce.eval, ce.smoo});
       break;
     }
     case kModeFlicker: {
-      const MeasParamCEFL& fl = c.meas_paramCE_FL;
+      const state::MeasParamCEFL& fl = c.meas_paramCE_FL;
       s.Line("FLPS %i;FTIM %i;*OPC?", {fl.periods, fl.minutes * 60 + fl.seconds});
       break;
     }
@@ -236,7 +237,7 @@ std::string SettingsScript(const ConfigState& c, const measure::AsParam& a, int*
   return std::move(s.text());
 }
 
-int WriteSettings(const ConfigState& cfg, const measure::AsParam& as_param,
+int WriteSettings(const state::ConfigState& cfg, const state::AsParam& as_param,
                   const std::string& path) {
   int status = 0;
   const std::string text = SettingsScript(cfg, as_param, &status);

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "config/catalogue.h"
+#include "config/channels.h"
 #include "config/text_format.h"
 
 namespace config {
@@ -25,7 +27,7 @@ struct RangedParts {
   int order = 0;
 };
 
-RangedParts ParseRanged(const SignalEntry& e, std::string_view text) {
+RangedParts ParseRanged(const state::SignalEntry& e, std::string_view text) {
   RangedParts r;
   bool ok = false;
   if (e.variable) {
@@ -39,11 +41,11 @@ RangedParts ParseRanged(const SignalEntry& e, std::string_view text) {
   return r;
 }
 
-std::string ItemText(const SignalEntry& e, int k) {
+std::string ItemText(const state::SignalEntry& e, int k) {
   return Format(e.variable ? "%s%i" : "%s-%i", {e.label, k});
 }
 
-void Select(SignalList& list, int index) {
+void Select(state::SignalList& list, int index) {
   const int n = static_cast<int>(list.items.size());
   list.selected = n == 0 ? -1 : (index < 0 ? 0 : (index >= n ? n - 1 : index));
 }
@@ -55,25 +57,25 @@ std::string_view CutAtMark(std::string_view text) {
   return esc == std::string_view::npos ? text : text.substr(0, esc);
 }
 
-bool ResetCatalogue(ConfigState& cfg, int mode) {
+bool ResetCatalogue(state::ConfigState& cfg, int mode) {
   if (mode < kModeNormal || mode > kModeH100) return false;
   cfg.sig_list = CatalogueTable(mode);
   return true;
 }
 
-const SignalEntry* EntryOf(const ConfigState& cfg, const SignalItem& item) {
+const state::SignalEntry* EntryOf(const state::ConfigState& cfg, const state::SignalItem& item) {
   if (item.value < 0 || item.value >= static_cast<int>(cfg.sig_list.size())) return nullptr;
   return &cfg.sig_list[static_cast<std::size_t>(item.value)];
 }
 
-std::string ValueListText(const ConfigState& cfg, std::size_t item_count) {
+std::string ValueListText(const state::ConfigState& cfg, std::size_t item_count) {
   const auto& items = cfg.signals.items;
   if (item_count > items.size()) item_count = items.size();
   std::string text;
   std::size_t i = 0;
   while (i < item_count) {
-    const SignalItem& item = items[i];
-    const SignalEntry* e = EntryOf(cfg, item);
+    const state::SignalItem& item = items[i];
+    const state::SignalEntry* e = EntryOf(cfg, item);
     if (!e) {
       ++i;
       continue;
@@ -93,7 +95,7 @@ std::string ValueListText(const ConfigState& cfg, std::size_t item_count) {
     int last = first.order;
     std::size_t j = i + 1;
     while (j < item_count) {
-      const SignalItem& next = items[j];
+      const state::SignalItem& next = items[j];
       if (next.value != item.value) break;
       RangedParts p = ParseRanged(*e, CutAtMark(next.text));
       if (p.order != last + 1) break;
@@ -108,12 +110,12 @@ std::string ValueListText(const ConfigState& cfg, std::size_t item_count) {
   return text;
 }
 
-bool DeleteItemFromList(ConfigState& cfg, int cond_logging) {
-  SignalList& list = cfg.signals;
+bool DeleteItemFromList(state::ConfigState& cfg, int cond_logging) {
+  state::SignalList& list = cfg.signals;
   if (list.items.empty()) return false;
   int index = list.selected;
   if (index < 0 || index >= static_cast<int>(list.items.size())) return false;
-  const SignalEntry* e = EntryOf(cfg, list.items[static_cast<std::size_t>(index)]);
+  const state::SignalEntry* e = EntryOf(cfg, list.items[static_cast<std::size_t>(index)]);
   if (cond_logging && e && e->digital) return false;
   list.items.erase(list.items.begin() + index);
   Select(list, index);
@@ -121,8 +123,8 @@ bool DeleteItemFromList(ConfigState& cfg, int cond_logging) {
   return true;
 }
 
-void DeleteSame(ConfigState& cfg, int cond_logging) {
-  SignalList& list = cfg.signals;
+void DeleteSame(state::ConfigState& cfg, int cond_logging) {
+  state::SignalList& list = cfg.signals;
   if (list.selected < 0 || list.selected >= static_cast<int>(list.items.size())) return;
   const int value = list.items[static_cast<std::size_t>(list.selected)].value;
   // From the back: a deletion removes at most item i, so every index below stays valid.
@@ -134,7 +136,7 @@ void DeleteSame(ConfigState& cfg, int cond_logging) {
   Select(list, list.selected);
 }
 
-void DeleteAll(ConfigState& cfg, int cond_logging) {
+void DeleteAll(state::ConfigState& cfg, int cond_logging) {
   cfg.signals.items.clear();
   cfg.signals.text.clear();
   cfg.signals.selected = -1;
@@ -145,18 +147,18 @@ void DeleteAll(ConfigState& cfg, int cond_logging) {
   Pick(cfg, d, 1, &to, cond_logging);
 }
 
-PickResult Pick(ConfigState& cfg, int entry, int order_from, int* order_to,
+PickResult Pick(state::ConfigState& cfg, int entry, int order_from, int* order_to,
                 int cond_logging) {
   if (entry < 0 || entry >= static_cast<int>(cfg.sig_list.size())) return PickResult::kBadEntry;
   if (*order_to < order_from) *order_to = order_from;
-  const SignalEntry& e = cfg.sig_list[static_cast<std::size_t>(entry)];
-  SignalList& list = cfg.signals;
-  const SignalList before = list;
+  const state::SignalEntry& e = cfg.sig_list[static_cast<std::size_t>(entry)];
+  state::SignalList& list = cfg.signals;
+  const state::SignalList before = list;
 
   std::size_t kept = list.items.size();  // items from before the pick still present
   bool removed = false;
   if (!e.ranged()) {
-    for (const SignalItem& it : list.items) {
+    for (const state::SignalItem& it : list.items) {
       if (it.value == e.value_id && CutAtMark(it.text) == e.label) return PickResult::kDuplicate;
     }
     list.items.push_back({e.label, e.value_id, false});
@@ -184,7 +186,7 @@ PickResult Pick(ConfigState& cfg, int entry, int order_from, int* order_to,
   text += QueryForChannel(e, SplitLabel(e.label).channel);
   if (e.array32) text += kArraySuffix;
   if (e.ranged()) text += Format(" (%i:%i)", {order_from, *order_to});
-  if (text.size() > kValueListMax) {
+  if (text.size() > state::kValueListMax) {
     list = before;
     return PickResult::kTooLong;
   }
@@ -192,9 +194,9 @@ PickResult Pick(ConfigState& cfg, int entry, int order_from, int* order_to,
   return PickResult::kAdded;
 }
 
-int NextChannel(ConfigState& cfg, int entry) {
+int NextChannel(state::ConfigState& cfg, int entry) {
   if (entry < 0 || entry >= static_cast<int>(cfg.sig_list.size())) return 0;
-  SignalEntry& e = cfg.sig_list[static_cast<std::size_t>(entry)];
+  state::SignalEntry& e = cfg.sig_list[static_cast<std::size_t>(entry)];
   LabelParts parts = SplitLabel(e.label);
   if (e.variable) return parts.found ? parts.channel : 0;
   int n = parts.found ? parts.channel : 1;
@@ -224,7 +226,7 @@ int MarkOf(std::string_view text) {
   return ok ? n : 0;
 }
 
-bool CheckItemMark(SignalItem& item, bool checked, bool logger_route) {
+bool CheckItemMark(state::SignalItem& item, bool checked, bool logger_route) {
   if (logger_route && checked) {
     item.checked = false;
     return false;
@@ -239,7 +241,7 @@ bool CheckItemMark(SignalItem& item, bool checked, bool logger_route) {
   return true;
 }
 
-void AdvanceMark(SignalItem& item) {
+void AdvanceMark(state::SignalItem& item) {
   if (!item.checked) return;
   int n = MarkOf(item.text);
   n = (n >= 6 || n < 1) ? 1 : n + 1;
@@ -248,10 +250,10 @@ void AdvanceMark(SignalItem& item) {
   item.text += std::to_string(n);
 }
 
-std::string ChannelDescriptionOf(const ConfigState& cfg, const SignalEntry& entry) {
+std::string ChannelDescriptionOf(const state::ConfigState& cfg, const state::SignalEntry& entry) {
   if (entry.variable || entry.analog || entry.digital) return {};
   LabelParts parts = SplitLabel(entry.label);
-  if (!parts.found || parts.channel < 1 || parts.channel > kDisplayChannels) return {};
+  if (!parts.found || parts.channel < 1 || parts.channel > state::kDisplayChannels) return {};
   return cfg.chnl[static_cast<std::size_t>(parts.channel - 1)].description;
 }
 

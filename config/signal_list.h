@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "config/config_state.h"
+#include "state/config_state.h"
 
 namespace config {
 
@@ -18,11 +18,11 @@ std::string_view CutAtMark(std::string_view text);
 
 /// Replaces the working copy by a fresh copy of the mode's table (modes 0 to 3); any
 /// other mode leaves it as it was. Returns true when the copy was replaced.
-bool ResetCatalogue(ConfigState& cfg, int mode);
+bool ResetCatalogue(state::ConfigState& cfg, int mode);
 
 /// The value-list text of a sequence of items: one piece per plain item, one per run
 /// of consecutive orders or indices of the same entry (and channel).
-std::string ValueListText(const ConfigState& cfg, std::size_t item_count);
+std::string ValueListText(const state::ConfigState& cfg, std::size_t item_count);
 
 enum class PickResult {
   kAdded,      // items appended and the text updated
@@ -34,38 +34,38 @@ enum class PickResult {
 /// Picks catalogue entry `entry` (an index into the working copy) with the order or
 /// index range [order_from, order_to] for harmonic and variable entries. `order_to`
 /// below `order_from` is raised to it (and written back).
-PickResult Pick(ConfigState& cfg, int entry, int order_from, int* order_to,
+PickResult Pick(state::ConfigState& cfg, int entry, int order_from, int* order_to,
                 int cond_logging);
 
 /// Deletes the selected item and rebuilds the text. While gated logging is on a
 /// digital-input item stays and nothing changes. Returns true when an item was deleted.
-bool DeleteItemFromList(ConfigState& cfg, int cond_logging);
+bool DeleteItemFromList(state::ConfigState& cfg, int cond_logging);
 
 /// Deletes every item of the selected item's entry (whatever its channel or order).
-void DeleteSame(ConfigState& cfg, int cond_logging);
+void DeleteSame(state::ConfigState& cfg, int cond_logging);
 
 /// Empties the list and the text; with gated logging on picks the first digital entry
 /// again so the list keeps its digital input first.
-void DeleteAll(ConfigState& cfg, int cond_logging);
+void DeleteAll(state::ConfigState& cfg, int cond_logging);
 
 /// Steps catalogue entry `entry` to its next channel (analog and digital entries over
 /// their inputs, the others over the display channels in use) and returns the new
 /// channel. A variable entry, or a table with no channel in use, keeps its channel.
-int NextChannel(ConfigState& cfg, int entry);
+int NextChannel(state::ConfigState& cfg, int entry);
 
 /// Plot mark of a check event. Returns false when checking is refused (logger route):
 /// the item is unchecked again.
-bool CheckItemMark(SignalItem& item, bool checked, bool logger_route);
+bool CheckItemMark(state::SignalItem& item, bool checked, bool logger_route);
 /// Right click on a checked item: plot 1..5 -> next, 6 -> 1.
-void AdvanceMark(SignalItem& item);
+void AdvanceMark(state::SignalItem& item);
 /// Plot number of an item's mark, 0 when it has none.
 int MarkOf(std::string_view text);
 
 /// Text of the display channel of a catalogue entry's label; empty for variable,
 /// analog and digital entries.
-std::string ChannelDescriptionOf(const ConfigState& cfg, const SignalEntry& entry);
+std::string ChannelDescriptionOf(const state::ConfigState& cfg, const state::SignalEntry& entry);
 
 /// The entry of an item in the working copy, nullptr when the value is out of range.
-const SignalEntry* EntryOf(const ConfigState& cfg, const SignalItem& item);
+const state::SignalEntry* EntryOf(const state::ConfigState& cfg, const state::SignalItem& item);
 
 }  // namespace config

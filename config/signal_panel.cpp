@@ -1,5 +1,7 @@
 #include "config/signal_panel.h"
 
+#include "config/catalogue.h"
+#include "config/channels.h"
 #include "config/signal_list.h"
 #include "resources/quenda_uir.h"
 
@@ -8,7 +10,7 @@ namespace {
 
 namespace mp = res::main_panel;
 
-int Main(const measure::State& s) { return s.panels.panelHandle; }
+int Main(const state::State& s) { return s.panels.panelHandle; }
 
 void SetText(ui::Ui& ui, int panel, int control, const std::string& text) {
   // The description box and the value-list text are text boxes; a string control
@@ -23,7 +25,7 @@ int OrderValue(ui::Ui& ui, int panel, int control) {
 }
 
 /// The working-copy entry of the selected catalogue item, -1 when there is none.
-int SelectedEntry(ui::Ui& ui, const measure::State& s) {
+int SelectedEntry(ui::Ui& ui, const state::State& s) {
   int index = -1;
   if (ui.GetActiveIndex(Main(s), mp::kAvailableList, &index) < 0 || index < 0) return -1;
   ui::Value v;
@@ -33,23 +35,23 @@ int SelectedEntry(ui::Ui& ui, const measure::State& s) {
   return *id;
 }
 
-void ShowOrderInputs(ui::Ui& ui, const measure::State& s, bool visible) {
+void ShowOrderInputs(ui::Ui& ui, const state::State& s, bool visible) {
   ui.SetAttrOnList(Main(s), {mp::kOrderFrom, mp::kOrderTo, mp::kRangeCaption, mp::kRangeOk},
                    ui::Attr::Visible, visible ? 1 : 0);
 }
 
-void ReadSelection(ui::Ui& ui, measure::State& s) {
+void ReadSelection(ui::Ui& ui, state::State& s) {
   int index = -1;
   ui.GetActiveIndex(Main(s), mp::kSignalList, &index);
   s.config.signals.selected = index;
 }
 
 /// Selection change or left click: order inputs for ranged entries, channel text.
-void EntrySelected(ui::Ui& ui, measure::State& s, bool describe) {
+void EntrySelected(ui::Ui& ui, state::State& s, bool describe) {
   if (describe) SetText(ui, Main(s), mp::kDescription, "");
   int e = SelectedEntry(ui, s);
   if (e < 0) return;
-  const SignalEntry& entry = s.config.sig_list[static_cast<std::size_t>(e)];
+  const state::SignalEntry& entry = s.config.sig_list[static_cast<std::size_t>(e)];
   if (describe) SetText(ui, Main(s), mp::kDescription, ChannelDescriptionOf(s.config, entry));
   if (entry.ranged()) {
     const int max = entry.variable ? 11 : entry.max_order;
@@ -59,7 +61,7 @@ void EntrySelected(ui::Ui& ui, measure::State& s, bool describe) {
   ShowOrderInputs(ui, s, entry.ranged());
 }
 
-void PickEntry(ui::Ui& ui, measure::State& s, int e) {
+void PickEntry(ui::Ui& ui, state::State& s, int e) {
   const int from = OrderValue(ui, Main(s), mp::kOrderFrom);
   int to = OrderValue(ui, Main(s), mp::kOrderTo);
   const int old_to = to;
@@ -73,19 +75,19 @@ void PickEntry(ui::Ui& ui, measure::State& s, int e) {
 
 }  // namespace
 
-void SetSignalBox(ui::Ui& ui, measure::State& s, int mode) {
+void SetSignalBox(ui::Ui& ui, state::State& s, int mode) {
   ui.ClearList(Main(s), mp::kAvailableList);
   if (!ResetCatalogue(s.config, mode)) return;
-  for (const SignalEntry& e : s.config.sig_list) {
+  for (const state::SignalEntry& e : s.config.sig_list) {
     ui.InsertItem(Main(s), mp::kAvailableList, e.list_pos, e.label, e.value_id);
   }
 }
 
-void ShowSignalList(ui::Ui& ui, measure::State& s) {
-  const SignalList& list = s.config.signals;
+void ShowSignalList(ui::Ui& ui, state::State& s) {
+  const state::SignalList& list = s.config.signals;
   ui.ClearList(Main(s), mp::kSignalList);
   for (std::size_t i = 0; i < list.items.size(); ++i) {
-    const SignalItem& it = list.items[i];
+    const state::SignalItem& it = list.items[i];
     ui.InsertItem(Main(s), mp::kSignalList, -1, it.text, it.value);
     if (it.checked) ui.CheckItem(Main(s), mp::kSignalList, static_cast<int>(i), true);
   }
@@ -93,7 +95,7 @@ void ShowSignalList(ui::Ui& ui, measure::State& s) {
   SetText(ui, Main(s), mp::kCommandLine, list.text);
 }
 
-void InsertTrigAttr(ui::Ui& ui, measure::State& s) {
+void InsertTrigAttr(ui::Ui& ui, state::State& s) {
   const int p = Main(s);
   if (s.config.signals.items.empty()) {
     ui.SetValue(p, mp::kTrigger, 0);
@@ -105,7 +107,7 @@ void InsertTrigAttr(ui::Ui& ui, measure::State& s) {
     return;
   }
   ui.SetAttr(p, mp::kTrigger, ui::Attr::Visible, 1);
-  const SignalEntry* e = EntryOf(s.config, s.config.signals.items.front());
+  const state::SignalEntry* e = EntryOf(s.config, s.config.signals.items.front());
   int count = 0;
   ui.ItemCount(p, mp::kAvailableList, &count);
   if (!e || e->value_id >= count) return;
@@ -113,18 +115,18 @@ void InsertTrigAttr(ui::Ui& ui, measure::State& s) {
   ui.SetAttr(p, mp::kTriggerLevel, ui::Attr::Label, e->unit);
 }
 
-void DeleteItemFromList(ui::Ui& ui, measure::State& s) {
+void DeleteItemFromList(ui::Ui& ui, state::State& s) {
   ReadSelection(ui, s);
   if (DeleteItemFromList(s.config, s.as_param.cond_logging)) InsertTrigAttr(ui, s);
   ShowSignalList(ui, s);
 }
 
-void PickSelected(ui::Ui& ui, measure::State& s) {
+void PickSelected(ui::Ui& ui, state::State& s) {
   int e = SelectedEntry(ui, s);
   if (e >= 0) PickEntry(ui, s, e);
 }
 
-void PickFirstDigital(ui::Ui& ui, measure::State& s) {
+void PickFirstDigital(ui::Ui& ui, state::State& s) {
   int d = FirstDigitalEntry(s.config.sig_list);
   if (d < 0) return;
   int index = -1;
@@ -135,7 +137,7 @@ void PickFirstDigital(ui::Ui& ui, measure::State& s) {
   PickEntry(ui, s, d);
 }
 
-int cbSignalBox(ui::Ui& ui, measure::State& s, int panel, int /*control*/, ui::Event event,
+int cbSignalBox(ui::Ui& ui, state::State& s, int panel, int /*control*/, ui::Event event,
                 int /*data1*/, int /*data2*/) {
   (void)panel;
   switch (event) {
@@ -146,7 +148,7 @@ int cbSignalBox(ui::Ui& ui, measure::State& s, int panel, int /*control*/, ui::E
     case ui::Event::RightDoubleClick: {
       int e = SelectedEntry(ui, s);
       if (e < 0) break;
-      SignalEntry& entry = s.config.sig_list[static_cast<std::size_t>(e)];
+      state::SignalEntry& entry = s.config.sig_list[static_cast<std::size_t>(e)];
       if (entry.variable) break;
       NextChannel(s.config, e);
       ui.ReplaceItem(Main(s), mp::kAvailableList, entry.list_pos, entry.label, entry.value_id);
@@ -160,9 +162,9 @@ int cbSignalBox(ui::Ui& ui, measure::State& s, int panel, int /*control*/, ui::E
   return 0;
 }
 
-int cbDataList(ui::Ui& ui, measure::State& s, int /*panel*/, int /*control*/, ui::Event event,
+int cbDataList(ui::Ui& ui, state::State& s, int /*panel*/, int /*control*/, ui::Event event,
                int data1, int /*data2*/) {
-  const bool logger = s.iface.if_type == measure::kIfLogger;
+  const bool logger = s.iface.if_type == state::kIfLogger;
   auto& items = s.config.signals.items;
   ReadSelection(ui, s);
   if (event == ui::Event::Commit || event == ui::Event::ValueChanged) {
@@ -186,7 +188,7 @@ int cbDataList(ui::Ui& ui, measure::State& s, int /*panel*/, int /*control*/, ui
   return 0;
 }
 
-int cbList_OK(ui::Ui& ui, measure::State& s, int /*panel*/, int /*control*/, ui::Event event,
+int cbList_OK(ui::Ui& ui, state::State& s, int /*panel*/, int /*control*/, ui::Event event,
               int /*data1*/, int /*data2*/) {
   if (event != ui::Event::Commit) return 0;
   ui.CallCtrlCallback(Main(s), mp::kAvailableList, ui::Event::LeftDoubleClick, 0, 0);
@@ -194,16 +196,16 @@ int cbList_OK(ui::Ui& ui, measure::State& s, int /*panel*/, int /*control*/, ui:
   return 0;
 }
 
-void cbDeleteItem(ui::Ui& ui, measure::State& s) { DeleteItemFromList(ui, s); }
+void cbDeleteItem(ui::Ui& ui, state::State& s) { DeleteItemFromList(ui, s); }
 
-void cbDeleteSame(ui::Ui& ui, measure::State& s) {
+void cbDeleteSame(ui::Ui& ui, state::State& s) {
   ReadSelection(ui, s);
   DeleteSame(s.config, s.as_param.cond_logging);
   ShowSignalList(ui, s);
   InsertTrigAttr(ui, s);
 }
 
-void cbDeleteAll(ui::Ui& ui, measure::State& s) {
+void cbDeleteAll(ui::Ui& ui, state::State& s) {
   DeleteAll(s.config, 0);
   ShowSignalList(ui, s);
   InsertTrigAttr(ui, s);

@@ -2,8 +2,8 @@
 // The main panel's catalogue list, signal list and value-list text: handlers that
 // run the signal-list logic on the configuration state and mirror it to the panel.
 
-#include "measure/state.h"
 #include "shell/ui/ui.h"
+#include "state/state.h"
 
 namespace config {
 
@@ -14,26 +14,26 @@ inline constexpr const char* kTooLongText =
 
 /// Rebuilds the catalogue list for a measuring mode (labels back at channel 1);
 /// transient mode leaves the list empty and the working copy as it was.
-void SetSignalBox(ui::Ui& ui, measure::State& s, int mode);
+void SetSignalBox(ui::Ui& ui, state::State& s, int mode);
 /// Writes the signal list and the value-list text of the state to the main panel.
-void ShowSignalList(ui::Ui& ui, measure::State& s);
+void ShowSignalList(ui::Ui& ui, state::State& s);
 /// Brings the value-trigger switch and its companions in line with the signal list.
-void InsertTrigAttr(ui::Ui& ui, measure::State& s);
+void InsertTrigAttr(ui::Ui& ui, state::State& s);
 /// Deletes the selected signal-list item (the panel's selection) and shows the result.
-void DeleteItemFromList(ui::Ui& ui, measure::State& s);
+void DeleteItemFromList(ui::Ui& ui, state::State& s);
 /// Picks the selected catalogue entry with the panel's order range.
-void PickSelected(ui::Ui& ui, measure::State& s);
+void PickSelected(ui::Ui& ui, state::State& s);
 /// Selects the first digital catalogue entry and picks it (gated logging).
-void PickFirstDigital(ui::Ui& ui, measure::State& s);
+void PickFirstDigital(ui::Ui& ui, state::State& s);
 
-int cbSignalBox(ui::Ui& ui, measure::State& s, int panel, int control, ui::Event event,
-                int data1, int data2);
-int cbDataList(ui::Ui& ui, measure::State& s, int panel, int control, ui::Event event,
-               int data1, int data2);
-int cbList_OK(ui::Ui& ui, measure::State& s, int panel, int control, ui::Event event,
-              int data1, int data2);
-void cbDeleteItem(ui::Ui& ui, measure::State& s);
-void cbDeleteSame(ui::Ui& ui, measure::State& s);
-void cbDeleteAll(ui::Ui& ui, measure::State& s);
+int cbSignalBox(ui::Ui& ui, state::State& s, int panel, int control, ui::Event event, int data1,
+                int data2);
+int cbDataList(ui::Ui& ui, state::State& s, int panel, int control, ui::Event event, int data1,
+               int data2);
+int cbList_OK(ui::Ui& ui, state::State& s, int panel, int control, ui::Event event, int data1,
+              int data2);
+void cbDeleteItem(ui::Ui& ui, state::State& s);
+void cbDeleteSame(ui::Ui& ui, state::State& s);
+void cbDeleteAll(ui::Ui& ui, state::State& s);
 
 }  // namespace config

@@ -24,7 +24,7 @@ std::string LogBase(std::string_view file_name) {
   return std::string(file_name);
 }
 
-std::string ClaimLogFileName(State& s, std::string_view base, int wanted, int* number) {
+std::string ClaimLogFileName(state::State& s, std::string_view base, int wanted, int* number) {
   const int n = s.log_numbers.With([&](std::map<std::string, std::set<int>>& used) {
     std::set<int>& taken = used[std::string(base)];
     int k = std::max(wanted, 0);
@@ -36,7 +36,7 @@ std::string ClaimLogFileName(State& s, std::string_view base, int wanted, int* n
   return std::string(base) + "_" + std::to_string(n) + ".txt";
 }
 
-std::string HeaderLine(const AsParam& a, const config::SignalList& list) {
+std::string HeaderLine(const state::AsParam& a, const state::SignalList& list) {
   if (a.header_line != 1) return {};
   const char sep = static_cast<char>(a.separator);
   std::string line;
@@ -46,7 +46,7 @@ std::string HeaderLine(const AsParam& a, const config::SignalList& list) {
     line += "Time";
     line += sep;
   }
-  for (const config::SignalItem& item : list.items) {
+  for (const state::SignalItem& item : list.items) {
     line += config::CutAtMark(item.text);
     line += sep;
   }
@@ -89,7 +89,7 @@ void CopyWithCommas(char* to, std::string_view text) {
 
 }  // namespace
 
-void DataLine(const AsParam& a, std::string_view date, std::string_view time,
+void DataLine(const state::AsParam& a, std::string_view date, std::string_view time,
               const std::string_view* values, int count, std::string* out) {
   const char sep = static_cast<char>(a.separator);
   const bool stamp = a.date_time_cols == 1;
@@ -143,7 +143,7 @@ int ChooseAndCheck(ui::Ui& ui, std::string* path) {
   }
 }
 
-int cbSaving(ui::Ui& ui, State& s, int panel, int control, ui::Event event, int, int) {
+int cbSaving(ui::Ui& ui, state::State& s, int panel, int control, ui::Event event, int, int) {
   if (event != ui::Event::ValueChanged) return 0;
   int on = 0;
   ui.GetInt(panel, control, &on);
@@ -157,7 +157,7 @@ int cbSaving(ui::Ui& ui, State& s, int panel, int control, ui::Event event, int,
   return 0;
 }
 
-int cbFile(ui::Ui& ui, State& s, int panel, int, ui::Event event, int, int) {
+int cbFile(ui::Ui& ui, state::State& s, int panel, int, ui::Event event, int, int) {
   if (event != ui::Event::Commit) return 0;
   std::string path;
   if (ChooseAndCheck(ui, &path) != 0) {

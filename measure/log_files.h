@@ -5,12 +5,12 @@
 #include <string>
 #include <string_view>
 
-#include "config/config_state.h"
-#include "measure/as_param.h"
 #include "measure/log_file.h"
-#include "measure/state.h"
 #include "measure/value_text.h"
 #include "shell/ui/ui.h"
+#include "state/as_param.h"
+#include "state/config_state.h"
+#include "state/state.h"
 
 namespace measure {
 
@@ -24,15 +24,16 @@ std::string LogBase(std::string_view file_name);
 /// above, that no log file of this base has had in this program run, so a file written
 /// earlier in the run is never overwritten. The number is taken (and stored in
 /// `*number` when given).
-std::string ClaimLogFileName(State& s, std::string_view base, int wanted, int* number = nullptr);
+std::string ClaimLogFileName(state::State& s, std::string_view base, int wanted,
+                             int* number = nullptr);
 
 /// The header line with its line feed, or "" when the header switch is off.
-std::string HeaderLine(const AsParam& a, const config::SignalList& list);
+std::string HeaderLine(const state::AsParam& a, const state::SignalList& list);
 
 /// A data line from the value texts of FormatValue: date and time columns when
 /// switched on, the values joined by the separator, every "." made ",", a line feed.
 /// `out` is emptied first.
-void DataLine(const AsParam& a, std::string_view date, std::string_view time,
+void DataLine(const state::AsParam& a, std::string_view date, std::string_view time,
               const std::string_view* values, int count, std::string* out);
 
 /// The file chooser: 0 cancelled, 1 an existing file, 2 a new name; read-only files
@@ -40,7 +41,7 @@ void DataLine(const AsParam& a, std::string_view date, std::string_view time,
 int ChooseAndCheck(ui::Ui& ui, std::string* path);
 
 /// Saving switch (value change) and file button (commit) of the logging page.
-int cbSaving(ui::Ui& ui, State& s, int panel, int control, ui::Event event, int, int);
-int cbFile(ui::Ui& ui, State& s, int panel, int control, ui::Event event, int, int);
+int cbSaving(ui::Ui& ui, state::State& s, int panel, int control, ui::Event event, int, int);
+int cbFile(ui::Ui& ui, state::State& s, int panel, int control, ui::Event event, int, int);
 
 }  // namespace measure

@@ -22,7 +22,7 @@ std::string TimeStampLine(const base::Clock& clock) {
   return text;
 }
 
-int EditNoteBook(ui::Ui& ui, State& s, int show, int stamp, int open) {
+int EditNoteBook(ui::Ui& ui, state::State& s, int show, int stamp, int open) {
   const int note = s.panels.panelNote;
   if (s.as_param.data_file == 1 && open == 0) {
     const std::string name = NotebookFileName(s.as_param.file_name);
@@ -35,7 +35,7 @@ int EditNoteBook(ui::Ui& ui, State& s, int show, int stamp, int open) {
   return 0;
 }
 
-int WriteNoteBook(ui::Ui& ui, State& s, std::FILE* file) {
+int WriteNoteBook(ui::Ui& ui, state::State& s, std::FILE* file) {
   if (file == nullptr) return -1;
   std::vector<std::string> lines;
   ui.GetLines(s.panels.panelNote, res::note::kText, 0, -1, &lines);
@@ -46,9 +46,9 @@ int WriteNoteBook(ui::Ui& ui, State& s, std::FILE* file) {
   return std::fflush(file) == 0 ? 0 : -1;
 }
 
-void cbNotebook(ui::Ui& ui, State& s) { EditNoteBook(ui, s, 1, 1, s.note_open); }
+void cbNotebook(ui::Ui& ui, state::State& s) { EditNoteBook(ui, s, 1, 1, s.note_open); }
 
-int cbNoteOK(ui::Ui& ui, State& s, int, int, ui::Event event, int, int) {
+int cbNoteOK(ui::Ui& ui, state::State& s, int, int, ui::Event event, int, int) {
   if (event == ui::Event::Commit) ui.HidePanel(s.panels.panelNote);
   return 0;
 }

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "measure/state.h"
 #include "shell/ui/ui.h"
+#include "state/state.h"
 
 namespace measure {
 
@@ -17,11 +17,11 @@ std::string TimeStampLine(const base::Clock& clock);
 
 /// Opens the notebook file when saving and not yet open, adds a time stamp when asked
 /// and shows the panel when asked. `open` is the flag note_open.
-int EditNoteBook(ui::Ui& ui, State& s, int show, int stamp, int open);
+int EditNoteBook(ui::Ui& ui, state::State& s, int show, int stamp, int open);
 /// Writes every line of the notebook text box, each with a line feed.
-int WriteNoteBook(ui::Ui& ui, State& s, std::FILE* file);
+int WriteNoteBook(ui::Ui& ui, state::State& s, std::FILE* file);
 
-void cbNotebook(ui::Ui& ui, State& s);
-int cbNoteOK(ui::Ui& ui, State& s, int panel, int control, ui::Event event, int, int);
+void cbNotebook(ui::Ui& ui, state::State& s);
+int cbNoteOK(ui::Ui& ui, state::State& s, int panel, int control, ui::Event event, int, int);
 
 }  // namespace measure

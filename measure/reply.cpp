@@ -5,10 +5,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "config/catalogue.h"
 #include "config/signal_list.h"
 #include "driver/date_time.h"
-#include "measure/byte_image.h"
 #include "resources/quenda_uir.h"
+#include "state/byte_image.h"
 #include "visa/visa.h"
 
 namespace measure {
@@ -68,7 +69,7 @@ void ProcessData(const double* fresh, double* values, int numbytes, int averagin
   }
 }
 
-int CheckRunning(const AsParam& a, int which, double value) {
+int CheckRunning(const state::AsParam& a, int which, double value) {
   const std::int32_t* masks = which == 0 ? a.start_input : a.stop_input;
   const std::int32_t* ops = which == 0 ? a.start_op : a.stop_op;
   const int v = static_cast<int>(static_cast<long long>(value)) & 15;
@@ -87,7 +88,7 @@ int CheckRunning(const AsParam& a, int which, double value) {
   return 0;
 }
 
-bool GateReading(const AsParam& a, int* running, double value) {
+bool GateReading(const state::AsParam& a, int* running, double value) {
   switch (*running) {
     case 0:
     case 2:
@@ -105,7 +106,7 @@ bool GateReading(const AsParam& a, int* running, double value) {
   return *running == 1;
 }
 
-ReplyReader::ReplyReader(ui::Ui& ui, State& s, const AsParam& settings)
+ReplyReader::ReplyReader(ui::Ui& ui, state::State& s, const state::AsParam& settings)
     : ui_(ui), s_(s), a_(settings), hwelle_(s.hwelle), cycle_(s.config.meas_param0.cycle) {
   words_ = s.numbytes + 4;
   raw_.resize(static_cast<std::size_t>(words_) * 4);
@@ -170,29 +171,29 @@ int ReplyReader::PlaceReading(const std::uint8_t* bytes, int byte_count, double*
     if (!previous_set_) previous_ = ui_.clock().Now();
   }
   previous_set_ = false;
-  const AsParam& a = a_;
+  const state::AsParam& a = a_;
   const bool flicker = a.mode == config::kModeFlicker;
   if (flicker) {
-    const int status = static_cast<std::int32_t>(LittleWord(bytes + 4 * (words_ - 1)));
+    const int status = static_cast<std::int32_t>(state::LittleWord(bytes + 4 * (words_ - 1)));
     if (status != kFlickerNew) return status;
   }
   // Words as reals; integer results keep their integer value.
-  for (int w = 0; w < words_; ++w) fresh_[w] = RealOf(LittleWord(bytes + 4 * w));
+  for (int w = 0; w < words_; ++w) fresh_[w] = RealOf(state::LittleWord(bytes + 4 * w));
   for (int i = 0; i < s_.number0; ++i) {
     if (i >= static_cast<int>(s_.long_flag.size()) || s_.long_flag[i] != 1) continue;
     const int count = i < static_cast<int>(s_.item_num.size()) ? s_.item_num[i] : 1;
     for (int k = 0; k < count; ++k) {
       const int w = 4 + offset_[i] + k;
-      fresh_[w] = static_cast<std::int32_t>(LittleWord(bytes + 4 * w));
+      fresh_[w] = static_cast<std::int32_t>(state::LittleWord(bytes + 4 * w));
     }
   }
   if (a.cond_logging == 1 && s_.number0 > 0 && !GateReading(a, &s_.running, fresh_[4]))
     return kGatedOut;
 
-  record->date = LittleWord(bytes);
-  record->time = LittleWord(bytes + 4);
-  record->cycle = RealOf(LittleWord(bytes + 8));
-  record->key = static_cast<std::int32_t>(LittleWord(bytes + 12));
+  record->date = state::LittleWord(bytes);
+  record->time = state::LittleWord(bytes + 4);
+  record->cycle = RealOf(state::LittleWord(bytes + 8));
+  record->key = static_cast<std::int32_t>(state::LittleWord(bytes + 12));
   const base::Clock::TimePoint now = ui_.clock().Now();
 
   ProcessData(fresh_.data(), values, s_.numbytes, a.averaging, combined_);
@@ -209,14 +210,14 @@ int ReplyReader::PlaceReading(const std::uint8_t* bytes, int byte_count, double*
 }
 
 void ReplyReader::LogRows(const double* values, const RunRecord& record, LogFile* file) {
-  const AsParam& a = a_;
+  const state::AsParam& a = a_;
   char date_text[driver::kDateTextSize], time_text[driver::kTimeTextSize];
   driver::LongVARO2Date(date_text, record.date);
   driver::LongVARO2Time(time_text, record.time);
   // The texts have fixed widths.
   const std::string_view date(date_text, driver::kDateTextSize - 1);
   const std::string_view time(time_text, driver::kTimeTextSize - 1);
-  s_.last_row.With([&](DateTimeText& t) {
+  s_.last_row.With([&](state::DateTimeText& t) {
     // Rows of one second share their texts: most rows change nothing.
     if (t.date_fin != date) t.date_fin = date;
     if (t.time_fin != time) t.time_fin = time;

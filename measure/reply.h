@@ -9,8 +9,8 @@
 
 #include "base/clock.h"
 #include "measure/log_files.h"
-#include "measure/state.h"
 #include "shell/ui/ui.h"
+#include "state/state.h"
 
 namespace measure {
 
@@ -36,17 +36,17 @@ struct RunRecord {
 void ProcessData(const double* fresh, double* values, int numbytes, int averaging, int count);
 
 /// The start (which 0) or stop (1) condition of gated logging on a digital-input value.
-int CheckRunning(const AsParam& a, int which, double value);
+int CheckRunning(const state::AsParam& a, int which, double value);
 /// Advances `running` (0 waiting, 1 logging, 2 stopped) on the first value; true when
 /// the reading is to be logged.
-bool GateReading(const AsParam& a, int* running, double value);
+bool GateReading(const state::AsParam& a, int* running, double value);
 
 /// The reader of one run: its buffers are sized once from the session's tables, and
 /// the run's settings are its own copy, so a close on the UI thread that edits them
 /// cannot change (or race with) a reading halfway through.
 class ReplyReader {
  public:
-  ReplyReader(ui::Ui& ui, State& s, const AsParam& settings);
+  ReplyReader(ui::Ui& ui, state::State& s, const state::AsParam& settings);
 
   /// Reads one reply and places it. `values` holds numbytes + 4 reals. Results: 0
   /// (flicker mode 2) after a row, kRowNotDue, kGatedOut, a flicker status other than
@@ -71,8 +71,8 @@ class ReplyReader {
   }
 
   ui::Ui& ui_;
-  State& s_;
-  const AsParam a_;
+  state::State& s_;
+  const state::AsParam a_;
   const int hwelle_;
   const float cycle_;
   int words_ = 0;  // numbytes + 4

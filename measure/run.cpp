@@ -7,10 +7,10 @@
 #include "config/catalogue.h"
 #include "config/signal_list.h"
 #include "measure/log_files.h"
+#include "measure/program_state.h"
 #include "measure/reply.h"
 #include "measure/session_close.h"
 #include "measure/session_menu.h"
-#include "measure/startup.h"
 #include "resources/quenda_uir.h"
 
 namespace measure {
@@ -25,8 +25,8 @@ int Bcd(std::uint32_t v) {
   return out;
 }
 
-bool AnyPlotted(const State& s) {
-  for (const config::SignalItem& item : s.config.signals.items)
+bool AnyPlotted(const state::State& s) {
+  for (const state::SignalItem& item : s.config.signals.items)
     if (config::MarkOf(item.text) != 0) return true;
   return false;
 }
@@ -34,7 +34,7 @@ bool AnyPlotted(const State& s) {
 /// The continuous run's log file and the line and file counters of continuation files.
 class RunLog {
  public:
-  RunLog(ui::Ui& ui, State& s, const AsParam& a) : ui_(ui), s_(s), a_(a) {
+  RunLog(ui::Ui& ui, state::State& s, const state::AsParam& a) : ui_(ui), s_(s), a_(a) {
     if (a.data_file != 1) return;
     base_ = LogBase(a.file_name);
     const std::string& first = s.first_log_file;
@@ -71,8 +71,8 @@ class RunLog {
     return name.size() > at ? std::atoi(name.c_str() + at) : 0;
   }
   ui::Ui& ui_;
-  State& s_;
-  const AsParam& a_;
+  state::State& s_;
+  const state::AsParam& a_;
   LogFile file_;
   std::string base_, header_;
   int line_ = 0, index_ = 0, number_ = 0;
@@ -120,7 +120,7 @@ std::int64_t InstantOfWords(std::uint32_t date, std::uint32_t time) {
                    Bcd((time >> 16) & 0xFF), Bcd((time >> 8) & 0xFF));
 }
 
-bool PastStop(const AsParam& a, std::uint32_t date, std::uint32_t time) {
+bool PastStop(const state::AsParam& a, std::uint32_t date, std::uint32_t time) {
   const std::int64_t t = InstantOfWords(date, time);
   const std::int64_t start =
       InstantOf(a.start_year, a.start_month, a.start_day, a.start_hour, a.start_min, a.start_sec);
@@ -129,7 +129,8 @@ bool PastStop(const AsParam& a, std::uint32_t date, std::uint32_t time) {
   return t > start && t > stop;
 }
 
-int DataAquisition1(ui::Ui& ui, State& s, const AsParam& a, std::shared_ptr<const int> run_id) {
+int DataAquisition1(ui::Ui& ui, state::State& s, const state::AsParam& a,
+                    std::shared_ptr<const int> run_id) {
   std::vector<double> values(static_cast<std::size_t>(s.numbytes) + 4, 0.0);
   RunLog log(ui, s, a);
   ReplyReader reader(ui, s, a);
@@ -185,9 +186,9 @@ int DataAquisition1(ui::Ui& ui, State& s, const AsParam& a, std::shared_ptr<cons
   return 1;
 }
 
-int StartMeasure(ui::Ui& ui, State& s) {
+int StartMeasure(ui::Ui& ui, state::State& s) {
   if (s.VAROX_open.load() != 1) return 0;
-  const Panels& p = s.panels;
+  const state::Panels& p = s.panels;
   ui.SetAttr(p.panelHandle, mp::kTimer, ui::Attr::TimerEnabled, 1);
   s.sample = MenuChecked(ui, s, m::kSampling) ? 1 : 0;
   const int step = MenuChecked(ui, s, m::kStep) ? 1 : 0;
@@ -200,7 +201,7 @@ int StartMeasure(ui::Ui& ui, State& s) {
   std::string list;
   ui.GetString(p.panelHandle, mp::kCommandLine, &list);
   driver::ortellVAROX& d = *s.varox;
-  AsParam& a = s.as_param;
+  state::AsParam& a = s.as_param;
   if (a.mode == config::kModeFlicker || a.needs_start == 1) {
     if (d.VAROX_writeCmdwithOPCwaitB(s.id, "START;*OPC?\n") < 0) {
       ui.SetValue(p.panelHandle, mp::kConnectionLed, 0);
@@ -217,7 +218,7 @@ int StartMeasure(ui::Ui& ui, State& s) {
     return 0;
   }
   for (int i = 0; i < s.number0 && i < static_cast<int>(s.config.signals.items.size()); ++i) {
-    const config::SignalEntry* e = config::EntryOf(s.config, s.config.signals.items[i]);
+    const state::SignalEntry* e = config::EntryOf(s.config, s.config.signals.items[i]);
     s.long_flag[i] = e != nullptr ? e->as_integer : 0;
   }
   d.VAROX_setTimeout(s.id, 5500);
@@ -258,15 +259,15 @@ int StartMeasure(ui::Ui& ui, State& s) {
   return 0;
 }
 
-void cbStart(ui::Ui& ui, State& s) { StartMeasure(ui, s); }
+void cbStart(ui::Ui& ui, state::State& s) { StartMeasure(ui, s); }
 
-int cbTimer(ui::Ui& ui, State& s, int, int, ui::Event event, int, int) {
+int cbTimer(ui::Ui& ui, state::State& s, int, int, ui::Event event, int, int) {
   if (event != ui::Event::TimerTick) return 0;
   if (s.sample == 1) return 0;
   if (!AnyPlotted(s) || s.VAROX_open.load() != 1 || s.VAROX_start.load() != 1) return 0;
   const std::deque<std::vector<double>> rows = s.graph_buf.With([](const auto& b) { return b; });
   if (rows.size() < 2) return 0;
-  const DateTimeText last = s.last_row.With([](const DateTimeText& t) { return t; });
+  const state::DateTimeText last = s.last_row.With([](const state::DateTimeText& t) { return t; });
   const int graph = s.panels.panelGraph;
   for (int plot = 1; plot <= 6; ++plot) {
     if (plot > static_cast<int>(s.number.size()) || s.number[plot - 1] == 0) continue;
@@ -286,8 +287,8 @@ int cbTimer(ui::Ui& ui, State& s, int, int, ui::Event event, int, int) {
   return 0;
 }
 
-void ChangeOperationalMode(ui::Ui& ui, State& s, int step) {
-  const Panels& p = s.panels;
+void ChangeOperationalMode(ui::Ui& ui, state::State& s, int step) {
+  const state::Panels& p = s.panels;
   ui.SetMenuAttr(p.menuHandle, m::kContinuous, ui::MenuAttr::Checked, step == 0 ? 1 : 0);
   ui.SetMenuAttr(p.menuHandle, m::kStep, ui::MenuAttr::Checked, step == 1 ? 1 : 0);
   ui.SetToolItemOn(p.gToolbar, 12, step == 0);
@@ -303,10 +304,10 @@ void ChangeOperationalMode(ui::Ui& ui, State& s, int step) {
   }
 }
 
-void cbContiniousMode(ui::Ui& ui, State& s) { ChangeOperationalMode(ui, s, 0); }
-void cbStepMode(ui::Ui& ui, State& s) { ChangeOperationalMode(ui, s, 1); }
+void cbContiniousMode(ui::Ui& ui, state::State& s) { ChangeOperationalMode(ui, s, 0); }
+void cbStepMode(ui::Ui& ui, state::State& s) { ChangeOperationalMode(ui, s, 1); }
 
-int cbRepeatRate(ui::Ui& ui, State& s, int panel, int control, ui::Event event, int, int) {
+int cbRepeatRate(ui::Ui& ui, state::State& s, int panel, int control, ui::Event event, int, int) {
   if (event != ui::Event::ValueChanged) return 0;
   double seconds = 0;
   ui.GetDouble(panel, control, &seconds);
@@ -314,7 +315,7 @@ int cbRepeatRate(ui::Ui& ui, State& s, int panel, int control, ui::Event event, 
   return 0;
 }
 
-int cbAutostop(ui::Ui& ui, State&, int panel, int control, ui::Event event, int, int) {
+int cbAutostop(ui::Ui& ui, state::State&, int panel, int control, ui::Event event, int, int) {
   if (event != ui::Event::Commit) return 0;
   namespace ss = res::start_stop;
   int on = 0;
@@ -328,7 +329,7 @@ int cbAutostop(ui::Ui& ui, State&, int panel, int control, ui::Event event, int,
   return 0;
 }
 
-int cbFlagStartStop(ui::Ui& ui, State&, int panel, int control, ui::Event event, int, int) {
+int cbFlagStartStop(ui::Ui& ui, state::State&, int panel, int control, ui::Event event, int, int) {
   if (event != ui::Event::Commit) return 0;
   namespace ss = res::start_stop;
   int on = 0;
@@ -350,7 +351,7 @@ int cbFlagStartStop(ui::Ui& ui, State&, int panel, int control, ui::Event event,
   return 0;
 }
 
-void SetStatusSamples(ui::Ui& ui, State& s, int received) {
+void SetStatusSamples(ui::Ui& ui, state::State& s, int received) {
   ui.SetValue(s.panels.panelHandle, mp::kReceivedLed, received);
   ui.SetValue(s.panels.panelHandle, mp::kWaitingLed, received ? 0 : 1);
 }

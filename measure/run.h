@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "measure/state.h"
 #include "shell/ui/ui.h"
+#include "state/state.h"
 
 namespace measure {
 
@@ -27,21 +27,22 @@ std::int64_t DurationMicros(int hours, int minutes, int seconds);
 std::int64_t InstantOfWords(std::uint32_t date, std::uint32_t time);
 std::int64_t InstantOf(int year, int month, int day, int hour, int minute, int second);
 /// The date/time limit: true when the reading is later than both start and stop.
-bool PastStop(const AsParam& a, std::uint32_t date, std::uint32_t time);
+bool PastStop(const state::AsParam& a, std::uint32_t date, std::uint32_t time);
 
-int StartMeasure(ui::Ui& ui, State& s);
-void cbStart(ui::Ui& ui, State& s);
+int StartMeasure(ui::Ui& ui, state::State& s);
+void cbStart(ui::Ui& ui, state::State& s);
 /// The continuous worker's body; 0 when the flags ended it, 1 when it ended the run.
 /// `a` is the run's own copy of the settings, taken on the UI thread at the start;
 /// `run_id` holds the worker's id once the UI thread knows it.
-int DataAquisition1(ui::Ui& ui, State& s, const AsParam& a, std::shared_ptr<const int> run_id);
-int cbTimer(ui::Ui& ui, State& s, int panel, int control, ui::Event event, int, int);
-void ChangeOperationalMode(ui::Ui& ui, State& s, int step);
-void cbContiniousMode(ui::Ui& ui, State& s);
-void cbStepMode(ui::Ui& ui, State& s);
-int cbRepeatRate(ui::Ui& ui, State& s, int panel, int control, ui::Event event, int, int);
-int cbAutostop(ui::Ui& ui, State& s, int panel, int control, ui::Event event, int, int);
-int cbFlagStartStop(ui::Ui& ui, State& s, int panel, int control, ui::Event event, int, int);
-void SetStatusSamples(ui::Ui& ui, State& s, int received);
+int DataAquisition1(ui::Ui& ui, state::State& s, const state::AsParam& a,
+                    std::shared_ptr<const int> run_id);
+int cbTimer(ui::Ui& ui, state::State& s, int panel, int control, ui::Event event, int, int);
+void ChangeOperationalMode(ui::Ui& ui, state::State& s, int step);
+void cbContiniousMode(ui::Ui& ui, state::State& s);
+void cbStepMode(ui::Ui& ui, state::State& s);
+int cbRepeatRate(ui::Ui& ui, state::State& s, int panel, int control, ui::Event event, int, int);
+int cbAutostop(ui::Ui& ui, state::State& s, int panel, int control, ui::Event event, int, int);
+int cbFlagStartStop(ui::Ui& ui, state::State& s, int panel, int control, ui::Event event, int, int);
+void SetStatusSamples(ui::Ui& ui, state::State& s, int received);
 
 }  // namespace measure

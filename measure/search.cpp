@@ -4,16 +4,16 @@
 #include <cstring>
 
 #include "driver/ortellVAROX.h"
-#include "logger/panel_access.h"
 #include "resources/quenda_uir.h"
+#include "shell/ui/control_values.h"
 #include "visa/visa.h"
 
 namespace measure {
 namespace {
 
 namespace st = res::start;
-using logger::GetI;
-using logger::Show;
+using ui::GetI;
+using ui::Show;
 
 /// The logger switch takes over whenever the direct route has nothing to offer.
 void FallBackToLogger(ui::Ui& ui, int panel) {
@@ -73,8 +73,8 @@ bool Trial(driver::ortellVAROX& drv, ViSession vi, std::string* identity) {
 }
 
 /// Probes one resource into `entry`.
-void Probe(driver::ortellVAROX& drv, ViSession rm, const std::string& name,
-           const Manual& manual, SearchEntry* entry) {
+void Probe(driver::ortellVAROX& drv, ViSession rm, const std::string& name, const Manual& manual,
+           state::SearchEntry* entry) {
   ViObject vi;
   const ViStatus opened = viOpen(rm, name.c_str(), VI_NULL, VI_NULL, vi.out());
   if (opened < VI_SUCCESS) {
@@ -117,7 +117,7 @@ void Probe(driver::ortellVAROX& drv, ViSession rm, const std::string& name,
   if (entry->identity.find("VARO") == std::string::npos) entry->unusable = 1;
 }
 
-bool Unusable(const State& s, int index) {
+bool Unusable(const state::State& s, int index) {
   const auto& v = s.search.viparam;
   return index < 0 || index >= static_cast<int>(v.size()) || v[index].unusable != 0;
 }
@@ -130,7 +130,7 @@ int Selected(ui::Ui& ui, int panel, int control) {
 
 }  // namespace
 
-std::string DeviceListItem(const SearchEntry& entry, int list_width) {
+std::string DeviceListItem(const state::SearchEntry& entry, int list_width) {
   std::string item;
   if (entry.unusable) {
     char colour[16];
@@ -147,7 +147,7 @@ std::string DeviceListItem(const SearchEntry& entry, int list_width) {
   return item + shown;
 }
 
-int cbDirectMeasurement(ui::Ui& ui, State& s, int panel, int control, ui::Event event, int,
+int cbDirectMeasurement(ui::Ui& ui, state::State& s, int panel, int control, ui::Event event, int,
                         int) {
   if (event != ui::Event::ValueChanged) return 0;
   if (GetI(ui, panel, control) == 0) {
@@ -168,7 +168,7 @@ int cbDirectMeasurement(ui::Ui& ui, State& s, int panel, int control, ui::Event 
   ui.SetAttr(panel, st::kDeviceList, ui::Attr::Dimmed, 0);
   ui.SetAttr(panel, st::kLoggerAction, ui::Attr::Dimmed, 1);
   ui.ClearList(panel, st::kDeviceList);
-  s.search = SearchState{};
+  s.search = state::SearchState{};
 
   ViObject rm;
   const ViStatus status = viOpenDefaultRM(rm.out());
@@ -212,7 +212,7 @@ int cbDirectMeasurement(ui::Ui& ui, State& s, int panel, int control, ui::Event 
   if (auto view = ui.ViewControl(panel, st::kDeviceList)) width = view->width;
   int found = 0;
   for (const std::string& name : names) {
-    SearchEntry entry;
+    state::SearchEntry entry;
     Probe(*s.varox, rm.get(), name, manual, &entry);
     const int i = static_cast<int>(s.search.viparam.size());
     s.search.viparam.push_back(entry);
@@ -235,7 +235,7 @@ int cbDirectMeasurement(ui::Ui& ui, State& s, int panel, int control, ui::Event 
   return 0;
 }
 
-int cbChooseIF(ui::Ui& ui, State& s, int panel, int control, ui::Event event, int key, int) {
+int cbChooseIF(ui::Ui& ui, state::State& s, int panel, int control, ui::Event event, int key, int) {
   const int index = Selected(ui, panel, control);
   int& last = s.search.last_good;
   switch (event) {
@@ -273,14 +273,14 @@ int cbChooseIF(ui::Ui& ui, State& s, int panel, int control, ui::Event event, in
   }
 }
 
-int cbOneOnly(ui::Ui& ui, State&, int panel, int control, ui::Event event, int, int) {
+int cbOneOnly(ui::Ui& ui, state::State&, int panel, int control, ui::Event event, int, int) {
   if (event != ui::Event::Commit && event != ui::Event::ValueChanged) return 0;
   Show(ui, panel, st::kIfType, GetI(ui, panel, control) != 0);
   ui.CallCtrlCallback(panel, st::kIfType, ui::Event::Commit, 0, 0);
   return 0;
 }
 
-int cbIFType(ui::Ui& ui, State&, int panel, int control, ui::Event event, int, int) {
+int cbIFType(ui::Ui& ui, state::State&, int panel, int control, ui::Event event, int, int) {
   if (event != ui::Event::Commit && event != ui::Event::ValueChanged) return 0;
   const bool manual = GetI(ui, panel, st::kManual) != 0;
   const bool gpib = GetI(ui, panel, control) == 1;
@@ -290,7 +290,7 @@ int cbIFType(ui::Ui& ui, State&, int panel, int control, ui::Event event, int, i
   return 0;
 }
 
-int cbDevice(ui::Ui& ui, State& s, int panel, int control, ui::Event event, int, int) {
+int cbDevice(ui::Ui& ui, state::State& s, int panel, int control, ui::Event event, int, int) {
   if (event != ui::Event::Commit) return 0;
   const bool single = GetI(ui, panel, control) != 0;
   s.config.chan_num = single ? 1 : 14;
@@ -298,13 +298,13 @@ int cbDevice(ui::Ui& ui, State& s, int panel, int control, ui::Event event, int,
   return 0;
 }
 
-int cbConfirm(ui::Ui& ui, State& s, int panel, int, ui::Event event, int, int) {
+int cbConfirm(ui::Ui& ui, state::State& s, int panel, int, ui::Event event, int, int) {
   if (event != ui::Event::Commit) return 0;
   if (ValidatePanelData(ui, s, 0) == 0) ui.HidePanel(panel);
   return 0;
 }
 
-int ValidatePanelData(ui::Ui& ui, State& s, int) {
+int ValidatePanelData(ui::Ui& ui, state::State& s, int) {
   namespace d = res::davail;
   const int p = s.panels.panelDAvail;
   struct Window {

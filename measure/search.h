@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "measure/state.h"
 #include "shell/ui/ui.h"
+#include "state/state.h"
 
 namespace measure {
 
@@ -25,19 +25,19 @@ inline constexpr const char* kNoResponseText = "No response from the instrument"
 inline constexpr int kUnusableColour = 0xA0A0A0;
 
 /// Device-list item text of a search entry on a list `list_width` pixels wide.
-std::string DeviceListItem(const SearchEntry& entry, int list_width);
+std::string DeviceListItem(const state::SearchEntry& entry, int list_width);
 
 // Start page.
-int cbDirectMeasurement(ui::Ui&, State&, int panel, int control, ui::Event, int, int);
-int cbChooseIF(ui::Ui&, State&, int panel, int control, ui::Event, int key, int);
-int cbOneOnly(ui::Ui&, State&, int panel, int control, ui::Event, int, int);
-int cbIFType(ui::Ui&, State&, int panel, int control, ui::Event, int, int);
-int cbDevice(ui::Ui&, State&, int panel, int control, ui::Event, int, int);
+int cbDirectMeasurement(ui::Ui&, state::State&, int panel, int control, ui::Event, int, int);
+int cbChooseIF(ui::Ui&, state::State&, int panel, int control, ui::Event, int key, int);
+int cbOneOnly(ui::Ui&, state::State&, int panel, int control, ui::Event, int, int);
+int cbIFType(ui::Ui&, state::State&, int panel, int control, ui::Event, int, int);
+int cbDevice(ui::Ui&, state::State&, int panel, int control, ui::Event, int, int);
 
 // Retrieval dialog.
-int cbConfirm(ui::Ui&, State&, int panel, int control, ui::Event, int, int);
+int cbConfirm(ui::Ui&, state::State&, int panel, int control, ui::Event, int, int);
 /// 0 when the retrieval dialog's windows and choices are usable, else -1 after telling
 /// the operator why.
-int ValidatePanelData(ui::Ui& ui, State& s, int flag);
+int ValidatePanelData(ui::Ui& ui, state::State& s, int flag);
 
 }  // namespace measure

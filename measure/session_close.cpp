@@ -2,13 +2,13 @@
 
 #include "config/catalogue.h"
 #include "measure/notebook.h"
-#include "measure/startup.h"
+#include "measure/program_state.h"
 #include "measure/session_menu.h"
 #include "resources/quenda_uir.h"
 
 namespace measure {
 
-void ShowErrorPanel(ui::Ui& ui, State& s, const std::string& text) {
+void ShowErrorPanel(ui::Ui& ui, state::State& s, const std::string& text) {
   ui.SetValue(s.panels.panelHandleERR, res::error::kMessage, text);
   ui.DisplayPanel(s.panels.panelHandleERR);
 }
@@ -16,7 +16,7 @@ void ShowErrorPanel(ui::Ui& ui, State& s, const std::string& text) {
 namespace {
 
 /// Waits for the acquisition worker to leave and gives its id back.
-void JoinWorker(ui::Ui& ui, State& s) {
+void JoinWorker(ui::Ui& ui, state::State& s) {
   if (s.functionID == 0) return;
   ui.WaitForFunction(s.functionID, nullptr);
   ui.ReleaseFunction(s.functionID);
@@ -24,7 +24,7 @@ void JoinWorker(ui::Ui& ui, State& s) {
 }
 
 /// Hands the session back to the driver; the plot buffer goes unless sampling keeps it.
-void ReleaseSession(State& s, bool sampling) {
+void ReleaseSession(state::State& s, bool sampling) {
   // The full close fails quietly when no session exists.
   if (s.varox && s.id != 0) s.varox->VAROX_close(s.id, 0);
   s.id = 0;
@@ -33,7 +33,7 @@ void ReleaseSession(State& s, bool sampling) {
 
 }  // namespace
 
-int CloseSession(ui::Ui& ui, State& s) {
+int CloseSession(ui::Ui& ui, state::State& s) {
   s.VAROX_start = 0;
   const bool sampling = MenuChecked(ui, s, res::menu::kSampling);
   s.buf_l.clear();
@@ -82,7 +82,7 @@ int CloseSession(ui::Ui& ui, State& s) {
   return 0;
 }
 
-void CloseVAROSession(ui::Ui& ui, State& s, int byWorker) {
+void CloseVAROSession(ui::Ui& ui, state::State& s, int byWorker) {
   const bool sampling = MenuChecked(ui, s, res::menu::kSampling);
   const bool step = MenuChecked(ui, s, res::menu::kStep);
   ui.HidePanel(sampling ? s.panels.panelView : s.panels.panelGraph);
@@ -107,7 +107,7 @@ void CloseVAROSession(ui::Ui& ui, State& s, int byWorker) {
   ui.SetValue(s.panels.panelHandle, res::main_panel::kConnectionLed, 0);
 }
 
-void cbCloseSession(ui::Ui& ui, State& s) {
+void cbCloseSession(ui::Ui& ui, state::State& s) {
   s.waiting = 0;
   s.as_param.data_file = 0;
   ui.SetValue(s.panels.panelParam, res::param::kSaving, 0);

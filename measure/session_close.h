@@ -2,8 +2,8 @@
 // Ending a run and the session: the operator's "Stop measurement and disconnect a
 // VARO", a run that ended by itself, and failed starts.
 
-#include "measure/state.h"
 #include "shell/ui/ui.h"
+#include "state/state.h"
 
 namespace measure {
 
@@ -11,13 +11,13 @@ inline constexpr const char* kClearFailedText = "Cannot clear device";
 
 /// byWorker 1: the run ended by itself (the call runs on the UI thread once the worker
 /// has left); 0: anything else, which stops a running worker and waits for it.
-void CloseVAROSession(ui::Ui& ui, State& s, int byWorker);
+void CloseVAROSession(ui::Ui& ui, state::State& s, int byWorker);
 /// Releases the session's tables, stores the notebook and hands the analyzer back.
 /// 0, or the negative status of the step that failed.
-int CloseSession(ui::Ui& ui, State& s);
-void cbCloseSession(ui::Ui& ui, State& s);
+int CloseSession(ui::Ui& ui, state::State& s);
+void cbCloseSession(ui::Ui& ui, state::State& s);
 
 /// Shows the error panel with a text (failed commands).
-void ShowErrorPanel(ui::Ui& ui, State& s, const std::string& text);
+void ShowErrorPanel(ui::Ui& ui, state::State& s, const std::string& text);
 
 }  // namespace measure

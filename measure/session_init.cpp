@@ -8,12 +8,13 @@
 #include "config/catalogue.h"
 #include "config/settings.h"
 #include "config/signal_list.h"
-#include "measure/callbacks.h"
 #include "measure/log_files.h"
+#include "measure/program_state.h"
 #include "measure/session_close.h"
 #include "measure/session_menu.h"
-#include "measure/startup.h"
+#include "measure/title_version.h"
 #include "resources/quenda_uir.h"
+#include "shell/unavailable.h"
 
 namespace measure {
 namespace {
@@ -43,11 +44,11 @@ class Progress {
 
 /// The chooser of a session start with saving off; `clear_field` empties the main
 /// file-name field when cancelled.
-void OfferLogFile(ui::Ui& ui, State& s, bool clear_field) {
+void OfferLogFile(ui::Ui& ui, state::State& s, bool clear_field) {
   std::string path;
   if (ChooseAndCheck(ui, &path) != 0) {
     ui.SetValue(s.panels.panelParam, res::param::kFileName, path);
-    SetFileName(&s.as_param, path.c_str());
+    state::SetFileName(&s.as_param, path.c_str());
     ui.SetValue(s.panels.panelHandle, mp::kFileName, path);
     s.as_param.data_file = 1;
     return;
@@ -59,7 +60,7 @@ void OfferLogFile(ui::Ui& ui, State& s, bool clear_field) {
   ui.CallCtrlCallback(s.panels.panelParam, res::param::kSaving, ui::Event::ValueChanged, 0, 0);
 }
 
-void Fail(ui::Ui& ui, State& s, Progress& progress, const std::string& title,
+void Fail(ui::Ui& ui, state::State& s, Progress& progress, const std::string& title,
           const std::string& text) {
   ui.SetValue(s.panels.panelHandle, mp::kConnectionLed, 0);
   ui.MessagePopup(title, text);
@@ -69,7 +70,7 @@ void Fail(ui::Ui& ui, State& s, Progress& progress, const std::string& title,
 
 /// The line that switches to packed replies: its completion may come as text ("1") or
 /// already as a block ("#111"), depending on when the analyzer applies the switch.
-ViStatus FormatSwitch(State& s, const std::string& command) {
+ViStatus FormatSwitch(state::State& s, const std::string& command) {
   ViUInt32 n = 0;
   ViStatus rc = viWrite(s.id, reinterpret_cast<const ViByte*>(command.data()),
                         static_cast<ViUInt32>(command.size()), &n);
@@ -83,7 +84,7 @@ ViStatus FormatSwitch(State& s, const std::string& command) {
 }
 
 /// Replays the settings script line by line with the text handshake.
-int ReplaySettings(ui::Ui& ui, State& s, Progress& progress) {
+int ReplaySettings(ui::Ui& ui, state::State& s, Progress& progress) {
   std::ifstream script(config::kSettingsFile, std::ios::binary);
   if (!script) {
     Fail(ui, s, progress, kScriptErrorTitle, config::kSettingsFile);
@@ -107,8 +108,8 @@ int ReplaySettings(ui::Ui& ui, State& s, Progress& progress) {
   return 0;
 }
 
-int SetUpAnalyzer(ui::Ui& ui, State& s) {
-  const Panels& p = s.panels;
+int SetUpAnalyzer(ui::Ui& ui, state::State& s) {
+  const state::Panels& p = s.panels;
   s.buf_l.assign(0, '\0');
   s.buf_l.reserve(30 * static_cast<std::size_t>(s.number0) + 30);
   ui.SetAttr(p.panelHandle, mp::kSignalList, ui::Attr::Dimmed, 1);
@@ -119,7 +120,7 @@ int SetUpAnalyzer(ui::Ui& ui, State& s) {
 
   Progress progress(ui);
   if (!s.varox) s.varox = std::make_unique<driver::ortellVAROX>(ui.clock());
-  const Iface& f = s.iface;
+  const state::Iface& f = s.iface;
   ViSession vi = 0;
   ViStatus rc = s.varox->VAROX_init(static_cast<ViInt16>(f.if_type), static_cast<ViInt16>(f.gpib_address),
                                     static_cast<ViInt16>(f.com_port), f.baud, 1, 1, &vi,
@@ -148,18 +149,18 @@ int SetUpAnalyzer(ui::Ui& ui, State& s) {
   return 0;
 }
 
-void PreparePlots(ui::Ui& ui, State& s) {
-  const config::ConfigState& cfg = s.config;
+void PreparePlots(ui::Ui& ui, state::State& s) {
+  const state::ConfigState& cfg = s.config;
   s.number.assign(6, 0);
   std::string titles[6];
   s.plot_num.assign(s.number0, -1);
   for (int i = 0; i < s.number0; ++i) {
-    const config::SignalItem& item = cfg.signals.items[i];
+    const state::SignalItem& item = cfg.signals.items[i];
     const int plot = config::MarkOf(item.text);
     if (plot < 1 || plot > 6) continue;
     s.plot_num[i] = plot;
     ++s.number[plot - 1];
-    const config::SignalEntry* e = config::EntryOf(cfg, item);
+    const state::SignalEntry* e = config::EntryOf(cfg, item);
     std::string& t = titles[plot - 1];
     t += config::CutAtMark(item.text);
     t += ",";
@@ -179,7 +180,7 @@ void PreparePlots(ui::Ui& ui, State& s) {
   }
 }
 
-void WriteTableHeader(ui::Ui& ui, State& s) {
+void WriteTableHeader(ui::Ui& ui, state::State& s) {
   std::string line;
   auto column = [&](std::string_view text) {
     line += text;
@@ -187,11 +188,11 @@ void WriteTableHeader(ui::Ui& ui, State& s) {
   };
   column("Date");
   column("Time");
-  for (const config::SignalItem& item : s.config.signals.items) column(config::CutAtMark(item.text));
+  for (const state::SignalItem& item : s.config.signals.items) column(config::CutAtMark(item.text));
   ui.InsertLine(s.panels.panelHandle, mp::kDataTable, 0, line);
 }
 
-void CreateFirstLogFile(ui::Ui& ui, State& s) {
+void CreateFirstLogFile(ui::Ui& ui, state::State& s) {
   s.first_log_file = ClaimLogFileName(s, LogBase(s.as_param.file_name), s.global_counter);
   LogFile file;
   file.Create(s.first_log_file);
@@ -212,9 +213,9 @@ std::string FormulaCommand(const std::string& formula) {
 
 int SessionTimeoutMs(float cycle) { return static_cast<int>(1000.0 * cycle) + 500; }
 
-int InitSession(ui::Ui& ui, State& s, int sampling, int step) {
-  AsParam& a = s.as_param;
-  config::ConfigState& cfg = s.config;
+int InitSession(ui::Ui& ui, state::State& s, int sampling, int step) {
+  state::AsParam& a = s.as_param;
+  state::ConfigState& cfg = s.config;
   ExtractVersionFromTitle(ui, &a.version, s.panels.panelHandle);
 
   s.number0 = static_cast<int>(cfg.signals.items.size());
@@ -223,7 +224,7 @@ int InitSession(ui::Ui& ui, State& s, int sampling, int step) {
   s.long_flag.assign(s.number0, 0);
   bool integration = false;
   for (int i = 0; i < s.number0; ++i) {
-    const config::SignalEntry* e = config::EntryOf(cfg, cfg.signals.items[i]);
+    const state::SignalEntry* e = config::EntryOf(cfg, cfg.signals.items[i]);
     if (e == nullptr) continue;
     s.long_flag[i] = e->as_integer;
     integration = integration || e->integration != 0;
@@ -237,10 +238,11 @@ int InitSession(ui::Ui& ui, State& s, int sampling, int step) {
   if (a.mode >= config::kModeCE && a.mode <= config::kModeH100) cfg.meas_param0.cycle = 1.0f;
   if (a.mode == config::kModeNormal && integration) a.needs_start = 1;
 
-  const Panels& p = s.panels;
-  if (s.iface.if_type == kIfLogger) {
+  const state::Panels& p = s.panels;
+  if (s.iface.if_type == state::kIfLogger) {
     // Logger projects are prepared by the logger subsystem, which this version lacks.
-    ui.MessagePopup(kUnavailableTitle, std::string(kUnavailableText) + "\n(logger project)");
+    ui.MessagePopup(shell::kUnavailableTitle,
+                    std::string(shell::kUnavailableText) + "\n(logger project)");
     s.item_num.clear();
     s.long_flag.clear();
     return -1;
@@ -270,8 +272,8 @@ int InitSession(ui::Ui& ui, State& s, int sampling, int step) {
   return 0;
 }
 
-int InitVAROSession(ui::Ui& ui, State& s) {
-  const Panels& p = s.panels;
+int InitVAROSession(ui::Ui& ui, state::State& s) {
+  const state::Panels& p = s.panels;
   ui.SetAttr(p.panelHandle, mp::kSpectrumTable, ui::Attr::Visible, 0);
   const int sampling = MenuChecked(ui, s, m::kSampling) ? 1 : 0;
   const int step = MenuChecked(ui, s, m::kStep) ? 1 : 0;
@@ -292,7 +294,7 @@ int InitVAROSession(ui::Ui& ui, State& s) {
   return 0;
 }
 
-void cbInitVARO(ui::Ui& ui, State& s) {
+void cbInitVARO(ui::Ui& ui, state::State& s) {
   if (s.as_param.data_file == 0) OfferLogFile(ui, s, true);
   InitVAROSession(ui, s);
 }

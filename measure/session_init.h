@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "measure/state.h"
 #include "shell/ui/ui.h"
+#include "state/state.h"
 
 namespace measure {
 
@@ -17,11 +17,11 @@ inline constexpr const char* kFormulaErrorTitle = "Unable to send formula";
 /// Lines of "setting.cfg" before its commands.
 inline constexpr int kScriptHeaderLines = 4;
 
-void cbInitVARO(ui::Ui& ui, State& s);
+void cbInitVARO(ui::Ui& ui, state::State& s);
 /// Reads the mode switches and runs InitSession; program state 2 on success.
-int InitVAROSession(ui::Ui& ui, State& s);
+int InitVAROSession(ui::Ui& ui, state::State& s);
 /// 0 on success, a negative status on failure.
-int InitSession(ui::Ui& ui, State& s, int sampling, int step);
+int InitSession(ui::Ui& ui, state::State& s, int sampling, int step);
 
 /// The formula command with its line feed.
 std::string FormulaCommand(const std::string& formula);

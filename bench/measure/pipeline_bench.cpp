@@ -10,17 +10,17 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <memory>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "app/startup.h"
 #include "base/process_memory.h"
 #include "measure/reply.h"
-#include "measure/startup.h"
 #include "shell/ui/headless.h"
 
 namespace {
@@ -28,7 +28,7 @@ namespace {
 // A session's reader, its log file and one reply of `n` values.
 struct Rig {
   explicit Rig(int n) : n(n) {
-    ok = measure::StartQuenda(headless.ui, s) == 0;
+    ok = app::StartQuenda(headless.ui, s) == 0;
     s.number0 = n;
     s.numbytes = n;
     s.item_num.assign(n, 1);
@@ -63,8 +63,8 @@ struct Rig {
   const int n;
   bool ok = false;
   ui::Headless headless;
-  measure::State s;
-  measure::AsParam a;
+  state::State s;
+  state::AsParam a;
   const std::string path = "/tmp/quenda_pipeline_bench_" + std::to_string(::getpid()) + ".txt";
   measure::LogFile file;
   std::unique_ptr<measure::ReplyReader> reader;

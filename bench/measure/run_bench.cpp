@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "app/startup.h"
 #include "base/clock.h"
 #include "config/catalogue.h"
 #include "config/signal_list.h"
@@ -25,7 +26,6 @@
 #include "measure/run.h"
 #include "measure/session_close.h"
 #include "measure/session_init.h"
-#include "measure/startup.h"
 #include "shell/ui/headless.h"
 #include "shell/ui/ui.h"
 #include "visa/visa_config.h"
@@ -71,8 +71,8 @@ int main(int argc, char** argv) {
     ui.SetWaitMode(ui::WaitMode::Headless);
     visa::SetClock(clock);
     visa::LoadAliasText("ASRL1::INSTR = tcp:127.0.0.1:" + banner.substr(at + 14) + "\n");
-    measure::State state;
-    if (measure::StartQuenda(ui, state) != 0) return Fail("start-up failed");
+    state::State state;
+    if (app::StartQuenda(ui, state) != 0) return Fail("start-up failed");
     ui.RemovePopup(state.panels.panelPar2);
     state.iface.baud = 115200;
     std::ofstream(dir / "setting.cfg") << "2\n\n" << (dir / "run") << "\n\n"
@@ -87,9 +87,9 @@ int main(int argc, char** argv) {
     }
     config::ShowSignalList(ui, state);
     const int k = static_cast<int>(state.config.signals.items.size());
-    measure::AsParam& a = state.as_param;
+    state::AsParam& a = state.as_param;
     a.data_file = 1;
-    measure::SetFileName(&a, (dir / "run.txt").c_str());
+    state::SetFileName(&a, (dir / "run.txt").c_str());
     a.lines_per_file = readings + 10;
     a.interval = 0;
     // The replies' cycle is the set 0.5 s whatever the simulator's pace: the duration

@@ -89,7 +89,7 @@ TEST(Catalogue, EntriesCarryUnitsLabelsAndFlags) {
   };
   for (const EntryCase& c : cases) {
     auto t = CatalogueTable(c.mode);
-    const SignalEntry& e = t.at(static_cast<std::size_t>(c.id));
+    const state::SignalEntry& e = t.at(static_cast<std::size_t>(c.id));
     SCOPED_TRACE(std::string(c.query) + " mode " + std::to_string(c.mode));
     EXPECT_EQ(e.query, c.query);
     EXPECT_EQ(e.unit, c.unit);
@@ -117,11 +117,11 @@ TEST(Catalogue, OnlyIntegrationEntriesOfTheNormalTableStartIntegration) {
 }
 
 TEST(Catalogue, QueryForChannelReplacesTheChannelDigit) {
-  SignalEntry utrms = CatalogueTable(kModeNormal)[0];
-  SignalEntry aiva = CatalogueTable(kModeNormal)[33];
-  SignalEntry var = CatalogueTable(kModeNormal)[36];
+  state::SignalEntry utrms = CatalogueTable(kModeNormal)[0];
+  state::SignalEntry aiva = CatalogueTable(kModeNormal)[33];
+  state::SignalEntry var = CatalogueTable(kModeNormal)[36];
   struct Case {
-    const SignalEntry* e;
+    const state::SignalEntry* e;
     int n;
     const char* want;
   } cases[] = {{&utrms, 3, "UTRMS3?"}, {&utrms, 12, "UTRMS12?"}, {&utrms, 1, "UTRMS1?"},

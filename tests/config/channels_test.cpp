@@ -70,10 +70,10 @@ const WiringCase kVaro8Second[] = {
 };
 
 /// The used channels of a table as the same text form.
-std::string Uses(const ChannelTable& t, int from, int to) {
+std::string Uses(const state::ChannelTable& t, int from, int to) {
   std::string out;
   for (int n = from; n <= to; ++n) {
-    const ChannelRecord& r = t[static_cast<std::size_t>(n - 1)];
+    const state::ChannelRecord& r = t[static_cast<std::size_t>(n - 1)];
     if (!r.used) continue;
     int desc = 0;
     for (int d = 1; d <= 70; ++d) {
@@ -89,19 +89,19 @@ std::string Uses(const ChannelTable& t, int from, int to) {
 
 TEST(ChannelTable, Varo1AndVaro4EveryCode) {
   for (const WiringCase& c : kVaro4) {
-    ChannelTable t{};
+    state::ChannelTable t{};
     t[16].used = 1;  // a stale record from a larger model must not survive
     EXPECT_EQ(CalculateChannelsFromWiring(c.code, 0, 14, t), 0);
     EXPECT_EQ(Uses(t, 1, 17), c.uses) << "code " << c.code;
     // Unused channels keep the preset kinds: 5-12 calculated, 13-14 sums.
-    EXPECT_EQ(t[7].kind, kKindCalculated);
-    EXPECT_EQ(t[13].kind, kKindSum);
+    EXPECT_EQ(t[7].kind, state::kKindCalculated);
+    EXPECT_EQ(t[13].kind, state::kKindSum);
   }
 }
 
 TEST(ChannelTable, Varo8FirstPairEveryCode) {
   for (const WiringCase& c : kVaro8First) {
-    ChannelTable t{};
+    state::ChannelTable t{};
     for (auto& r : t) r.used = 1;
     EXPECT_EQ(CalculateChannelsFromWiringV8(c.code, 1, 17, t), 0);
     EXPECT_EQ(Uses(t, 1, 17), c.uses) << "code " << c.code;
@@ -111,16 +111,16 @@ TEST(ChannelTable, Varo8FirstPairEveryCode) {
 TEST(ChannelTable, Varo8SecondPairOnlyAddsToTheFirst) {
   for (const WiringCase& first : kVaro8First) {
     for (const WiringCase& second : kVaro8Second) {
-      ChannelTable t{};
+      state::ChannelTable t{};
       ComputeChannelTable(2, 8, 17, first.code, 0, second.code, 0, t);
-      ChannelTable only_first{};
+      state::ChannelTable only_first{};
       CalculateChannelsFromWiringV8(first.code, 0, 17, only_first);
       // Channels 1-4 and 9-11, 15 come from the first pair alone...
       for (int n : {1, 2, 3, 4, 9, 10, 11, 15}) {
         EXPECT_EQ(t[n - 1].used, only_first[n - 1].used) << first.code << "/" << second.code;
       }
       // ...and 5-8, 12-14, 17 from the second pair alone.
-      ChannelTable only_second{};
+      state::ChannelTable only_second{};
       CalculateChannelsFromWiringV8_2(second.code, 0, 17, only_second);
       EXPECT_EQ(Uses(t, 5, 8), Uses(only_second, 5, 8));
       EXPECT_EQ(Uses(t, 12, 14), Uses(only_second, 12, 14));
@@ -133,14 +133,14 @@ TEST(ChannelTable, Varo8SecondPairOnlyAddsToTheFirst) {
 }
 
 TEST(ChannelTable, CodeTwoOnBothPairsLeavesChannel16WithTheGroupCSum) {
-  ChannelTable t{};
+  state::ChannelTable t{};
   ComputeChannelTable(2, 8, 17, 2, 0, 2, 0, t);
-  EXPECT_EQ(t[15].group, kGroupC);
+  EXPECT_EQ(t[15].group, state::kGroupC);
   EXPECT_EQ(t[15].description, Description(54));
 }
 
 TEST(ChannelTable, ComputeRunsTheSecondPairOnlyOnEightChannels) {
-  ChannelTable t{};
+  state::ChannelTable t{};
   ComputeChannelTable(2, 4, 17, 0, 0, 0, 0, t);
   EXPECT_FALSE(ChannelInUse(t, 5));
   ComputeChannelTable(2, 8, 17, 0, 0, 0, 0, t);
@@ -196,16 +196,16 @@ std::string Text(const std::vector<Choice>& items) {
 
 TEST(ChannelTable, SynchronisationSources) {
   const SyncCase cases[] = {
-      {2, 8, 2, 0, kGroupB, "L=0 E=1 U3=6 I3=7 U4=8 I4=9"},
-      {2, 8, 2, 0, kGroupA, "L=0 E=1 U1=2 I1=3 U2=4 I2=5"},
-      {2, 8, 0, 1, kGroupD, "L=0 E=1 U8=16 I8=17"},
-      {2, 8, 0, 1, kGroupC, "L=0 E=1 U5=10 I5=11 U6=12 I6=13 U7=14 I7=15"},
-      {2, 8, 8, 0, kGroupB, "L=0 E=1"},
-      {1, 4, 2, 0, kGroupB, "U=2 I=3 X=4 E=5 L=0"},
-      {0, 1, 0, 0, kGroupA, "U=2 I=3 X=4 E=5 L=0"},
+      {2, 8, 2, 0, state::kGroupB, "L=0 E=1 U3=6 I3=7 U4=8 I4=9"},
+      {2, 8, 2, 0, state::kGroupA, "L=0 E=1 U1=2 I1=3 U2=4 I2=5"},
+      {2, 8, 0, 1, state::kGroupD, "L=0 E=1 U8=16 I8=17"},
+      {2, 8, 0, 1, state::kGroupC, "L=0 E=1 U5=10 I5=11 U6=12 I6=13 U7=14 I7=15"},
+      {2, 8, 8, 0, state::kGroupB, "L=0 E=1"},
+      {1, 4, 2, 0, state::kGroupB, "U=2 I=3 X=4 E=5 L=0"},
+      {0, 1, 0, 0, state::kGroupA, "U=2 I=3 X=4 E=5 L=0"},
   };
   for (const SyncCase& c : cases) {
-    ChannelTable t{};
+    state::ChannelTable t{};
     ComputeChannelTable(c.model, c.rchan, c.model == 2 ? 17 : 14, c.wire1, 0, c.wire2, 0, t);
     EXPECT_EQ(Text(SyncSources(c.model, c.rchan, t, c.group)), c.want)
         << c.model << " " << c.wire1 << "/" << c.wire2 << " group " << c.group;
@@ -213,7 +213,7 @@ TEST(ChannelTable, SynchronisationSources) {
 }
 
 TEST(ChannelTable, TransientSourcesCountMeasuredAndCalculatedChannels) {
-  ChannelTable t{};
+  state::ChannelTable t{};
   ComputeChannelTable(2, 8, 17, 3, 0, 0, 0, t);
   std::string want;
   for (auto [prefix, base] : {std::pair{"i", 200}, {"u", 100}, {"p", 300}}) {

@@ -9,8 +9,8 @@
 #include <string>
 #include <utility>
 
+#include "app/startup.h"
 #include "config/dialog.h"
-#include "measure/startup.h"
 #include "resources/quenda_uir.h"
 #include "shell/ui/headless.h"
 
@@ -24,7 +24,7 @@ class Dialog : public ::testing::Test {
     std::filesystem::create_directories(dir_);
     old_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_);
-    ASSERT_EQ(measure::StartQuenda(ui, state), 0);
+    ASSERT_EQ(app::StartQuenda(ui, state), 0);
     RegisterConfigCallbacks(ui, state);
   }
   void TearDown() override {
@@ -35,8 +35,10 @@ class Dialog : public ::testing::Test {
 
   void UseModel(int model) {
     state.as_param.model = model;
-    state.config.rchan_num = model == kModelVaro1 ? 1 : (model == kModelVaro4 ? 4 : 8);
-    state.config.chan_num = model == kModelVaro1 ? 1 : (model == kModelVaro4 ? 14 : 17);
+    state.config.rchan_num =
+        model == state::kModelVaro1 ? 1 : (model == state::kModelVaro4 ? 4 : 8);
+    state.config.chan_num =
+        model == state::kModelVaro1 ? 1 : (model == state::kModelVaro4 ? 14 : 17);
     // The modes a discovery offers for an analyzer with every option.
     const int p = state.panels.panelMeas;
     ui.ClearList(p, res::meas::kMode);
@@ -78,7 +80,7 @@ class Dialog : public ::testing::Test {
   ui::Headless headless;
   ui::ScriptedOperator& op = headless.op;
   ui::Ui& ui = headless.ui;
-  measure::State state;
+  state::State state;
   std::filesystem::path dir_, old_;
 };
 

@@ -1,7 +1,6 @@
 #include "config/dialog.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -10,6 +9,8 @@
 #include <sstream>
 
 #include "config/signal_panel.h"
+#include "config/take_dialog.h"
+#include "config/transient_page.h"
 #include "measure/log_files.h"
 #include "resources/quenda_uir.h"
 #include "tests/config/dialog_fixture.h"
@@ -18,7 +19,7 @@ namespace config {
 namespace {
 
 TEST_F(Dialog, ConfirmationSetsTheSamplingModePerMeasuringMode) {
-  UseModel(kModelVaro4);
+  UseModel(state::kModelVaro4);
   struct Case {
     int mode;
     int sample, checked, dimmed;
@@ -40,7 +41,7 @@ TEST_F(Dialog, ConfirmationSetsTheSamplingModePerMeasuringMode) {
 }
 
 TEST_F(Dialog, ConfirmationWritesTheScriptAndTheChannelTableOfTheMode) {
-  UseModel(kModelVaro4);
+  UseModel(state::kModelVaro4);
   ui.SetValue(state.panels.panelMeasN, res::meas_n::kWire, 2);
   ASSERT_EQ(Confirm(kModeNormal), 0);
   std::ifstream f("setting.cfg");
@@ -54,7 +55,7 @@ TEST_F(Dialog, ConfirmationWritesTheScriptAndTheChannelTableOfTheMode) {
 }
 
 TEST_F(Dialog, GatedLoggingKeepsOneDigitalInputOverConfirmations) {
-  UseModel(kModelVaro4);
+  UseModel(state::kModelVaro4);
   ui.SetValue(state.panels.panelStartStop, res::start_stop::kConditions, 1);
   for (int i = 0; i < 3; ++i) ASSERT_EQ(Confirm(kModeNormal), 0);
   ASSERT_EQ(state.config.signals.items.size(), 1u);
@@ -63,7 +64,7 @@ TEST_F(Dialog, GatedLoggingKeepsOneDigitalInputOverConfirmations) {
 }
 
 TEST_F(Dialog, CancelledLogFileChoiceSwitchesLoggingOff) {
-  UseModel(kModelVaro4);
+  UseModel(state::kModelVaro4);
   ui.SetValue(state.panels.panelParam, res::param::kSaving, 1);
   op.ExpectFile(measure::kLogChooserTitle, 0);
   ASSERT_EQ(Confirm(kModeNormal), 0);
@@ -78,7 +79,7 @@ TEST_F(Dialog, CancelledLogFileChoiceSwitchesLoggingOff) {
 // The confirmation's chooser is the log files' own: a read-only file is refused and the
 // chooser comes again.
 TEST_F(Dialog, AReadOnlyLogFileIsRefusedAndTheChooserComesAgain) {
-  UseModel(kModelVaro4);
+  UseModel(state::kModelVaro4);
   const std::string locked = "dialog_locked.txt", fresh = "dialog_fresh.txt";
   std::ofstream(locked) << "row\n";
   ASSERT_EQ(::chmod(locked.c_str(), 0444), 0);
@@ -95,14 +96,17 @@ TEST_F(Dialog, AReadOnlyLogFileIsRefusedAndTheChooserComesAgain) {
 }
 
 TEST_F(Dialog, SingleGroupWiringsDimTheSecondGroup) {
-  UseModel(kModelVaro8);
+  UseModel(state::kModelVaro8);
   const int p = state.panels.panelMeasN;
   struct Case {
     int control, code, group;
     bool dimmed;
-  } cases[] = {{res::meas_n::kWire, 8, kGroupB, true},  {res::meas_n::kWire, 2, kGroupB, false},
-               {res::meas_n::kWire2, 0, kGroupD, true}, {res::meas_n::kWire2, 1, kGroupD, false},
-               {res::meas_n::kWire, 9, kGroupB, true},  {res::meas_n::kWire, 11, kGroupB, true}};
+  } cases[] = {{res::meas_n::kWire, 8, state::kGroupB, true},
+               {res::meas_n::kWire, 2, state::kGroupB, false},
+               {res::meas_n::kWire2, 0, state::kGroupD, true},
+               {res::meas_n::kWire2, 1, state::kGroupD, false},
+               {res::meas_n::kWire, 9, state::kGroupB, true},
+               {res::meas_n::kWire, 11, state::kGroupB, true}};
   for (const Case& c : cases) {
     ui.SetValue(p, c.control, c.code);
     ui.CallCtrlCallback(p, c.control, ui::Event::ValueChanged, 0, 0);
@@ -111,7 +115,7 @@ TEST_F(Dialog, SingleGroupWiringsDimTheSecondGroup) {
   }
   ui.SetValue(p, res::meas_n::kWire, 2);
   ui.CallCtrlCallback(p, res::meas_n::kWire, ui::Event::ValueChanged, 0, 0);
-  auto ring = ui.ViewControl(p, res::meas_n::Sync(kGroupB));
+  auto ring = ui.ViewControl(p, res::meas_n::Sync(state::kGroupB));
   ASSERT_TRUE(ring);
   std::string labels;
   for (const auto& it : ring->items) labels += it.label + " ";
@@ -119,7 +123,7 @@ TEST_F(Dialog, SingleGroupWiringsDimTheSecondGroup) {
 }
 
 TEST_F(Dialog, AndAndOrBoxesOfAChannelExcludeEachOther) {
-  UseModel(kModelVaro8);
+  UseModel(state::kModelVaro8);
   const int p = state.panels.panelTransV8;
   for (int k : {1, 8}) {
     ui.SetValue(p, res::trans_v8::OrBox(k), 1);
@@ -136,7 +140,7 @@ TEST_F(Dialog, AndAndOrBoxesOfAChannelExcludeEachOther) {
 }
 
 TEST_F(Dialog, ClampAndSensorChoicesRefillTheRangeChoice) {
-  UseModel(kModelVaro4);
+  UseModel(state::kModelVaro4);
   const int p = state.panels.panelRanges;
   ui.SetValue(p, res::ranges::Clamp(2), 20.0);
   ui.CallCtrlCallback(p, res::ranges::Clamp(2), ui::Event::Commit, 0, 0);
@@ -155,7 +159,7 @@ TEST_F(Dialog, ClampAndSensorChoicesRefillTheRangeChoice) {
 }
 
 TEST_F(Dialog, PickingFromTheCatalogueListFillsTheSignalListAndText) {
-  UseModel(kModelVaro4);
+  UseModel(state::kModelVaro4);
   ASSERT_EQ(Confirm(kModeCE), 0);
   const int m = state.panels.panelHandle;
   ui.SetActiveIndex(m, res::main_panel::kAvailableList, 1);  // Uharm1
@@ -175,7 +179,7 @@ TEST_F(Dialog, PickingFromTheCatalogueListFillsTheSignalListAndText) {
 }
 
 TEST_F(Dialog, TransientOnlyEditingWithoutASessionFailsAndWritesNothing) {
-  UseModel(kModelVaro8);
+  UseModel(state::kModelVaro8);
   state.config.transient_only = 1;
   op.ExpectMessage(kTocrErrorTitle, kTocrErrorText);
   EXPECT_EQ(Confirm(kModeTransient), -1);
@@ -184,7 +188,7 @@ TEST_F(Dialog, TransientOnlyEditingWithoutASessionFailsAndWritesNothing) {
 }
 
 TEST_F(Dialog, CancellingTransientOnlyEditingGivesTheModeChoiceBack) {
-  UseModel(kModelVaro4);
+  UseModel(state::kModelVaro4);
   state.config.transient_only = 1;
   ui.SetAttr(state.panels.panelMeas, res::meas::kMode, ui::Attr::Dimmed, 1);
   ui.InstallPopup(state.panels.panelPar2);
@@ -197,7 +201,7 @@ TEST_F(Dialog, CancellingTransientOnlyEditingGivesTheModeChoiceBack) {
 }
 
 TEST_F(Dialog, ModeChoiceShowsOnlyItsPageAndDimsAutoRangesInHarmonicModes) {
-  UseModel(kModelVaro8);
+  UseModel(state::kModelVaro8);
   const int p = state.panels.panelMeas;
   struct Case {
     int mode, tab;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "config/dialog.h"
+#include "config/options_page.h"
 #include "driver/ortellVAROX.h"
 #include "resources/quenda_uir.h"
 #include "sim/analyzer.h"
@@ -116,9 +117,9 @@ TEST_F(Pages, AnalogGroupSwitchesDimTheirOwnRowsOnly) {
   struct Case {
     int control, first;
     bool inputs;           // the switch governs the inputs as well
-    int32_t AnalogIo::*flag;  // null: the switch keeps no flag
-  } cases[] = {{io::kGroup1, 1, true, &AnalogIo::io_flag1},
-               {io::kGroup2, 5, true, &AnalogIo::io_flag2},
+    int32_t state::AnalogIo::*flag;  // null: the switch keeps no flag
+  } cases[] = {{io::kGroup1, 1, true, &state::AnalogIo::io_flag1},
+               {io::kGroup2, 5, true, &state::AnalogIo::io_flag2},
                {io::kOGroup1, 1, false, nullptr},
                {io::kOGroup2, 5, false, nullptr}};
   for (const Case& c : cases) {
@@ -176,10 +177,10 @@ TEST_F(Pages, ChannelBoxShowsTheDescriptionAndGroupOfTheWiring) {
   struct Case {
     int model, wire, channel;
     const char* group;
-  } cases[] = {{kModelVaro4, 1, 4, "Group B"}, {kModelVaro4, 1, 1, "Group A"},
-               {kModelVaro4, 2, 6, "Group B"}, {kModelVaro4, 2, 5, "Group A"},
-               {kModelVaro8, 0, 5, "Group B"},  // group C shows as B
-               {kModelVaro8, 0, 1, "Group A"}};
+  } cases[] = {{state::kModelVaro4, 1, 4, "Group B"}, {state::kModelVaro4, 1, 1, "Group A"},
+               {state::kModelVaro4, 2, 6, "Group B"}, {state::kModelVaro4, 2, 5, "Group A"},
+               {state::kModelVaro8, 0, 5, "Group B"},  // group C shows as B
+               {state::kModelVaro8, 0, 1, "Group A"}};
   const int p = state.panels.panelMeasN;
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.model << " " << c.wire << " " << c.channel);
@@ -196,7 +197,7 @@ TEST_F(Pages, ChannelBoxShowsTheDescriptionAndGroupOfTheWiring) {
     EXPECT_EQ(text, state.config.chnl[static_cast<std::size_t>(c.channel - 1)].description);
   }
   // Another wiring, another text for the same channel.
-  UseModel(kModelVaro4);
+  UseModel(state::kModelVaro4);
   std::string texts[2];
   for (int i = 0; i < 2; ++i) {
     ui.SetValue(p, n::kWire, i == 0 ? 0 : 2);
@@ -210,7 +211,7 @@ TEST_F(Pages, ChannelBoxShowsTheDescriptionAndGroupOfTheWiring) {
 
 TEST_F(Pages, TransientWiringZeroDimsGroupB) {
   namespace t = res::meas_t;
-  UseModel(kModelVaro4);
+  UseModel(state::kModelVaro4);
   const int p = state.panels.panelMeasT;
   for (int code : {0, 1, 0, 3}) {
     ui.SetValue(p, t::kWire, code);
@@ -223,7 +224,7 @@ TEST_F(Pages, TransientWiringZeroDimsGroupB) {
 }
 
 TEST_F(Pages, ConfirmationEntersProgramStateOne) {
-  UseModel(kModelVaro4);
+  UseModel(state::kModelVaro4);
   ASSERT_EQ(Confirm(kModeNormal), 0);
   namespace m = res::menu;
   for (int on : {m::kConfigMenu, m::kSave, m::kModeMenu, m::kInitVaro, m::kSampling})
@@ -290,7 +291,7 @@ class TransientOnly : public Pages {
 
 TEST_F(TransientOnly, Varo4SendsBothGroupsAndEntersStateTwo) {
   namespace t = res::meas_t;
-  UseModel(kModelVaro4);
+  UseModel(state::kModelVaro4);
   Open("sim:VARO4");
   const int p = state.panels.panelMeasT;
   ui.SetValue(p, t::kWire, 2);
@@ -310,7 +311,7 @@ TEST_F(TransientOnly, Varo4SendsBothGroupsAndEntersStateTwo) {
 
 TEST_F(TransientOnly, Varo8SendsOneConditionTextThatDoesNotGrow) {
   namespace v = res::trans_v8;
-  UseModel(kModelVaro8);
+  UseModel(state::kModelVaro8);
   Open("sim:VARO8");
   const int p = state.panels.panelTransV8;
   ui.SetValue(p, v::AndBox(8), 1);

@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "measure/records.h"
+#include "state/session_records.h"
 
 namespace config {
 namespace {
@@ -23,15 +23,15 @@ std::string ReadFile(const std::string& path) {
 }
 
 // The records the golden scripts were derived from.
-void Fill(ConfigState& c, measure::AsParam& a, int model, int mode) {
+void Fill(state::ConfigState& c, state::AsParam& a, int model, int mode) {
   a.model = model;
   a.mode = mode;
-  measure::SetFileName(&a, "C:\\data\\run1.txt");
-  c.rchan_num = model == kModelVaro1 ? 1 : (model == kModelVaro4 ? 4 : 8);
+  state::SetFileName(&a, "C:\\data\\run1.txt");
+  c.rchan_num = model == state::kModelVaro1 ? 1 : (model == state::kModelVaro4 ? 4 : 8);
   c.shunt[1] = 1;
   c.u_shunt[0] = 1;
   c.ch_range[0] = {1, 0, 5.0f, 300.0f, 1.0f, 1.0f};
-  for (int k = 1; k < kMaxChannels; ++k) c.ch_range[k] = {0, 1, 0.6f, 0.0f, 2.5f, 1.0f};
+  for (int k = 1; k < state::kMaxChannels; ++k) c.ch_range[k] = {0, 1, 0.6f, 0.0f, 2.5f, 1.0f};
   c.io.io_flag1 = 1;
   c.io.o_flag1 = 1;
   c.io.o_flag2 = 1;  // output switches never enter the script
@@ -40,10 +40,10 @@ void Fill(ConfigState& c, measure::AsParam& a, int model, int mode) {
     c.io.o_fs[i] = 5;
     c.io.o_zero[i] = -5;
   }
-  MeasParam0& p = c.meas_param0;
+  state::MeasParam0& p = c.meas_param0;
   p = {2.0f, 1, 2, 1, 1, 4, 2, 0, 0, 4, 1, 1, 1, 0, 2, 3, 4, 5};
   c.href = 1, c.href_b = 2, c.href_s = 3, c.href_s_b = 4;
-  MeasParam0& q = c.meas_param0_slave;
+  state::MeasParam0& q = c.meas_param0_slave;
   q = {0.0f, 0, 1, 0, 0, 3, 1, 0, 0, 2, 0, 1, 6, 1, 7, 1, 8, 1};
   c.xtrig_A = {1, 0, 0.5f, 1.5f};
   c.xtrig_B = {0, 1, 2.0f, 3.0f};
@@ -66,28 +66,28 @@ struct GoldenCase {
 
 TEST(Settings, ScriptsMatchTheGoldenFiles) {
   const GoldenCase cases[] = {
-      {kModelVaro1, kModeNormal, "varo1_normal.cfg"},
-      {kModelVaro1, kModeCE, "varo1_ce.cfg"},
-      {kModelVaro1, kModeFlicker, "varo1_flicker.cfg"},
-      {kModelVaro1, kModeH100, "varo1_h100.cfg"},
-      {kModelVaro1, kModeTransient, "varo1_transient.cfg"},
-      {kModelVaro4, kModeNormal, "varo4_normal.cfg"},
-      {kModelVaro4, kModeCE, "varo4_ce.cfg"},
-      {kModelVaro4, kModeFlicker, "varo4_flicker.cfg"},
-      {kModelVaro4, kModeH100, "varo4_h100.cfg"},
-      {kModelVaro4, kModeTransient, "varo4_transient.cfg"},
-      {kModelVaro8, kModeNormal, "varo8_normal.cfg"},
-      {kModelVaro8, kModeCE, "varo8_ce.cfg"},
-      {kModelVaro8, kModeFlicker, "varo8_flicker.cfg"},
-      {kModelVaro8, kModeH100, "varo8_h100.cfg"},
-      {kModelVaro8, kModeTransient, "varo8_transient.cfg"},
+      {state::kModelVaro1, kModeNormal, "varo1_normal.cfg"},
+      {state::kModelVaro1, kModeCE, "varo1_ce.cfg"},
+      {state::kModelVaro1, kModeFlicker, "varo1_flicker.cfg"},
+      {state::kModelVaro1, kModeH100, "varo1_h100.cfg"},
+      {state::kModelVaro1, kModeTransient, "varo1_transient.cfg"},
+      {state::kModelVaro4, kModeNormal, "varo4_normal.cfg"},
+      {state::kModelVaro4, kModeCE, "varo4_ce.cfg"},
+      {state::kModelVaro4, kModeFlicker, "varo4_flicker.cfg"},
+      {state::kModelVaro4, kModeH100, "varo4_h100.cfg"},
+      {state::kModelVaro4, kModeTransient, "varo4_transient.cfg"},
+      {state::kModelVaro8, kModeNormal, "varo8_normal.cfg"},
+      {state::kModelVaro8, kModeCE, "varo8_ce.cfg"},
+      {state::kModelVaro8, kModeFlicker, "varo8_flicker.cfg"},
+      {state::kModelVaro8, kModeH100, "varo8_h100.cfg"},
+      {state::kModelVaro8, kModeTransient, "varo8_transient.cfg"},
   };
   const std::string dir = ::testing::TempDir() + "settings_golden";
   std::filesystem::create_directories(dir);
   for (const GoldenCase& g : cases) {
     SCOPED_TRACE(g.file);
-    ConfigState c;
-    measure::AsParam a;
+    state::ConfigState c;
+    state::AsParam a;
     Fill(c, a, g.model, g.mode);
     const std::string want = ReadFile(std::string(QUENDA_CONFIG_GOLDEN_DIR) + "/" + g.file);
     ASSERT_FALSE(want.empty());
@@ -105,32 +105,40 @@ TEST(Settings, VariantsOfTheNormalBlock) {
   struct Case {
     const char* name;
     int model;
-    void (*edit)(ConfigState&);
+    void (*edit)(state::ConfigState&);
     const char* present;  // a line that must be there ("" = none)
     const char* absent;   // a line that must not be there ("" = none)
   } cases[] = {
-      {"wiring 0 has no group-B line", kModelVaro4,
-       [](ConfigState& c) { c.meas_param0.wire = 0; c.meas_param0.aron = 0; },
+      {"wiring 0 has no group-B line", state::kModelVaro4,
+       [](state::ConfigState& c) {
+         c.meas_param0.wire = 0;
+         c.meas_param0.aron = 0;
+       },
        "WIRE 0;ARON 0;*OPC?\n", "COUPL 0,1;"},
-      {"VARO1 writes no wiring", kModelVaro1, [](ConfigState&) {}, "TRDE 0,1;", "WIRE"},
-      {"no external trigger without sync 4", kModelVaro4,
-       [](ConfigState& c) { c.meas_param0.sync_a = 2; c.meas_param0.sync_b = 1; }, "",
-       "TRDE"},
-      {"VARO8 second pair on wiring 0 has no group-D line", kModelVaro8,
-       [](ConfigState& c) { c.meas_param0_slave.wire = 0; }, "WIRE 0,1;ARON 0,1;*OPC?\n",
+      {"VARO1 writes no wiring", state::kModelVaro1, [](state::ConfigState&) {}, "TRDE 0,1;",
+       "WIRE"},
+      {"no external trigger without sync 4", state::kModelVaro4,
+       [](state::ConfigState& c) {
+         c.meas_param0.sync_a = 2;
+         c.meas_param0.sync_b = 1;
+       },
+       "", "TRDE"},
+      {"VARO8 second pair on wiring 0 has no group-D line", state::kModelVaro8,
+       [](state::ConfigState& c) { c.meas_param0_slave.wire = 0; }, "WIRE 0,1;ARON 0,1;*OPC?\n",
        ",3;"},
-      {"current auto-range keeps the scale line", kModelVaro4,
-       [](ConfigState& c) { c.ch_range[2].i_auto = 1; },
+      {"current auto-range keeps the scale line", state::kModelVaro4,
+       [](state::ConfigState& c) { c.ch_range[2].i_auto = 1; },
        "SENS:CURR:RANG:AUTO3 1;*OPC?\nSENS:VOLT:RANG:AUTO3 1;*OPC?\nSENS:CURR:SCAL3 2.500000;",
        "SENS:CURR:RANG3 "},
-      {"second analog group", kModelVaro8, [](ConfigState& c) { c.io.io_flag2 = 1; },
+      {"second analog group", state::kModelVaro8, [](state::ConfigState& c) { c.io.io_flag2 = 1; },
        "AILO8 0.000000;*OPC?\n", ""},
-      {"inputs off", kModelVaro4, [](ConfigState& c) { c.io.io_flag1 = 0; }, "", "AIHI"},
+      {"inputs off", state::kModelVaro4, [](state::ConfigState& c) { c.io.io_flag1 = 0; }, "",
+       "AIHI"},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);
-    ConfigState c;
-    measure::AsParam a;
+    state::ConfigState c;
+    state::AsParam a;
     Fill(c, a, k.model, kModeNormal);
     k.edit(c);
     int status = 0;
@@ -145,9 +153,9 @@ TEST(Settings, VariantsOfTheNormalBlock) {
 }
 
 TEST(Settings, NumbersIgnoreTheProcessLocale) {
-  ConfigState c;
-  measure::AsParam a;
-  Fill(c, a, kModelVaro4, kModeNormal);
+  state::ConfigState c;
+  state::AsParam a;
+  Fill(c, a, state::kModelVaro4, kModeNormal);
   const char* old = std::setlocale(LC_NUMERIC, nullptr);
   std::string saved = old ? old : "C";
   bool switched = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
@@ -174,10 +182,10 @@ TEST(Settings, BaseNameOfTheLogFile) {
 }
 
 TEST(Settings, AShortNameGivesOnlyTheFirstTwoLines) {
-  ConfigState c;
-  measure::AsParam a;
-  Fill(c, a, kModelVaro4, kModeNormal);
-  measure::SetFileName(&a, "C:\\d\\abc");
+  state::ConfigState c;
+  state::AsParam a;
+  Fill(c, a, state::kModelVaro4, kModeNormal);
+  state::SetFileName(&a, "C:\\d\\abc");
   const std::string path = ::testing::TempDir() + "short_setting.cfg";
   EXPECT_EQ(WriteSettings(c, a, path), kSettingsShortName);
   EXPECT_EQ(ReadFile(path), "2\n\n");
@@ -185,9 +193,9 @@ TEST(Settings, AShortNameGivesOnlyTheFirstTwoLines) {
 }
 
 TEST(Settings, AFailedWriteLeavesNoScriptBehind) {
-  ConfigState c;
-  measure::AsParam a;
-  Fill(c, a, kModelVaro4, kModeNormal);
+  state::ConfigState c;
+  state::AsParam a;
+  Fill(c, a, state::kModelVaro4, kModeNormal);
   const std::string dir = ::testing::TempDir() + "settings_fail";
   std::filesystem::create_directories(dir);
   const std::string path = dir + "/setting.cfg";

@@ -32,10 +32,10 @@ std::vector<std::string> ResultsOfText(const std::string& text) {
 }
 
 // What each item asks for, derived from the item alone.
-std::vector<std::string> ResultsOfItems(const ConfigState& cfg) {
+std::vector<std::string> ResultsOfItems(const state::ConfigState& cfg) {
   std::vector<std::string> out;
-  for (const SignalItem& it : cfg.signals.items) {
-    const SignalEntry& e = *EntryOf(cfg, it);
+  for (const state::SignalItem& it : cfg.signals.items) {
+    const state::SignalEntry& e = *EntryOf(cfg, it);
     std::string name(CutAtMark(it.text));
     if (e.variable) {
       out.push_back("VAR?#" + name.substr(3));
@@ -49,17 +49,17 @@ std::vector<std::string> ResultsOfItems(const ConfigState& cfg) {
   return out;
 }
 
-void ExpectOneResultPerItem(const ConfigState& cfg) {
+void ExpectOneResultPerItem(const state::ConfigState& cfg) {
   EXPECT_EQ(ResultsOfText(cfg.signals.text), ResultsOfItems(cfg)) << cfg.signals.text;
 }
 
-std::vector<std::string> Texts(const ConfigState& cfg) {
+std::vector<std::string> Texts(const state::ConfigState& cfg) {
   std::vector<std::string> out;
   for (const auto& it : cfg.signals.items) out.push_back(it.text);
   return out;
 }
 
-int EntryIndex(const ConfigState& cfg, const std::string& label_stem) {
+int EntryIndex(const state::ConfigState& cfg, const std::string& label_stem) {
   for (std::size_t i = 0; i < cfg.sig_list.size(); ++i) {
     if (SplitLabel(cfg.sig_list[i].label).stem == label_stem) return static_cast<int>(i);
   }
@@ -82,8 +82,8 @@ struct PickCase {
   std::vector<std::string> items;
 };
 
-ConfigState Varo8(int mode) {
-  ConfigState cfg;
+state::ConfigState Varo8(int mode) {
+  state::ConfigState cfg;
   cfg.rchan_num = 8;
   cfg.chan_num = 17;
   ComputeChannelTable(2, 8, 17, 0, 0, 0, 0, cfg.chnl);
@@ -91,7 +91,7 @@ ConfigState Varo8(int mode) {
   return cfg;
 }
 
-void MoveTo(ConfigState& cfg, int entry, int channel) {
+void MoveTo(state::ConfigState& cfg, int entry, int channel) {
   for (int guard = 0; guard < 40; ++guard) {
     if (SplitLabel(cfg.sig_list[static_cast<std::size_t>(entry)].label).channel == channel) return;
     NextChannel(cfg, entry);
@@ -133,7 +133,7 @@ TEST(SignalList, PickSequences) {
   };
   for (const PickCase& c : cases) {
     SCOPED_TRACE(c.name);
-    ConfigState cfg = Varo8(c.mode);
+    state::ConfigState cfg = Varo8(c.mode);
     for (const Step& s : c.steps) {
       int e = EntryIndex(cfg, s.stem);
       if (s.channel) MoveTo(cfg, e, s.channel);
@@ -148,19 +148,19 @@ TEST(SignalList, PickSequences) {
 }
 
 TEST(SignalList, RebuildKeepsTheChannelOfLabelsWithoutALetterBeforeTheDigit) {
-  ConfigState cfg = Varo8(kModeNormal);
+  state::ConfigState cfg = Varo8(kModeNormal);
   cfg.signals.items = {{"PFind/cap2", 39, false}, {"Utrms3\x1bp80c2", 0, true}};
   EXPECT_EQ(ValueListText(cfg, 2), "INCA2?;UTRMS3?");
-  ConfigState ce = Varo8(kModeCE);
+  state::ConfigState ce = Varo8(kModeCE);
   ce.signals.items = {{"Uharm12-5", 1, false}, {"Uharm12-6", 1, false}, {"Var3", 18, false}};
   EXPECT_EQ(ValueListText(ce, 3), "HUAM12? (5:6);VAR? (3:3)");
-  ConfigState fl = Varo8(kModeFlicker);
+  state::ConfigState fl = Varo8(kModeFlicker);
   fl.signals.items = {{"d(t)2", 4, false}};
   EXPECT_EQ(ValueListText(fl, 1), "FLDC2? (0:31)");
 }
 
 TEST(SignalList, DeletingRebuildsTheTextAndCompactsRuns) {
-  ConfigState cfg = Varo8(kModeCE);
+  state::ConfigState cfg = Varo8(kModeCE);
   int to = 5;
   Pick(cfg, 1, 1, &to, 0);  // Uharm1-1..5
   to = 7;
@@ -177,7 +177,7 @@ TEST(SignalList, DeletingRebuildsTheTextAndCompactsRuns) {
 }
 
 TEST(SignalList, DeletingTheSameEntryKeepsTheOtherEntriesAndAGatedDigitalInput) {
-  ConfigState cfg = Varo8(kModeCE);
+  state::ConfigState cfg = Varo8(kModeCE);
   int to = 2;
   Pick(cfg, 1, 1, &to, 1);  // Uharm1-1..2
   Pick(cfg, 2, 1, &to, 1);  // Itrms1
@@ -196,7 +196,7 @@ TEST(SignalList, DeletingTheSameEntryKeepsTheOtherEntriesAndAGatedDigitalInput) 
 }
 
 TEST(SignalList, GatedLoggingKeepsItsDigitalInput) {
-  ConfigState cfg = Varo8(kModeNormal);
+  state::ConfigState cfg = Varo8(kModeNormal);
   int to = 1;
   Pick(cfg, 34, 1, &to, 1);  // Dinput1
   Pick(cfg, 0, 1, &to, 1);   // Utrms1
@@ -213,7 +213,7 @@ TEST(SignalList, GatedLoggingKeepsItsDigitalInput) {
 }
 
 TEST(SignalList, APickThatWouldOverflowTheTextIsRefusedWhole) {
-  ConfigState cfg = Varo8(kModeH100);
+  state::ConfigState cfg = Varo8(kModeH100);
   // One piece per channel and entry, "HIAM17? (1:1);" ~ 15 characters each.
   int refused = 0;
   for (int round = 0; round < 400 && refused == 0; ++round) {
@@ -221,14 +221,14 @@ TEST(SignalList, APickThatWouldOverflowTheTextIsRefusedWhole) {
     int order = 1 + 2 * (round / 7);
     int to = order;
     if (order > 99) break;
-    SignalList before = cfg.signals;
+    state::SignalList before = cfg.signals;
     PickResult r = Pick(cfg, e, order, &to, 0);
     if (r == PickResult::kTooLong) {
       ++refused;
       EXPECT_EQ(cfg.signals.items.size(), before.items.size());
       EXPECT_EQ(cfg.signals.text, before.text);
     }
-    EXPECT_LE(cfg.signals.text.size(), kValueListMax);
+    EXPECT_LE(cfg.signals.text.size(), state::kValueListMax);
   }
   EXPECT_EQ(refused, 1);
   ExpectOneResultPerItem(cfg);
@@ -251,7 +251,7 @@ TEST(SignalList, ChannelChoiceStepsThroughChannelsInUse) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ConfigState cfg;
+    state::ConfigState cfg;
     cfg.rchan_num = c.rchan;
     cfg.chan_num = c.chan;
     ComputeChannelTable(c.model, c.rchan, c.chan, c.wire1, 0, c.wire2, 0, cfg.chnl);
@@ -264,7 +264,7 @@ TEST(SignalList, ChannelChoiceStepsThroughChannelsInUse) {
 }
 
 TEST(SignalList, ChannelChoiceEndsWithNoChannelInUse) {
-  ConfigState cfg;
+  state::ConfigState cfg;
   cfg.chan_num = 17;
   CalculateChannelsFromWiringV8(6, 0, 17, cfg.chnl);  // no channel at all
   ResetCatalogue(cfg, kModeNormal);
@@ -278,7 +278,7 @@ TEST(SignalList, ChannelChoiceEndsWithNoChannelInUse) {
 }
 
 TEST(SignalList, PlotMarks) {
-  SignalItem item{"Utrms1", 0, false};
+  state::SignalItem item{"Utrms1", 0, false};
   EXPECT_TRUE(CheckItemMark(item, true, false));
   EXPECT_EQ(item.text, "Utrms1\x1bp80c1");
   std::vector<int> marks;
@@ -298,7 +298,7 @@ TEST(SignalList, PlotMarks) {
 }
 
 TEST(SignalList, DuplicateCheckIgnoresTheMarkAndReturnsDuplicate) {
-  ConfigState cfg = Varo8(kModeNormal);
+  state::ConfigState cfg = Varo8(kModeNormal);
   int to = 1;
   EXPECT_EQ(Pick(cfg, 0, 1, &to, 0), PickResult::kAdded);
   CheckItemMark(cfg.signals.items[0], true, false);
@@ -308,7 +308,7 @@ TEST(SignalList, DuplicateCheckIgnoresTheMarkAndReturnsDuplicate) {
 }
 
 TEST(SignalList, ResetCatalogueRestoresChannelOneAndLeavesTransientsAlone) {
-  ConfigState cfg = Varo8(kModeNormal);
+  state::ConfigState cfg = Varo8(kModeNormal);
   NextChannel(cfg, 0);
   EXPECT_EQ(cfg.sig_list[0].label, "Utrms2");
   EXPECT_FALSE(ResetCatalogue(cfg, kModeTransient));

@@ -28,7 +28,7 @@ TEST(LogBase, CutsAtTheFirstTxtInAnyCase) {
 }
 
 TEST(ClaimLogFileName, NeverHandsOutANumberTwiceInAProgramRun) {
-  measure::State s;
+  state::State s;
   int n = -1;
   // First file of a session with global_counter 0, then two continuation files.
   EXPECT_EQ(measure::ClaimLogFileName(s, "run", 0, &n), "run_0.txt");
@@ -42,16 +42,16 @@ TEST(ClaimLogFileName, NeverHandsOutANumberTwiceInAProgramRun) {
   EXPECT_EQ(measure::ClaimLogFileName(s, "other", 0, &n), "other_0.txt");
 }
 
-measure::AsParam Logging(char sep, int header, int date_time) {
-  measure::AsParam a;
+state::AsParam Logging(char sep, int header, int date_time) {
+  state::AsParam a;
   a.separator = sep;
   a.header_line = header;
   a.date_time_cols = date_time;
   return a;
 }
 
-config::SignalList TwoItems() {
-  config::SignalList list;
+state::SignalList TwoItems() {
+  state::SignalList list;
   list.items = {{"Utrms1", 0, false}, {std::string("Itrms1") + "\x1bp80c2", 1, true}};
   return list;
 }
@@ -71,7 +71,7 @@ TEST(HeaderLine, FollowsTheSwitches) {
     EXPECT_EQ(measure::HeaderLine(Logging(c.sep, c.header, c.date_time), TwoItems()), c.line);
 }
 
-std::string Line(const measure::AsParam& a, std::vector<double> values) {
+std::string Line(const state::AsParam& a, std::vector<double> values) {
   std::vector<std::string> texts;
   for (double v : values) {
     char buf[measure::kValueTextSize];

@@ -42,7 +42,7 @@ TEST(CheckRunning, EvaluatesMasksAndOperators) {
       {{16, 0, 0, 0}, {0, 0, 0}, 16, 0},
   };
   for (const Case& c : cases) {
-    measure::AsParam a;
+    state::AsParam a;
     for (int k = 0; k < 4; ++k) a.start_input[k] = c.masks[k];
     for (int k = 0; k < 3; ++k) a.start_op[k] = c.ops[k];
     EXPECT_EQ(measure::CheckRunning(a, 0, c.value), c.expect) << c.value;
@@ -51,7 +51,7 @@ TEST(CheckRunning, EvaluatesMasksAndOperators) {
 }
 
 TEST(GateReading, HoldAndStopRules) {
-  measure::AsParam a;
+  state::AsParam a;
   a.start_input[0] = 1;  // start: input 1
   a.stop_input[0] = 2;   // stop: input 2
   struct Case {
@@ -91,7 +91,7 @@ TEST(Duration, RoundedCyclesAddUpToTheLimit) {
 }
 
 TEST(PastStop, ComparesDateAndTimeAsOneInstant) {
-  measure::AsParam a;
+  state::AsParam a;
   a.start_day = 1, a.start_month = 3, a.start_year = 2026;
   a.start_hour = 10, a.start_min = 0, a.start_sec = 0;
   a.stop_day = 2, a.stop_month = 3, a.stop_year = 2026;  // tomorrow

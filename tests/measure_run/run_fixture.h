@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "app/startup.h"
 #include "config/signal_list.h"
 #include "config/signal_panel.h"
 #include "measure/run.h"
-#include "measure/startup.h"
 #include "resources/quenda_uir.h"
 #include "shell/ui/ui.h"
 
@@ -57,7 +57,7 @@ class WorkDir {
   fs::path old_, path_;
 };
 
-inline void Pick(ui::Ui& ui, measure::State& state, const std::string& label) {
+inline void Pick(ui::Ui& ui, state::State& state, const std::string& label) {
   for (std::size_t i = 0; i < state.config.sig_list.size(); ++i)
     if (state.config.sig_list[i].label == label) {
       int to = 1;
@@ -69,8 +69,8 @@ inline void Pick(ui::Ui& ui, measure::State& state, const std::string& label) {
 
 /// The program started in `dir` (the working directory) with Utrms1 and Itrms1 picked,
 /// a 0.5 s cycle, packed replies and logging to dir/run.txt, continuous mode.
-inline void PrepareSession(ui::Ui& ui, measure::State& state, const fs::path& dir) {
-  ASSERT_EQ(measure::StartQuenda(ui, state), 0);
+inline void PrepareSession(ui::Ui& ui, state::State& state, const fs::path& dir) {
+  ASSERT_EQ(app::StartQuenda(ui, state), 0);
   ui.RemovePopup(state.panels.panelPar2);
   state.iface.baud = 115200;
   std::ofstream(dir / "setting.cfg") << "2\n\n" << (dir / "run") << "\n\n"
@@ -79,16 +79,16 @@ inline void PrepareSession(ui::Ui& ui, measure::State& state, const fs::path& di
   config::ResetCatalogue(state.config, 0);
   Pick(ui, state, "Utrms1");
   Pick(ui, state, "Itrms1");
-  measure::AsParam& a = state.as_param;
+  state::AsParam& a = state.as_param;
   a.data_file = 1;
-  measure::SetFileName(&a, (dir / "run.txt").c_str());
+  state::SetFileName(&a, (dir / "run.txt").c_str());
   a.lines_per_file = 1000;
   state.config.meas_param0.cycle = 0.5f;
   measure::ChangeOperationalMode(ui, state, 0);
 }
 
 /// Starts a continuous run and waits until it has ended by itself.
-inline void RunToEnd(ui::Ui& ui, measure::State& state) {
+inline void RunToEnd(ui::Ui& ui, state::State& state) {
   ASSERT_EQ(measure::StartMeasure(ui, state), 0);
   const int id = state.functionID;
   ASSERT_GT(id, 0);
@@ -100,7 +100,7 @@ inline void RunToEnd(ui::Ui& ui, measure::State& state) {
   EXPECT_EQ(state.VAROX_open.load(), 0);
 }
 
-inline std::vector<std::string> TableRows(ui::Ui& ui, const measure::State& state) {
+inline std::vector<std::string> TableRows(ui::Ui& ui, const state::State& state) {
   std::vector<std::string> lines;
   ui.GetLines(state.panels.panelHandle, res::main_panel::kDataTable, 1, -1, &lines);
   return lines;
@@ -108,7 +108,7 @@ inline std::vector<std::string> TableRows(ui::Ui& ui, const measure::State& stat
 
 /// Every data row of the log files, in order, byte for byte the table row it mirrors
 /// in the log format: "DD-MM-YYYY;hh:mm:ss;v;v" with "%.6e" values and decimal commas.
-inline void ExpectRowsMirrorTable(ui::Ui& ui, const measure::State& state,
+inline void ExpectRowsMirrorTable(ui::Ui& ui, const state::State& state,
                                   const std::vector<fs::path>& files, std::size_t rows) {
   std::vector<std::string> logged;
   for (const fs::path& f : files) {

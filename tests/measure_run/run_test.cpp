@@ -1,6 +1,8 @@
 // Whole runs against the simulated VARO4 behind the first serial port, on a fake clock:
 // session start, continuous and step runs, end conditions, faults and log files.
 
+#include "measure/run.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -13,17 +15,17 @@
 #include <string>
 #include <vector>
 
+#include "app/startup.h"
+#include "config/catalogue.h"
 #include "config/signal_list.h"
 #include "config/signal_panel.h"
-#include "measure/run.h"
 #include "measure/session_close.h"
 #include "measure/session_init.h"
-#include "measure/startup.h"
 #include "resources/quenda_uir.h"
 #include "shell/ui/headless.h"
 #include "sim/analyzer.h"
-#include "visa/visa_config.h"
 #include "tests/measure_run/run_fixture.h"
+#include "visa/visa_config.h"
 
 namespace {
 
@@ -71,7 +73,7 @@ class Run : public ::testing::Test {
   base::FakeClock& clock = headless.clock;
   ui::ScriptedOperator& op = headless.op;
   ui::Ui& ui = headless.ui;
-  measure::State state;
+  state::State state;
   sim::Analyzer* analyzer = nullptr;
   std::unique_ptr<run_test::WorkDir> work;
   fs::path dir;
@@ -136,7 +138,7 @@ TEST_F(Run, IntervalWithMeanLogsEverySecondReading) {
 }
 
 TEST_F(Run, DateTimeLimitEndsPastTheStopInstant) {
-  measure::AsParam& a = state.as_param;
+  state::AsParam& a = state.as_param;
   a.date_limited = 1;
   a.start_year = 2026, a.start_month = 1, a.start_day = 1;
   a.stop_year = 2026, a.stop_month = 1, a.stop_day = 1;
@@ -227,7 +229,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, RunFault,
 TEST_F(Run, AnUnwritableLogIsReportedOnceAndTheRunGoesOn) {
   state.as_param.duration_limited = 1;
   state.as_param.dur_sec = 2;
-  measure::SetFileName(&state.as_param, (dir / "missing" / "run.txt").c_str());
+  state::SetFileName(&state.as_param, (dir / "missing" / "run.txt").c_str());
   // Once for the header at the session start, once for the run's rows.
   op.ExpectMessage("Error", "Unable to write the log file\n", ui::Match::Substring);
   op.ExpectMessage("Error", "Unable to write the log file\n", ui::Match::Substring);
@@ -314,7 +316,7 @@ TEST_P(RunGate, LogsOnlyTheReadingsTheInputsLetThrough) {
   state.config.signals.items.clear();
   run_test::Pick(ui, state, "Dinput1");
   run_test::Pick(ui, state, "Utrms1");
-  measure::AsParam& a = state.as_param;
+  state::AsParam& a = state.as_param;
   a.duration_limited = 1;
   a.dur_sec = 2;  // four logged readings
   a.cond_logging = 1;

@@ -100,7 +100,7 @@ class RunOverLink : public ::testing::TestWithParam<Route> {
   ShortWaitClock clock;
   ui::ScriptedOperator op;
   ui::Ui ui{clock, op};
-  measure::State state;
+  state::State state;
   std::unique_ptr<test_support::SimChild> sim;
   std::unique_ptr<run_test::WorkDir> work;
   fs::path dir;

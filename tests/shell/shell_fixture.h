@@ -4,16 +4,17 @@
 
 #include <gtest/gtest.h>
 
-#include "measure/startup.h"
-#include "measure/state.h"
+#include "app/startup.h"
+#include "measure/program_state.h"
 #include "shell/ui/headless.h"
 #include "shell/ui/ui.h"
+#include "state/state.h"
 
 namespace shell_test {
 
 class Started : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_EQ(measure::StartQuenda(ui, state), 0); }
+  void SetUp() override { ASSERT_EQ(app::StartQuenda(ui, state), 0); }
 
   int main_panel() const { return state.panels.panelHandle; }
   int bar() const { return state.panels.menuHandle; }
@@ -24,7 +25,7 @@ class Started : public ::testing::Test {
   ui::Headless headless;
   ui::ScriptedOperator& op = headless.op;
   ui::Ui& ui = headless.ui;
-  measure::State state;
+  state::State state;
 };
 
 }  // namespace shell_test

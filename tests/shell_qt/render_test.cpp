@@ -7,31 +7,29 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDoubleSpinBox>
-#include <QMouseEvent>
-#include <QSpinBox>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
-
 #include <atomic>
 #include <cstdio>
 #include <thread>
 
+#include "app/startup.h"
 #include "base/clock.h"
-#include "measure/startup.h"
-#include "measure/state.h"
 #include "resources/quenda_uir.h"
 #include "shell/qt/dialog_operator.h"
 #include "shell/qt/list_codes.h"
@@ -39,6 +37,7 @@
 #include "shell/qt/plot_widgets.h"
 #include "shell/qt/renderer.h"
 #include "shell/ui/ui.h"
+#include "state/state.h"
 
 namespace qtui {
 namespace {
@@ -95,7 +94,7 @@ class QtFrontEnd : public testing::Test {
  protected:
   void SetUp() override {
     renderer_ = std::make_unique<Renderer>(model_, RendererOptions{0});
-    ASSERT_EQ(measure::StartQuenda(model_, *state_), 0);
+    ASSERT_EQ(app::StartQuenda(model_, *state_), 0);
     renderer_->Flush();
     main_ = state_->panels.panelHandle;
     ASSERT_NE(renderer_->MainWindow(), nullptr);
@@ -118,7 +117,7 @@ class QtFrontEnd : public testing::Test {
   base::FakeClock clock_;
   DialogOperator op_;
   ui::Ui model_{clock_, op_};
-  std::unique_ptr<measure::State> state_ = std::make_unique<measure::State>();
+  std::unique_ptr<state::State> state_ = std::make_unique<state::State>();
   std::unique_ptr<Renderer> renderer_;
   int main_ = 0;
 };
@@ -370,7 +369,7 @@ TEST_F(QtFrontEnd, WaitCursorFollowsTheModel) {
 TEST(QtDesktop, AProgramThreadStartsUpRunsAndQuitsWhileTheGuiThreadDraws) {
   base::SystemClock clock;
   DialogOperator op;
-  auto state = std::make_unique<measure::State>();
+  auto state = std::make_unique<state::State>();
   ui::Ui model(clock, op);
   Renderer renderer(model, RendererOptions{0});
   std::atomic<bool> ended{false};
@@ -378,7 +377,7 @@ TEST(QtDesktop, AProgramThreadStartsUpRunsAndQuitsWhileTheGuiThreadDraws) {
   int rc = -99;
   std::thread program([&] {
     model.BindUiThread();
-    rc = measure::RunQuenda(model, *state);
+    rc = app::RunQuenda(model, *state);
     ended = true;
   });
   // Bounded in time only for a fault: each turn returns as soon as the program acts.

@@ -32,16 +32,16 @@ class Steps {
   std::vector<std::string>* out_;
 };
 
-int EntryIndex(const measure::State& s, const std::string& label) {
-  for (const config::SignalEntry& e : s.config.sig_list)
+int EntryIndex(const state::State& s, const std::string& label) {
+  for (const state::SignalEntry& e : s.config.sig_list)
     if (e.label == label) return e.list_pos;
   return -1;
 }
 
 /// The entry with this label when it takes harmonic orders, else the first that does.
-int HarmonicEntry(const measure::State& s, const std::string& label) {
+int HarmonicEntry(const state::State& s, const std::string& label) {
   int first = -1;
-  for (const config::SignalEntry& e : s.config.sig_list) {
+  for (const state::SignalEntry& e : s.config.sig_list) {
     if (!e.harmonic()) continue;
     if (e.label == label) return e.list_pos;
     if (first < 0) first = e.list_pos;
@@ -62,10 +62,10 @@ std::string NotebookPath(const std::string& dir) {
   return measure::NotebookFileName(LogPath(dir));
 }
 
-int Play(ui::Headless& h, measure::State& s, const Options& o, std::vector<std::string>* out) {
+int Play(ui::Headless& h, state::State& s, const Options& o, std::vector<std::string>* out) {
   ui::Ui& ui = h.ui;
   Steps step(out);
-  const measure::Panels& P = s.panels;
+  const state::Panels& P = s.panels;
 
   if (!step.Do("search the interfaces", ui.UserClick(P.panelStart, res::start::kDirect)))
     return -1;

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "measure/state.h"
 #include "shell/ui/headless.h"
+#include "state/state.h"
 
 namespace demo {
 
@@ -29,7 +29,7 @@ void UseSimulatedAnalyzer(ui::Headless& h);
 /// Plays the flow on a started program (measure::StartQuenda) whose VISA aliases put
 /// an analyzer on a serial port. 0 on success; otherwise -1 with the step that failed
 /// appended to `steps`, which also lists every step done.
-int Play(ui::Headless& h, measure::State& s, const Options& o, std::vector<std::string>* steps);
+int Play(ui::Headless& h, state::State& s, const Options& o, std::vector<std::string>* steps);
 
 /// Log file name the flow chooses in `dir`.
 std::string LogPath(const std::string& dir);

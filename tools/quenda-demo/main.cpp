@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "measure/startup.h"
+#include "app/startup.h"
 #include "tools/quenda-demo/demo_flow.h"
 
 namespace {
@@ -54,8 +54,8 @@ int main(int argc, char** argv) {
   h.op.SetLogSink([](const std::string& line) { std::printf("popup: %s\n", line.c_str()); });
   demo::UseSimulatedAnalyzer(h);
 
-  measure::State s;
-  if (measure::StartQuenda(h.ui, s) != 0) {
+  state::State s;
+  if (app::StartQuenda(h.ui, s) != 0) {
     std::fprintf(stderr, "quenda-demo: start-up failed\n");
     return 1;
   }

@@ -16,30 +16,30 @@
 #include <QMainWindow>
 #include <QStackedWidget>
 #include <QTabWidget>
-
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <deque>
 #include <fstream>
 #include <functional>
-#include <vector>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "app/startup.h"
 #include "base/clock.h"
 #include "base/process_memory.h"
-#include "config/config_state.h"
-#include "resources/quenda_uir.h"
+#include "measure/program_state.h"
 #include "measure/reply.h"
 #include "measure/run.h"
-#include "measure/startup.h"
-#include "measure/state.h"
+#include "resources/quenda_uir.h"
 #include "shell/qt/look.h"
 #include "shell/qt/renderer.h"
 #include "shell/ui/headless.h"
 #include "shell/ui/ui.h"
+#include "state/config_state.h"
+#include "state/state.h"
 #include "tools/quenda-demo/demo_flow.h"
 
 namespace {
@@ -91,19 +91,19 @@ bool ShowAsCurrentPage(QWidget* canvas) {
 }
 
 int ModelCode(const char* name) {
-  if (std::strcmp(name, "VARO1") == 0) return config::kModelVaro1;
-  if (std::strcmp(name, "VARO4") == 0) return config::kModelVaro4;
-  if (std::strcmp(name, "VARO8") == 0) return config::kModelVaro8;
+  if (std::strcmp(name, "VARO1") == 0) return state::kModelVaro1;
+  if (std::strcmp(name, "VARO4") == 0) return state::kModelVaro4;
+  if (std::strcmp(name, "VARO8") == 0) return state::kModelVaro8;
   return -1;
 }
 
 /// The counts, modes and wiring codes a discovery of `model` would leave; every page of
 /// the dialog usable.
-void UseModel(ui::Ui& ui, measure::State& s, int model) {
+void UseModel(ui::Ui& ui, state::State& s, int model) {
   s.as_param.model = model;
-  s.config.rchan_num = model == config::kModelVaro1 ? 1 : model == config::kModelVaro4 ? 4 : 8;
-  s.config.chan_num = model == config::kModelVaro1 ? 1 : model == config::kModelVaro4 ? 14 : 17;
-  const measure::Panels& p = s.panels;
+  s.config.rchan_num = model == state::kModelVaro1 ? 1 : model == state::kModelVaro4 ? 4 : 8;
+  s.config.chan_num = model == state::kModelVaro1 ? 1 : model == state::kModelVaro4 ? 14 : 17;
+  const state::Panels& p = s.panels;
   ui.ClearList(p.panelMeas, res::meas::kMode);
   const char* modes[] = {"Norm", "CE-Harm", "Flicker", "Harm100", "Trans."};
   for (int m = 0; m < 5; ++m) ui.InsertItem(p.panelMeas, res::meas::kMode, -1, modes[m], m);
@@ -124,7 +124,7 @@ void UseModel(ui::Ui& ui, measure::State& s, int model) {
 
 /// Plot marks 1..6 on the first six picked values, as the operator sets them: a check,
 /// then right clicks until the mark shows the plot.
-int MarkPlots(ui::Ui& ui, const measure::State& s) {
+int MarkPlots(ui::Ui& ui, const state::State& s) {
   const int m = s.panels.panelHandle;
   const int n = std::min<int>(6, static_cast<int>(s.config.signals.items.size()));
   for (int i = 0; i < n; ++i) {
@@ -151,8 +151,8 @@ bool RunPictures(const std::function<bool(QWidget*, const std::string&)>& write)
   h.op.SetLogOnly(true);
   demo::UseSimulatedAnalyzer(h);
   qtui::Renderer renderer(h.ui, qtui::RendererOptions{0});
-  auto state = std::make_unique<measure::State>();
-  bool ok = measure::StartQuenda(h.ui, *state) == 0;
+  auto state = std::make_unique<state::State>();
+  bool ok = app::StartQuenda(h.ui, *state) == 0;
   bool pictured = false;
   demo::Options o;
   o.dir = dir;
@@ -221,7 +221,7 @@ int main(int argc, char** argv) {
   LoggingOperator op;
   ui::Ui model(clock, op);
   qtui::Renderer renderer(model, qtui::RendererOptions{0});
-  auto state = std::make_unique<measure::State>();
+  auto state = std::make_unique<state::State>();
 
   double startup_ms = -1;
   long startup_rss = -1;
@@ -231,7 +231,7 @@ int main(int argc, char** argv) {
       startup_rss = base::PeakRssKb();
     }
   });
-  if (measure::StartQuenda(model, *state) != 0) {
+  if (app::StartQuenda(model, *state) != 0) {
     std::fprintf(stderr, "quenda-shots: start-up failed\n");
     return 1;
   }

@@ -6,17 +6,16 @@
 // program's loop ends.
 
 #include <QApplication>
-
 #include <memory>
 #include <thread>
 
+#include "app/startup.h"
 #include "base/clock.h"
-#include "measure/startup.h"
-#include "measure/state.h"
 #include "shell/qt/dialog_operator.h"
 #include "shell/qt/look.h"
 #include "shell/qt/renderer.h"
 #include "shell/ui/ui.h"
+#include "state/state.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -24,7 +23,7 @@ int main(int argc, char** argv) {
 
   base::SystemClock clock;
   qtui::DialogOperator op;
-  auto state = std::make_unique<measure::State>();  // large; outlives the model's workers
+  auto state = std::make_unique<state::State>();  // large; outlives the model's workers
   ui::Ui model(clock, op);
   qtui::Renderer renderer(model);
   op.SetParentSource([&renderer] { return renderer.DialogParent(); });
@@ -32,7 +31,7 @@ int main(int argc, char** argv) {
   int rc = 0;
   std::thread program([&] {
     model.BindUiThread();
-    rc = measure::RunQuenda(model, *state);
+    rc = app::RunQuenda(model, *state);
     QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
   });
   app.exec();

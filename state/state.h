@@ -1,0 +1,128 @@
+#pragma once
+// Everything one program run shares: records, flags, counters, per-session tables and
+// panel handles. One object per run (and per test); nothing here is process-wide.
+//
+// Threads: the UI thread owns all of it, except what the acquisition worker touches
+// while it runs: the run flags (atomic), `graph_buf` and the last row's date and time
+// (guarded). The session and the worker's log file are the worker's alone meanwhile.
+
+#include <atomic>
+#include <cstdio>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "driver/ortellVAROX.h"
+#include "state/as_param.h"
+#include "state/config_state.h"
+#include "state/search_entry.h"
+#include "state/session_records.h"
+
+namespace state {
+
+/// A value both threads use; every access holds the lock for the call's length.
+template <class T>
+class Guarded {
+ public:
+  template <class F>
+  decltype(auto) With(F&& f) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return std::forward<F>(f)(value_);
+  }
+  template <class F>
+  decltype(auto) With(F&& f) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return std::forward<F>(f)(value_);
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  T value_{};
+};
+
+/// Handles of the 26 panels, of the main menu bar and of the toolbar (0 = none).
+struct Panels {
+  int panelHandle = 0;
+  int panelPar2 = 0;
+  int panelStart = 0, panelRanges = 0, panelMeas = 0, panelIO = 0, panelCustom = 0, panelParam = 0,
+      panelStartStop = 0;
+  int panelMeasN = 0, panelMeasH = 0, panelMeasF = 0, panelMeasH100 = 0, panelMeasT = 0,
+      panelTransV8 = 0;
+  int panelGraph = 0, panelNote = 0, panelHandleERR = 0;
+  int panelScope = 0, panelDAvail = 0, panelView = 0, panelWait = 0;
+  int panelXTrig = 0, panelTransParam = 0;
+  int panelContinue = 0, panelStatus = 0;
+  int menuHandle = 0;
+  int gToolbar = 0;
+};
+
+struct DateTimeText {
+  std::string date_fin, time_fin;
+};
+
+struct State {
+  Panels panels;
+
+  // Records.
+  AsParam as_param;
+  Iface iface;
+  VaroxIdentity VAROX;
+  /// Parameter records of the modes, catalogue, signal list, channel table.
+  ConfigState config;
+
+  // The analyzer: the driver object and the session `id` it opened (0 = none).
+  std::unique_ptr<driver::ortellVAROX> varox;
+  ViSession id = 0;
+
+  // Run flags. The worker polls the first two once per reply.
+  std::atomic<int> VAROX_open{0};
+  std::atomic<int> VAROX_start{0};
+  int trans_mode = 0;  // 0 continuous, 1 step
+  int sample = 0;
+  int hwelle = 0;
+  int running = 0;
+  int note_open = 0;
+  int waiting = 0;
+  int debug = 0;  // diagnostic output window shown
+
+  // Counters and handles.
+  int global_counter = 0;
+  int functionID = 0;  // the acquisition worker's thread-pool id; 0 = none
+  /// The command sequence buffer; present from InitParameters until the main panel closes.
+  std::optional<std::string> sequence;
+
+  /// Callback names of the resource this version answers only with a notice.
+  std::set<std::string> unavailable;
+
+  // Per-session tables, built at session start and released at session close.
+  int number0 = 0;
+  int numbytes = 0;
+  std::vector<int> item_num;
+  std::vector<int> long_flag;
+  std::vector<int> plot_num;
+  std::vector<int> number;
+  Guarded<std::deque<std::vector<double>>> graph_buf;
+  std::string buf_l;
+  std::string listbuf;
+  Guarded<DateTimeText> last_row;
+
+  // The direct measurement run (measure/session_*.cpp, run.cpp).
+  /// Log-file numbers given out per base name in this program run: no log file written
+  /// earlier in the run may be overwritten by a later first or continuation file.
+  Guarded<std::map<std::string, std::set<int>>> log_numbers;
+  /// The session's first log file, named at session start and filled by the run.
+  std::string first_log_file;
+  /// The notebook file while `note_open` is 1.
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f_note{nullptr, &std::fclose};
+
+  /// The start page's instrument search (measure/search.cpp).
+  SearchState search;
+};
+
+}  // namespace state

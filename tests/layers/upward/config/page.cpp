@@ -1,0 +1,3 @@
+#include "state/records.h"
+#include "shell/qt/renderer.h"
+#include "visa/visa.h"

@@ -1,0 +1,3 @@
+#pragma once
+#include "measure/run.h"
+#include "driver/ortellVAROX.h"
