@@ -1,0 +1,37 @@
+#include "sim/vedra_link.h"
+
+#include <cstdio>
+
+namespace sim {
+
+std::string VedraLink::Query(std::string_view line) {
+  analyzer_.Write(std::string(line) + "\n");
+  std::string reply;
+  for (;;) {
+    std::string part = analyzer_.Read(4096, clock_.Now());
+    if (part.empty()) return reply;
+    reply += part;
+  }
+}
+
+VedraStamp VedraLink::Now() {
+  // "LANG" is the same word in both languages; the date and time queries are SHORT only.
+  Query("LANG SHORT");
+  const std::string reply = Query("DATE?;TIME?");
+  // Text replies show each packed field by its hexadecimal digits, which are the
+  // decimal digits of the field, so reading them as hexadecimal gives the word back.
+  unsigned day = 0, month = 0, year = 0, hour = 0, minute = 0, second = 0;
+  int used = 0;
+  if (std::sscanf(reply.c_str(), "%2x-%2x-%4x;%2x:%2x:%2x%n", &day, &month, &year, &hour, &minute,
+                  &second, &used) != 6 ||
+      used != 19)
+    return {};
+  VedraStamp s;
+  s.date = day | (month << 8) | (year << 16);
+  s.time = (hour << 24) | (minute << 16) | (second << 8);
+  s.text = reply.substr(0, 19);
+  s.text[10] = ' ';
+  return s;
+}
+
+}  // namespace sim
