@@ -1,9 +1,11 @@
 // quenda-sim: a virtual VARO analyzer served on a pseudo-terminal and/or a TCP port.
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -17,6 +19,7 @@
 #include "sim/pty_server.h"
 #include "sim/server_loop.h"
 #include "sim/tcp_server.h"
+#include "sim/vedra.h"
 
 namespace {
 
@@ -42,14 +45,26 @@ constexpr const char* kUsage =
     "  --digital-inputs WORD      the digital-input word (decimal)\n"
     "  --fault-after N=F          fault F (as --fault) from reading N on, may be repeated\n"
     "  --log FILE                 append every received command line to FILE\n"
+    "  --vedra DIR                be a VEDRA data logger instead: keep the drive directory\n"
+    "                             DIR (made if missing) with \"syslog\" and \"varo.par\" for\n"
+    "                             the analyzer above, run the projects transferred to it\n"
+    "                             and acknowledge their stop requests\n"
+    "  --vedra-old-firmware       \"varo.par\" ends after the channel blocks (no filter,\n"
+    "                             coupling and wiring lists)\n"
+    "  --stop-ack-delay-ms N|never  the VEDRA acknowledges a stop request N ms after it\n"
+    "                             sees it (default 0); never: it hangs and never does\n"
     "  --help                     this text\n"
     "\n"
-    "Prints one line telling where it listens and runs until SIGINT or SIGTERM.\n"
+    "Prints one line telling where it listens (or which directory it serves) and runs\n"
+    "until SIGINT or SIGTERM.\n"
     "A flush of the serial line by the host (as a break does) is a device clear.\n";
 
 sim::ServerLoop* g_loop = nullptr;
+std::atomic<bool> g_vedra_stop{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
 
 extern "C" void OnSignal(int) {
+  g_vedra_stop = true;
   if (g_loop) g_loop->Stop();
 }
 
@@ -74,6 +89,32 @@ bool ParseWord(const char* text, std::uint32_t& v) {
   return true;
 }
 
+void CatchStopSignals() {
+  struct sigaction sa {};
+  sa.sa_handler = OnSignal;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
+}
+
+/// The data logger: the box looks at its drive until a stop signal.
+int RunVedra(const std::string& dir, sim::VedraOptions options) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  base::Clock& clock = base::SystemClockInstance();
+  sim::Vedra box(dir, std::move(options), clock);
+  if (int rc = box.Start(); rc < 0)
+    return Fail("cannot serve the drive directory " + dir + ": " + std::strerror(-rc));
+  CatchStopSignals();
+  std::printf("quenda-sim VEDRA serving drive directory %s\n", dir.c_str());
+  std::fflush(stdout);
+  while (!g_vedra_stop) {
+    box.Tick();
+    clock.SleepFor(sim::Vedra::kPollPeriod);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -86,12 +127,18 @@ int main(int argc, char** argv) {
   int key_after = 0, key_code = 0;
   std::optional<std::uint32_t> digital_word;
   std::map<int, std::vector<std::string>> fault_after;  // reading -> faults from then on
+  std::string vedra_dir;
+  sim::VedraOptions vedra;
 
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       std::fputs(kUsage, stdout);
       return 0;
+    }
+    if (arg == "--vedra-old-firmware") {
+      vedra.old_firmware = true;
+      continue;
     }
     if (i + 1 >= argc) return Fail("missing value after " + std::string(arg) + " (see --help)");
     const char* value = argv[++i];
@@ -153,11 +200,26 @@ int main(int argc, char** argv) {
       fault_after[static_cast<int>(n)].push_back(end + 1);
     } else if (arg == "--log") {
       options.log_path = value;
+    } else if (arg == "--vedra") {
+      vedra_dir = value;
+    } else if (arg == "--stop-ack-delay-ms") {
+      if (std::string_view(value) == "never") {
+        vedra.stop_ack_delay.reset();
+      } else if (ParseNumber(value, number) && number >= 0 && number <= 86400000.0) {
+        vedra.stop_ack_delay = std::chrono::milliseconds(static_cast<long long>(number));
+      } else {
+        return Fail("bad stop acknowledgement delay " + std::string(value) + " (N ms or never)");
+      }
     } else {
       return Fail("unknown option " + std::string(arg) + " (see --help)");
     }
   }
-  if (pty_path.empty() && tcp_port < 0) return Fail("give --pty PATH and/or --tcp PORT");
+  if (!vedra_dir.empty()) {
+    if (!pty_path.empty() || tcp_port >= 0) return Fail("--vedra does not serve --pty or --tcp");
+    vedra.analyzer = options;
+    return RunVedra(vedra_dir, std::move(vedra));
+  }
+  if (pty_path.empty() && tcp_port < 0) return Fail("give --pty PATH, --tcp PORT or --vedra DIR");
 
   base::Clock& clock = base::SystemClockInstance();
   sim::ServerLoop loop(clock);
@@ -202,11 +264,7 @@ int main(int argc, char** argv) {
   }
 
   g_loop = &loop;
-  struct sigaction sa {};
-  sa.sa_handler = OnSignal;
-  sigemptyset(&sa.sa_mask);
-  sigaction(SIGINT, &sa, nullptr);
-  sigaction(SIGTERM, &sa, nullptr);
+  CatchStopSignals();
   std::signal(SIGPIPE, SIG_IGN);
 
   const char* model_names[] = {"VARO1", "VARO4", "VARO8"};
