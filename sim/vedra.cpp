@@ -87,6 +87,7 @@ struct Vedra::Impl {
   }
 
   void StartProject();
+  void Configure(std::string_view script);
   int WriteRecording(const std::string& project, const std::string& recording, int n,
                      const VedraStamp& start, std::string_view body);
   void WatchStop();
@@ -139,9 +140,30 @@ void Vedra::Impl::StartProject() {
   const VedraStamp start = link.Now();
   if (int rc = WriteRecording(*project, recording, n, start, *body); rc < 0)
     return Refuse("cannot start project " + *project + ": " + std::strerror(-rc));
+  Configure(*script);
   run = Recording{*project, recording, start, false, std::nullopt};
   refusal.clear();
   Log("project " + *project + " started, recording " + recording);
+}
+
+/// Sends the settings script's commands (from its fifth line on) to the analyzer, as the
+/// program does for a direct session; lines the analyzer refuses go to the log.
+void Vedra::Impl::Configure(std::string_view script) {
+  // The script expects the analyzer as it powers on: SCPI, text replies.
+  link.Query("*RST");
+  link.QueryText("*ESR?");
+  std::size_t from = 0;
+  for (int number = 1; from < script.size(); ++number) {
+    std::size_t lf = script.find('\n', from);
+    if (lf == std::string_view::npos) lf = script.size();
+    std::string_view line = script.substr(from, lf - from);
+    from = lf + 1;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (number < 5 || line.empty()) continue;
+    if (!link.Configure(line))
+      Log("logconf.cfg line " + std::to_string(number) + " refused by the analyzer: " +
+          Printable(line));
+  }
 }
 
 /// Writes the files of a new recording and marks the project running; on a failure it

@@ -1,6 +1,7 @@
 #include "sim/vedra_link.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace sim {
 
@@ -14,9 +15,29 @@ std::string VedraLink::Query(std::string_view line) {
   }
 }
 
+std::string VedraLink::QueryText(std::string_view line) {
+  std::string reply = Query(line);
+  if (!reply.empty() && reply.back() == '\n') reply.pop_back();
+  // "#", a digit count d, d digits of length, the data: one IEEE 488.2 definite block.
+  if (reply.size() >= 2 && reply[0] == '#' && reply[1] >= '1' && reply[1] <= '9') {
+    const std::size_t digits = static_cast<std::size_t>(reply[1] - '0');
+    const std::size_t length = std::strtoul(reply.substr(2, digits).c_str(), nullptr, 10);
+    if (reply.size() == 2 + digits + length) return reply.substr(2 + digits);
+  }
+  return reply;
+}
+
+bool VedraLink::Configure(std::string_view line) {
+  const bool completed = QueryText(line) == "1";
+  // Reading the event status register also clears it for the next line.
+  return QueryText("*ESR?") == "0" && completed;
+}
+
 VedraStamp VedraLink::Now() {
-  // "LANG" is the same word in both languages; the date and time queries are SHORT only.
+  // "LANG" is the same word in both languages; the date and time queries are SHORT
+  // only, and their text form is the one read here.
   Query("LANG SHORT");
+  Query("FRMT ASCII");
   const std::string reply = Query("DATE?;TIME?");
   // Text replies show each packed field by its hexadecimal digits, which are the
   // decimal digits of the field, so reading them as hexadecimal gives the word back.

@@ -28,6 +28,12 @@ class VedraLink {
   /// Sends one command line (given without its line feed) and returns the reply exactly
   /// as the analyzer sent it, line feed included; empty when it answers nothing.
   std::string Query(std::string_view line);
+  /// The same, as one text: a packed reply's block header and the final line feed
+  /// taken off (a completion handshake reads "1" either way).
+  std::string QueryText(std::string_view line);
+  /// Runs one line of a settings script; false when the analyzer did not complete it or
+  /// reported an error for it.
+  bool Configure(std::string_view line);
   /// The analyzer's date and time ("DATE?;TIME?"); zero words when it does not answer.
   VedraStamp Now();
 

@@ -68,9 +68,9 @@ class VedraDrive : public ::testing::Test {
     io.write(Le(word).data(), 4);
   }
   /// What the program's transfer leaves on the drive for project `name`.
-  void Transfer(const std::string& name) {
+  void Transfer(const std::string& name, const std::string& commands = "MODE 0;*OPC?\n") {
     Put(dir / (name + ".tml"), Le(0) + ProjectBody());
-    Put(dir / "logconf.cfg", "2\n\n/home/operator/" + name + "\n\nMODE 0;*OPC?\n");
+    Put(dir / "logconf.cfg", "2\n\n/home/operator/" + name + "\n\n" + commands);
   }
   /// Every file under the test's root whose name ends with `suffix`.
   int CountEndingIn(const std::string& suffix) const {
@@ -260,6 +260,24 @@ TEST_F(VedraDrive, AHungLoggerNeverAcknowledgesAndKeepsRecording) {
   EXPECT_EQ(File("run1_0.act"), Le(kNewYear) + Le(0x01000000));
 }
 
+TEST_F(VedraDrive, ReplaysTheSettingsScriptAndLogsTheLinesTheAnalyzerRefuses) {
+  Boot();
+  Transfer("p",
+           "SYST:LANG SHORT;*OPC?\nMODE 0;*OPC?\nMODE 9;*OPC?\nFRMT PACKED;*OPC?\n"
+           "NOSUCH 1;*OPC?\n\nCYCL 2.000000;*OPC?\n");
+  vedra->Tick();
+  const std::string log = File("syslog");
+  EXPECT_NE(log.find("line 7 refused by the analyzer: MODE 9;*OPC?\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("line 9 refused by the analyzer: NOSUCH 1;*OPC?\n"), std::string::npos) << log;
+  std::size_t refusals = 0;
+  for (auto at = log.find("refused"); at != std::string::npos; at = log.find("refused", at + 1))
+    ++refusals;
+  EXPECT_EQ(refusals, 2u) << log;
+  // The project runs all the same, stamped by the analyzer the script left in packed mode.
+  EXPECT_EQ(Status("p_0.hdr"), 1u);
+  EXPECT_EQ(File("p_0_0.pqr"), Le(kNewYear) + Le(0x00000000));
+}
+
 // --- what the box refuses --------------------------------------------------------------
 
 class HostileName : public VedraDrive, public ::testing::WithParamInterface<const char*> {};
@@ -312,6 +330,23 @@ TEST_P(Garbage, StartsNothingAndTheNextGoodTransferRuns) {
   Transfer("p");
   vedra->Tick();
   EXPECT_EQ(Status("p_0.hdr"), 1u);
+}
+
+TEST_F(VedraDrive, AProjectItCannotWriteIsTakenBackAndStartsOnceItCan) {
+  Boot();
+  Transfer("p");
+  // The header's temporary name is taken by a directory: the header cannot be written.
+  fs::create_directory(dir / ".p_0.hdr.part");
+  Looks(3, 1s);
+  EXPECT_EQ(Status("p.tml"), 0u);
+  EXPECT_EQ(CountEndingIn("counter.bin") + CountEndingIn(".pqr") + CountEndingIn(".act"), 0);
+  const std::string log = File("syslog");
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << log;
+
+  fs::remove(dir / ".p_0.hdr.part");
+  vedra->Tick();
+  EXPECT_EQ(Status("p_0.hdr"), 1u);
+  EXPECT_EQ(File("pcounter.bin"), Le(0));
 }
 
 const std::string kScript = "2\n\n/home/operator/p\n\n";
