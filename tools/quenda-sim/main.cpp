@@ -89,6 +89,7 @@ bool ParseWord(const char* text, std::uint32_t& v) {
   return true;
 }
 
+/// SIGINT and SIGTERM end the run; the loops see the flag or their Stop().
 void CatchStopSignals() {
   struct sigaction sa {};
   sa.sa_handler = OnSignal;
