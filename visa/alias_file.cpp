@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "visa/gpib_adapter_target.h"
+
 namespace visa {
 namespace {
 
@@ -26,6 +28,11 @@ std::string ValidateTarget(std::string_view target) {
     return ParseTcpTarget(target, &host, &port) ? "" : "expected tcp:HOST:PORT";
   }
   if (StartsWith(target, "sim:")) return target.size() > 4 ? "" : "expected sim:MODEL";
+  if (IsAdapterTarget(target)) {
+    AdapterTarget t;
+    std::string why;
+    return ParseAdapterTarget(target, &t, &why) ? "" : why;
+  }
   if (target.front() != '/') return "a device target must be an absolute path, tcp:HOST:PORT or sim:MODEL";
   return "";
 }
@@ -39,6 +46,13 @@ bool Readable(const std::string& path) { return ::access(path.c_str(), R_OK) == 
 const Alias* AliasFile::Find(const ResourceName& name) const {
   for (auto it = aliases.rbegin(); it != aliases.rend(); ++it) {
     if (it->resource == name) return &*it;
+  }
+  return nullptr;
+}
+
+const BoardAlias* AliasFile::FindGpibBoard(std::uint16_t board) const {
+  for (auto it = gpib_boards.rbegin(); it != gpib_boards.rend(); ++it) {
+    if (it->board == board) return &*it;
   }
   return nullptr;
 }
@@ -88,6 +102,16 @@ AliasFile ParseAliasFile(std::string_view text, std::string origin) {
         fail(std::string(kDefaultSerialMap) + " is on or off");
       continue;
     }
+    if (const auto board = ParseGpibBoardName(lhs)) {
+      if (!IsAdapterTarget(rhs)) {
+        fail("a whole GPIB board maps to a GPIB adapter (gpib-adapter:PATH or gpib-adapter-tcp:HOST[:PORT])");
+      } else if (const std::string why = ValidateTarget(rhs); !why.empty()) {
+        fail(why);
+      } else {
+        file.gpib_boards.push_back(BoardAlias{*board, std::string(rhs), line_no});
+      }
+      continue;
+    }
     const auto name = ParseResourceName(lhs);
     if (!name) {
       fail("'" + std::string(lhs) + "' is no resource name");
@@ -99,6 +123,10 @@ AliasFile ParseAliasFile(std::string_view text, std::string origin) {
     }
     if (const std::string why = ValidateTarget(rhs); !why.empty()) {
       fail(why);
+      continue;
+    }
+    if (IsAdapterTarget(rhs) && name->intf != Interface::Gpib) {
+      fail("a GPIB adapter serves GPIB resources only, not " + name->Canonical());
       continue;
     }
     file.aliases.push_back(Alias{*name, std::string(rhs), line_no});

@@ -1,6 +1,8 @@
 #pragma once
 // visa.conf: lines "RESOURCE = TARGET", '#' starts a comment. A target is a device or
-// pseudo-terminal path, "tcp:HOST:PORT" or "sim:MODEL[?key=value&...]". The line
+// pseudo-terminal path, "tcp:HOST:PORT" or "sim:MODEL[?key=value&...]"; a GPIB
+// resource may also be a '++' adapter target (gpib_adapter_target.h). A line
+// "GPIBn = ADAPTER-TARGET" puts the whole board n behind that adapter. The line
 // "default-serial-map = off" leaves only the aliased serial resources: the machine's own
 // ports are neither listed nor opened as ASRLn.
 
@@ -18,13 +20,22 @@ struct Alias {
   int line = 0;
 };
 
+/// A GPIB board behind one adapter: every address on it goes there.
+struct BoardAlias {
+  std::uint16_t board = 0;
+  std::string target;
+  int line = 0;
+};
+
 struct AliasFile {
   std::string origin;              // path, or "(text)"
   std::vector<Alias> aliases;      // in file order; a later line for the same resource wins
+  std::vector<BoardAlias> gpib_boards;  // likewise
   std::vector<std::string> errors; // "visa.conf:3: ..." for lines that were skipped
   bool default_serial_map = true;  // ASRLn without an alias is the nth serial device
 
   const Alias* Find(const ResourceName& name) const;
+  const BoardAlias* FindGpibBoard(std::uint16_t board) const;
 };
 
 AliasFile ParseAliasFile(std::string_view text, std::string origin);

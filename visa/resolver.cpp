@@ -7,6 +7,8 @@
 #include <fstream>
 
 #include "visa/config_state.h"
+#include "visa/gpib_adapter_backend.h"
+#include "visa/gpib_adapter_target.h"
 #include "visa/gpib_backend.h"
 #include "visa/serial_backend.h"
 #include "visa/sim_backend.h"
@@ -117,6 +119,8 @@ std::unique_ptr<Backend> OpenBackend(const ResourceName& name, base::Clock& cloc
     std::uint16_t port = 0;
     if (t.rfind("sim:", 0) == 0) {
       b = OpenSimBackend(t, name.intf, clock, status, why);
+    } else if (IsAdapterTarget(t)) {
+      b = OpenGpibAdapterBackend(t, name, clock, connect_deadline, status, why);
     } else if (ParseTcpTarget(t, &host, &port)) {
       b = OpenTcpBackend(host, port, clock, connect_deadline, status, why);
     } else if (name.intf == Interface::Serial) {
@@ -126,6 +130,13 @@ std::unique_ptr<Backend> OpenBackend(const ResourceName& name, base::Clock& cloc
       *why = "only a serial resource can be a device path";
     }
     if (!b) *why = name.Canonical() + " = " + t + ": " + *why + where;
+    return b;
+  }
+  if (const BoardAlias* board = name.intf == Interface::Gpib ? aliases.FindGpibBoard(name.board) : nullptr) {
+    auto b = OpenGpibAdapterBackend(board->target, name, clock, connect_deadline, status, why);
+    if (!b)
+      *why = name.Canonical() + " via " + name.InterfaceName() + " = " + board->target + ": " + *why + " (" +
+             aliases.origin + ":" + std::to_string(board->line) + ")";
     return b;
   }
   *status = VI_ERROR_RSRC_NFOUND;

@@ -119,4 +119,9 @@ std::optional<ResourceName> ParseResourceName(std::string_view text) {
   return std::nullopt;
 }
 
+std::optional<std::uint16_t> ParseGpibBoardName(std::string_view text) {
+  if (!StartsWithNoCase(text, "GPIB")) return std::nullopt;
+  return Board(text.substr(4));
+}
+
 }  // namespace visa

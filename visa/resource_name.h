@@ -30,4 +30,7 @@ struct ResourceName {
 /// nullopt when `text` is no resource name of ours.
 std::optional<ResourceName> ParseResourceName(std::string_view text);
 
+/// The board number of a GPIB interface name ("GPIB", "GPIB1"); nullopt otherwise.
+std::optional<std::uint16_t> ParseGpibBoardName(std::string_view text);
+
 }  // namespace visa

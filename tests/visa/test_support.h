@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,9 @@ struct Pty {
 };
 
 std::string Desc(ViStatus status);
+
+/// A socket listening on a free loopback port; the port goes to `*port`.
+int ListenOnLoopback(std::uint16_t* port);
 
 /// Every name viFindRsrc and viFindNext give for `expr`, in order; fails the test when
 /// the search fails or its count differs from the names given.
