@@ -52,7 +52,6 @@ class AdapterLink {
   /// Drops what the adapter sent and nobody read, and ends the read it was running.
   ViStatus DiscardInput();
 
-  const std::string& version() const { return version_; }
   bool lost() const { return lost_.load(); }
 
  private:
