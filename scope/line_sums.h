@@ -1,0 +1,35 @@
+#pragma once
+// Direct sums Σ x[k] e^{+iθk} of chosen lines over a window, by a rotation recurrence
+// that is re-seeded from the exact angle every few thousand samples, shared out across
+// threads for long windows.
+
+#include <atomic>
+#include <complex>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <vector>
+
+namespace scope {
+
+/// Lines whose angle per sample is 2π × steps[l] / modulus (steps[l] < modulus).
+struct LineSumJob {
+  std::span<const float> item;       ///< the whole item: k counts from its first sample
+  std::int64_t start = 0;            ///< first sample of the window
+  std::int64_t n = 0;                ///< window length; start + n ≤ item.size()
+  std::uint64_t modulus = 1;
+  std::span<const std::uint64_t> steps;
+  int threads = 1;
+  /// Called on the calling thread with lines done; false stops.
+  std::function<bool(std::int64_t done)> progress;
+  const std::atomic<bool>* cancel = nullptr;
+};
+
+/// Fills `sums` (one per step, not divided by n); the result does not depend on the
+/// number of threads. Returns false when stopped.
+bool LineSums(const LineSumJob& job, std::vector<std::complex<double>>* sums);
+
+/// (a × b) mod m without overflow.
+std::uint64_t MulMod(std::uint64_t a, std::uint64_t b, std::uint64_t m);
+
+}  // namespace scope

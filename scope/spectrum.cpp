@@ -1,0 +1,250 @@
+#include "scope/spectrum.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <numbers>
+#include <thread>
+
+#include "scope/line_sums.h"
+#include "scope/transform.h"
+
+namespace scope {
+namespace {
+
+// Relative tolerance within which a step ratio counts as the whole number it is meant
+// to be: far above the rounding of a float line spacing (6e-8), far below a thousandth.
+constexpr double kWholeTolerance = 1e-6;
+
+// Windows shorter than this many sample-lines are not worth starting threads for.
+constexpr double kThreadedWork = 1 << 22;
+
+// Processor time per sample of the real transform (times log2 n, plus a fixed part),
+// and per sample and line of the recurrence, in the same arbitrary unit; measured with
+// bench/scope on one machine.
+constexpr double kTransformPerSampleLog = 1.0;
+constexpr double kTransformPerSample = 8.0;
+constexpr double kRecurrencePerSampleLine = 1.0;
+
+double Degrees(double radians) { return radians * (180.0 / std::numbers::pi); }
+
+bool UseTransform(SpectrumMethod method, std::int64_t step, std::int64_t n, std::int64_t lines) {
+  if (step % 1000 != 0 || method == SpectrumMethod::Recurrence) return false;
+  if (method == SpectrumMethod::Transform) return true;
+  const double samples = static_cast<double>(n);
+  const double transform = samples * (kTransformPerSampleLog * std::log2(samples) + kTransformPerSample);
+  const double recurrence = samples * static_cast<double>(lines) * kRecurrencePerSampleLine;
+  return transform < recurrence;
+}
+
+// Σ_{k=a}^{a+n−1} x[k] e^{+2πi b k / n} from the window's transform X (FFTW's e^{−i}):
+// for real x that is e^{2πi b a / n} × conj(X[b]), and X[n − b] = conj(X[b]).
+std::vector<std::complex<double>> SumsFromBins(const RealTransform& bins,
+                                               std::int64_t n, std::int64_t a, std::int64_t first,
+                                               std::int64_t count, std::int64_t bins_per_line) {
+  std::vector<std::complex<double>> sums(static_cast<std::size_t>(count));
+  const auto un = static_cast<std::uint64_t>(n);
+  for (std::int64_t j = 0; j < count; ++j) {
+    const std::uint64_t b = MulMod(static_cast<std::uint64_t>(first + j), static_cast<std::uint64_t>(bins_per_line), un);
+    std::complex<double> s = b <= un / 2 ? std::conj(bins.Bin(b)) : bins.Bin(un - b);
+    if (a != 0) {
+      const std::uint64_t r = MulMod(b, static_cast<std::uint64_t>(a), un);
+      const double signed_r = r > un / 2 ? -static_cast<double>(un - r) : static_cast<double>(r);
+      s *= std::polar(1.0, 2.0 * std::numbers::pi * (signed_r / static_cast<double>(n)));
+    }
+    sums[static_cast<std::size_t>(j)] = s;
+  }
+  return sums;
+}
+
+int Threads(int asked) {
+  if (asked > 0) return asked;
+  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+}  // namespace
+
+std::int64_t WindowStart(std::span<const float> samples, bool zero_cross) {
+  if (!zero_cross) return 0;
+  for (std::size_t i = 0; i + 1 < samples.size(); ++i)
+    if (samples[i] < 0 && samples[i + 1] > 0) return static_cast<std::int64_t>(i);
+  return 0;
+}
+
+std::int64_t StepFactor(double df, double fs, std::int64_t n) {
+  if (!(df > 0 && std::isfinite(df) && fs > 0 && std::isfinite(fs) && n > 0)) return -1;
+  const double v = 1000.0 * df * static_cast<double>(n) / fs;
+  if (!(v < 0x1p62)) return -1;
+  const double whole = std::nearbyint(v);
+  if (std::fabs(v - whole) <= kWholeTolerance * std::max(1.0, whole)) return static_cast<std::int64_t>(whole);
+  return static_cast<std::int64_t>(std::floor(v));
+}
+
+LineRange SelectLines(bool zero_cross, std::int64_t n, double fmin, double fmax, double df) {
+  const std::int64_t half = std::max<std::int64_t>(n, 0) / 2;
+  if (!zero_cross) return {0, half};
+  if (!(df > 0 && std::isfinite(df))) return {};
+  const double low = fmin - df, high = fmax - df;
+  if (std::isnan(low) || std::isnan(high)) return {};
+  // i × df grows with i, so the lines form one run; start from the quotients and step
+  // to the exact edges of the strict comparisons.
+  const auto above = [&](std::int64_t i) { return static_cast<double>(i) * df > low; };
+  const auto below = [&](std::int64_t i) { return static_cast<double>(i) * df < high; };
+  const auto guess = [&](double q) {
+    return static_cast<std::int64_t>(std::clamp(q, 0.0, static_cast<double>(half)));
+  };
+  std::int64_t first = guess(std::floor(low / df) + 1);
+  while (first > 0 && above(first - 1)) --first;
+  while (first < half && !above(first)) ++first;
+  std::int64_t end = guess(std::ceil(high / df));
+  while (end < half && below(end)) ++end;
+  while (end > 0 && !below(end - 1)) --end;
+  return {first, std::max<std::int64_t>(0, end - first)};
+}
+
+std::vector<double> LineFrequencies(bool zero_cross, double fs, std::int64_t n, double fmin, double fmax,
+                                    double df) {
+  const LineRange lines = SelectLines(zero_cross, n, fmin, fmax, df);
+  std::vector<double> f(static_cast<std::size_t>(lines.count));
+  for (std::int64_t j = 0; j < lines.count; ++j) {
+    const auto i = static_cast<double>(lines.first + j);
+    f[static_cast<std::size_t>(j)] = zero_cross ? i * df : i * fs / static_cast<double>(n);
+  }
+  return f;
+}
+
+AnalysisWindow ChooseWindow(bool zero_cross, bool natural_spacing, double fs, double f, int periods,
+                            std::int64_t n0) {
+  AnalysisWindow w;
+  w.periods = periods;
+  const auto spacing = [&](std::int64_t length) {
+    return length > 0 ? fs / static_cast<double>(length) : 0.0;
+  };
+  if (!zero_cross) {
+    w.window_length = std::max<std::int64_t>(n0, 0);
+    w.df = spacing(w.window_length);
+    return w;
+  }
+  if (!(f > 0 && std::isfinite(f))) {
+    w.status = kSpectrumNoSignalFrequency;
+    return w;
+  }
+  // fs × P is exact, so a whole number of samples per P periods is not lost to rounding.
+  const auto span = [&](int p) { return std::trunc(fs * std::max(p, 0) / f); };
+  double length = span(periods);
+  if (length > static_cast<double>(n0)) {
+    w.periods_adjusted = true;
+    // Fewer than two periods captured gives 0 periods, never a negative count.
+    w.periods = static_cast<int>(std::max(0.0, std::trunc(f * static_cast<double>(n0) / fs - 1.0)));
+    length = span(w.periods);
+  }
+  w.window_length = static_cast<std::int64_t>(length);
+  w.df = natural_spacing ? spacing(w.window_length) : f;
+  return w;
+}
+
+int ProgressPercent(std::int64_t done, std::int64_t expected) {
+  if (expected <= 0) return 100;
+  return static_cast<int>(std::clamp<std::int64_t>(100 * done / expected, 0, 100));
+}
+
+int ComputeSpectrum(std::span<const float> samples, const SpectrumRequest& request, Spectrum* out) {
+  *out = {};
+  if (!(request.fs > 0 && std::isfinite(request.fs))) return kSpectrumBadArgument;
+  if (request.zero_cross && request.window_length < 0) return kSpectrumBadArgument;
+  const auto n0 = static_cast<std::int64_t>(samples.size());
+  Spectrum s;
+  s.start = WindowStart(samples, request.zero_cross);
+  s.n = request.zero_cross ? request.window_length : n0;
+  if (s.n > n0 - s.start) return kSpectrumWindowPastData;
+  if (s.n / 2 == 0) {
+    *out = std::move(s);
+    return kSpectrumOk;
+  }
+  s.step = StepFactor(request.df, request.fs, s.n);
+  if (s.step < 0) return kSpectrumBadArgument;
+  const LineRange lines = SelectLines(request.zero_cross, s.n, request.fmin, request.fmax, request.df);
+  s.first_line = lines.first;
+  if (lines.count == 0) {
+    *out = std::move(s);
+    return kSpectrumOk;
+  }
+  const auto stopped = [&] { return request.cancel != nullptr && request.cancel->load(); };
+  if (stopped()) return kSpectrumCancelled;
+
+  // Line i turns by i × q / (1000 n) of a circle per sample; kept as an exact fraction.
+  const auto modulus = static_cast<std::uint64_t>(1000 * s.n);
+  const std::uint64_t step = static_cast<std::uint64_t>(s.step) % modulus;
+  std::vector<std::complex<double>> sums;
+  if (UseTransform(request.method, s.step, s.n, lines.count)) {
+    RealTransform bins;
+    if (!bins.Run(samples.subspan(static_cast<std::size_t>(s.start), static_cast<std::size_t>(s.n))))
+      return kSpectrumTransformFailed;
+    if (stopped()) return kSpectrumCancelled;
+    sums = SumsFromBins(bins, s.n, s.start, lines.first, lines.count, s.step / 1000);
+    if (request.progress && !request.progress(lines.count, lines.count)) return kSpectrumCancelled;
+  } else {
+    std::vector<std::uint64_t> steps(static_cast<std::size_t>(lines.count));
+    for (std::int64_t j = 0; j < lines.count; ++j)
+      steps[static_cast<std::size_t>(j)] = MulMod(static_cast<std::uint64_t>(lines.first + j), step, modulus);
+    LineSumJob job;
+    job.item = samples;
+    job.start = s.start;
+    job.n = s.n;
+    job.modulus = modulus;
+    job.steps = steps;
+    job.cancel = request.cancel;
+    const double work = static_cast<double>(s.n) * static_cast<double>(lines.count);
+    job.threads = work < kThreadedWork ? 1 : Threads(request.threads);
+    if (request.progress) {
+      // The indicator moves when more than a thousandth of the lines are new since it last did.
+      job.progress = [&, shown = std::int64_t{0}](std::int64_t done) mutable {
+        if (done != lines.count && done - shown <= lines.count / 1000) return true;
+        shown = done;
+        return request.progress(done, lines.count);
+      };
+    }
+    if (!LineSums(job, &sums)) return kSpectrumCancelled;
+  }
+
+  s.amplitude.resize(sums.size());
+  s.phase.resize(sums.size());
+  const double n = static_cast<double>(s.n);
+  for (std::size_t j = 0; j < sums.size(); ++j) {
+    const double sc = sums[j].real() / n, ss = sums[j].imag() / n;
+    // A line at 0 Hz or fs / 2 (or an alias of either) is its own conjugate: the sum holds
+    // the whole component, whose RMS value is the sum's magnitude itself, without √2.
+    const std::uint64_t turn = MulMod(static_cast<std::uint64_t>(lines.first) + j, step, modulus);
+    const bool own_conjugate = turn == 0 || 2 * turn == modulus;
+    s.amplitude[j] = (own_conjugate ? 1.0 : std::numbers::sqrt2) * std::sqrt(sc * sc + ss * ss);
+    s.phase[j] = Degrees(std::atan2(ss, sc));
+  }
+  *out = std::move(s);
+  return kSpectrumOk;
+}
+
+int do_fft(const float* samples, float* result, int* count, double fs, int zeroCross, int windowLength,
+           double fmin, double fmax, double df, const SpectrumProgress& progress) {
+  if (count == nullptr || *count < 0 || (*count > 0 && (samples == nullptr || result == nullptr)))
+    return kSpectrumBadArgument;
+  SpectrumRequest request;
+  request.fs = fs;
+  request.zero_cross = zeroCross != 0;
+  request.window_length = windowLength;
+  request.fmin = fmin;
+  request.fmax = fmax;
+  request.df = df;
+  request.progress = progress;
+  Spectrum s;
+  const int status = ComputeSpectrum(std::span(samples, static_cast<std::size_t>(*count)), request, &s);
+  if (status < 0) return status;
+  const std::size_t lines = s.amplitude.size();
+  for (std::size_t j = 0; j < lines; ++j) {
+    result[j] = static_cast<float>(s.amplitude[j]);
+    result[lines + j] = static_cast<float>(s.phase[j]);
+  }
+  *count = static_cast<int>(s.n);
+  return static_cast<int>(lines);
+}
+
+}  // namespace scope
