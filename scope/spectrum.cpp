@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "scope/line_sums.h"
+#include "scope/phase.h"
 #include "scope/transform.h"
 
 namespace scope {
@@ -26,8 +27,6 @@ constexpr double kTransformPerSampleLog = 1.0;
 constexpr double kTransformPerSample = 8.0;
 constexpr double kRecurrencePerSampleLine = 1.0;
 
-double Degrees(double radians) { return radians * (180.0 / std::numbers::pi); }
-
 bool UseTransform(SpectrumMethod method, std::int64_t step, std::int64_t n, std::int64_t lines) {
   if (step % 1000 != 0 || method == SpectrumMethod::Recurrence) return false;
   if (method == SpectrumMethod::Transform) return true;
@@ -37,24 +36,55 @@ bool UseTransform(SpectrumMethod method, std::int64_t step, std::int64_t n, std:
   return transform < recurrence;
 }
 
-// Σ_{k=a}^{a+n−1} x[k] e^{+2πi b k / n} from the window's transform X (FFTW's e^{−i}):
-// for real x that is e^{2πi b a / n} × conj(X[b]), and X[n − b] = conj(X[b]).
-std::vector<std::complex<double>> SumsFromBins(const RealTransform& bins,
-                                               std::int64_t n, std::int64_t a, std::int64_t first,
-                                               std::int64_t count, std::int64_t bins_per_line) {
-  std::vector<std::complex<double>> sums(static_cast<std::size_t>(count));
-  const auto un = static_cast<std::uint64_t>(n);
-  for (std::int64_t j = 0; j < count; ++j) {
-    const std::uint64_t b = MulMod(static_cast<std::uint64_t>(first + j), static_cast<std::uint64_t>(bins_per_line), un);
-    std::complex<double> s = b <= un / 2 ? std::conj(bins.Bin(b)) : bins.Bin(un - b);
+// 2π × r / m as the angle in [−π, π] of a point on the unit circle.
+std::complex<double> Turn(std::uint64_t r, std::uint64_t m) {
+  const double signed_r = r > m / 2 ? -static_cast<double>(m - r) : static_cast<double>(r);
+  return std::polar(1.0, 2.0 * std::numbers::pi * (signed_r / static_cast<double>(m)));
+}
+
+// Lines whose rotation factor is carried from line to line before it is re-seeded.
+constexpr std::int64_t kTurnReseed = 256;
+
+// Σ_{k=a}^{a+n−1} x[k] e^{+2πi b k / n} / n from the window's transform X (FFTW's e^{−i}):
+// for real x that is e^{2πi b a / n} × conj(X[b]) / n, and X[n − b] = conj(X[b]). Writes
+// the cosine sums to `sc`, the sine sums to `ss`, and notes the lines on 0 or n/2.
+void SumsFromBins(const RealTransform& bins, std::int64_t n, std::int64_t a, LineRange lines,
+                  std::int64_t bins_per_line, double* sc, double* ss, std::vector<std::int64_t>* own_conjugate) {
+  const auto un = static_cast<std::uint64_t>(n), ua = static_cast<std::uint64_t>(a);
+  const std::uint64_t m = static_cast<std::uint64_t>(bins_per_line) % un;
+  std::uint64_t b = MulMod(static_cast<std::uint64_t>(lines.first), m, un);
+  // e^{2πi b a / n} moves on by e^{2πi m a / n} from line to line.
+  const std::complex<double> advance = Turn(MulMod(m, ua, un), un);
+  std::complex<double> turn;
+  const double scale = 1.0 / static_cast<double>(n);
+  for (std::int64_t j = 0; j < lines.count; ++j) {
+    std::complex<double> x = b <= un / 2 ? std::conj(bins.Bin(b)) : bins.Bin(un - b);
     if (a != 0) {
-      const std::uint64_t r = MulMod(b, static_cast<std::uint64_t>(a), un);
-      const double signed_r = r > un / 2 ? -static_cast<double>(un - r) : static_cast<double>(r);
-      s *= std::polar(1.0, 2.0 * std::numbers::pi * (signed_r / static_cast<double>(n)));
+      turn = j % kTurnReseed == 0 ? Turn(MulMod(b, ua, un), un) : turn * advance;
+      x *= turn;
     }
-    sums[static_cast<std::size_t>(j)] = s;
+    sc[j] = x.real() * scale;
+    ss[j] = x.imag() * scale;
+    if (b == 0 || 2 * b == un) own_conjugate->push_back(j);
+    b += m;
+    if (b >= un) b -= un;
   }
-  return sums;
+}
+
+// Turns the sums (cosine in `amplitude`, sine in `phase`) into RMS amplitudes and phases
+// in degrees. A line at 0 Hz or fs / 2 (or an alias of either) is its own conjugate: its
+// sum holds the whole component, whose RMS value is the sum's magnitude, without √2.
+void FinishLines(std::vector<double>* amplitude, std::vector<double>* phase,
+                 const std::vector<std::int64_t>& own_conjugate) {
+  double* amp = amplitude->data();
+  double* ph = phase->data();
+  const std::size_t count = amplitude->size();
+  for (std::size_t j = 0; j < count; ++j) {
+    const double sc = amp[j], ss = ph[j];
+    amp[j] = std::numbers::sqrt2 * std::sqrt(sc * sc + ss * ss);
+    ph[j] = PhaseDegrees(ss, sc);
+  }
+  for (const std::int64_t j : own_conjugate) amp[j] /= std::numbers::sqrt2;
 }
 
 int Threads(int asked) {
@@ -149,52 +179,60 @@ int ProgressPercent(std::int64_t done, std::int64_t expected) {
 }
 
 int ComputeSpectrum(std::span<const float> samples, const SpectrumRequest& request, Spectrum* out) {
-  *out = {};
+  // The output's vectors keep their room, so recomputing an item allocates nothing there.
+  const auto fail = [out](int status) {
+    out->amplitude.clear();
+    out->phase.clear();
+    out->start = out->n = out->step = out->first_line = 0;
+    return status;
+  };
+  fail(kSpectrumOk);
   if (!(request.fs > 0 && std::isfinite(request.fs))) return kSpectrumBadArgument;
   if (request.zero_cross && request.window_length < 0) return kSpectrumBadArgument;
   const auto n0 = static_cast<std::int64_t>(samples.size());
-  Spectrum s;
-  s.start = WindowStart(samples, request.zero_cross);
-  s.n = request.zero_cross ? request.window_length : n0;
-  if (s.n > n0 - s.start) return kSpectrumWindowPastData;
-  if (s.n / 2 == 0) {
-    *out = std::move(s);
-    return kSpectrumOk;
-  }
-  s.step = StepFactor(request.df, request.fs, s.n);
-  if (s.step < 0) return kSpectrumBadArgument;
-  const LineRange lines = SelectLines(request.zero_cross, s.n, request.fmin, request.fmax, request.df);
-  s.first_line = lines.first;
-  if (lines.count == 0) {
-    *out = std::move(s);
-    return kSpectrumOk;
-  }
+  const std::int64_t start = WindowStart(samples, request.zero_cross);
+  const std::int64_t n = request.zero_cross ? request.window_length : n0;
+  if (n > n0 - start) return kSpectrumWindowPastData;
+  out->start = start;
+  out->n = n;
+  if (n / 2 == 0) return kSpectrumOk;
+  const std::int64_t q = StepFactor(request.df, request.fs, n);
+  if (q < 0) return fail(kSpectrumBadArgument);
+  const LineRange lines = SelectLines(request.zero_cross, n, request.fmin, request.fmax, request.df);
+  out->step = q;
+  out->first_line = lines.first;
+  if (lines.count == 0) return kSpectrumOk;
   const auto stopped = [&] { return request.cancel != nullptr && request.cancel->load(); };
-  if (stopped()) return kSpectrumCancelled;
+  if (stopped()) return fail(kSpectrumCancelled);
 
+  const auto count = static_cast<std::size_t>(lines.count);
+  out->amplitude.resize(count);
+  out->phase.resize(count);
+  std::vector<std::int64_t> own_conjugate;
   // Line i turns by i × q / (1000 n) of a circle per sample; kept as an exact fraction.
-  const auto modulus = static_cast<std::uint64_t>(1000 * s.n);
-  const std::uint64_t step = static_cast<std::uint64_t>(s.step) % modulus;
-  std::vector<std::complex<double>> sums;
-  if (UseTransform(request.method, s.step, s.n, lines.count)) {
+  const auto modulus = static_cast<std::uint64_t>(1000 * n);
+  const std::uint64_t step = static_cast<std::uint64_t>(q) % modulus;
+  if (UseTransform(request.method, q, n, lines.count)) {
     RealTransform bins;
-    if (!bins.Run(samples.subspan(static_cast<std::size_t>(s.start), static_cast<std::size_t>(s.n))))
-      return kSpectrumTransformFailed;
-    if (stopped()) return kSpectrumCancelled;
-    sums = SumsFromBins(bins, s.n, s.start, lines.first, lines.count, s.step / 1000);
-    if (request.progress && !request.progress(lines.count, lines.count)) return kSpectrumCancelled;
+    if (!bins.Run(samples.subspan(static_cast<std::size_t>(start), static_cast<std::size_t>(n))))
+      return fail(kSpectrumTransformFailed);
+    if (stopped()) return fail(kSpectrumCancelled);
+    SumsFromBins(bins, n, start, lines, q / 1000, out->amplitude.data(), out->phase.data(), &own_conjugate);
+    if (request.progress && !request.progress(lines.count, lines.count)) return fail(kSpectrumCancelled);
   } else {
-    std::vector<std::uint64_t> steps(static_cast<std::size_t>(lines.count));
-    for (std::int64_t j = 0; j < lines.count; ++j)
-      steps[static_cast<std::size_t>(j)] = MulMod(static_cast<std::uint64_t>(lines.first + j), step, modulus);
+    std::vector<std::uint64_t> steps(count);
+    for (std::size_t j = 0; j < count; ++j) {
+      steps[j] = MulMod(static_cast<std::uint64_t>(lines.first) + j, step, modulus);
+      if (steps[j] == 0 || 2 * steps[j] == modulus) own_conjugate.push_back(static_cast<std::int64_t>(j));
+    }
     LineSumJob job;
     job.item = samples;
-    job.start = s.start;
-    job.n = s.n;
+    job.start = start;
+    job.n = n;
     job.modulus = modulus;
     job.steps = steps;
     job.cancel = request.cancel;
-    const double work = static_cast<double>(s.n) * static_cast<double>(lines.count);
+    const double work = static_cast<double>(n) * static_cast<double>(lines.count);
     job.threads = work < kThreadedWork ? 1 : Threads(request.threads);
     if (request.progress) {
       // The indicator moves when more than a thousandth of the lines are new since it last did.
@@ -204,22 +242,15 @@ int ComputeSpectrum(std::span<const float> samples, const SpectrumRequest& reque
         return request.progress(done, lines.count);
       };
     }
-    if (!LineSums(job, &sums)) return kSpectrumCancelled;
+    std::vector<std::complex<double>> sums;
+    if (!LineSums(job, &sums)) return fail(kSpectrumCancelled);
+    const double scale = 1.0 / static_cast<double>(n);
+    for (std::size_t j = 0; j < count; ++j) {
+      out->amplitude[j] = sums[j].real() * scale;
+      out->phase[j] = sums[j].imag() * scale;
+    }
   }
-
-  s.amplitude.resize(sums.size());
-  s.phase.resize(sums.size());
-  const double n = static_cast<double>(s.n);
-  for (std::size_t j = 0; j < sums.size(); ++j) {
-    const double sc = sums[j].real() / n, ss = sums[j].imag() / n;
-    // A line at 0 Hz or fs / 2 (or an alias of either) is its own conjugate: the sum holds
-    // the whole component, whose RMS value is the sum's magnitude itself, without √2.
-    const std::uint64_t turn = MulMod(static_cast<std::uint64_t>(lines.first) + j, step, modulus);
-    const bool own_conjugate = turn == 0 || 2 * turn == modulus;
-    s.amplitude[j] = (own_conjugate ? 1.0 : std::numbers::sqrt2) * std::sqrt(sc * sc + ss * ss);
-    s.phase[j] = Degrees(std::atan2(ss, sc));
-  }
-  *out = std::move(s);
+  FinishLines(&out->amplitude, &out->phase, own_conjugate);
   return kSpectrumOk;
 }
 

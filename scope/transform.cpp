@@ -25,6 +25,9 @@ std::mutex& PlannerLock() {
   return lock;
 }
 
+// n reals in, n/2 + 1 complex bins out, in the same place.
+std::size_t BufferBytes(int n) { return sizeof(fftw_complex) * (static_cast<std::size_t>(n) / 2 + 1); }
+
 struct PlanDeleter {
   void operator()(fftw_plan_s* plan) const {
     const std::lock_guard guard(PlannerLock());
@@ -56,17 +59,16 @@ class PlanCache {
  private:
   static constexpr std::size_t kKept = 8;
 
-  // FFTW_ESTIMATE plans in microseconds without touching the arrays; the arrays
-  // passed at execution come from fftw_malloc, so they share the planned alignment.
+  // FFTW_ESTIMATE plans in microseconds without touching the array. The transform runs
+  // in place (one buffer instead of two) on arrays from fftw_malloc, so every array given
+  // at execution shares the planned alignment.
   static Plan Make(int n) {
-    FftwBuffer<double> in(static_cast<double*>(fftw_malloc(sizeof(double) * static_cast<std::size_t>(n))));
-    FftwBuffer<fftw_complex> out(
-        static_cast<fftw_complex*>(fftw_malloc(sizeof(fftw_complex) * (static_cast<std::size_t>(n) / 2 + 1))));
-    if (!in || !out) return {};
+    FftwBuffer<double> buffer(static_cast<double*>(fftw_malloc(BufferBytes(n))));
+    if (!buffer) return {};
     fftw_plan plan = nullptr;
     {
       const std::lock_guard guard(PlannerLock());
-      plan = fftw_plan_dft_r2c_1d(n, in.get(), out.get(), FFTW_ESTIMATE);
+      plan = fftw_plan_dft_r2c_1d(n, buffer.get(), reinterpret_cast<fftw_complex*>(buffer.get()), FFTW_ESTIMATE);
     }
     if (plan == nullptr) return {};
     return Plan(plan, PlanDeleter{});
@@ -90,11 +92,10 @@ bool RealTransform::Run(std::span<const float> x) {
   const int n = static_cast<int>(x.size());
   const Plan plan = Plans().Get(n);
   if (!plan) return false;
-  FftwBuffer<double> in(static_cast<double*>(fftw_malloc(sizeof(double) * x.size())));
-  bins_.reset(static_cast<double*>(fftw_malloc(sizeof(fftw_complex) * (x.size() / 2 + 1))));
-  if (!in || !bins_) return false;
-  std::copy(x.begin(), x.end(), in.get());
-  fftw_execute_dft_r2c(plan.get(), in.get(), reinterpret_cast<fftw_complex*>(bins_.get()));
+  bins_.reset(static_cast<double*>(fftw_malloc(BufferBytes(n))));
+  if (!bins_) return false;
+  std::copy(x.begin(), x.end(), bins_.get());
+  fftw_execute_dft_r2c(plan.get(), bins_.get(), reinterpret_cast<fftw_complex*>(bins_.get()));
   return true;
 }
 

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <numbers>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "scope/phase.h"
 #include "scope/spectrum.h"
 
 namespace {
@@ -151,6 +155,29 @@ TEST(ProgressPercent, ClampedAndSafeWithNothingExpected) {
   for (const Case c : {Case{0, 40, 0}, Case{13, 40, 32}, Case{40, 40, 100}, Case{5, 0, 100}, Case{50, 40, 100},
                        Case{3'000'000'000, 4'000'000'000, 75}})
     EXPECT_EQ(scope::ProgressPercent(c.done, c.expected), c.percent) << c.done << "/" << c.expected;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PhaseDegrees, AgreesWithTheLibrarysAtan2Everywhere) {
+  std::mt19937_64 gen(9);
+  std::uniform_real_distribution<double> mantissa(-1, 1);
+  std::uniform_int_distribution<int> exponent(-30, 30);
+  double worst = 0;
+  for (int i = 0; i < 1'000'000; ++i) {
+    const double y = std::ldexp(mantissa(gen), exponent(gen)), x = std::ldexp(mantissa(gen), exponent(gen));
+    worst = std::max(worst, std::fabs(scope::PhaseDegrees(y, x) - std::atan2(y, x) * 180 / std::numbers::pi));
+  }
+  EXPECT_LT(worst, 1e-13);  // degrees: a few units in the last place of 180
+  struct Case {
+    double y, x, degrees;
+  };
+  const Case cases[] = {{0.0, 1.0, 0.0},   {1.0, 0.0, 90.0},   {0.0, -1.0, 180.0}, {-0.0, -1.0, -180.0},
+                        {-1.0, 0.0, -90.0}, {1.0, 1.0, 45.0},   {-1.0, -1.0, -135.0}, {0.0, 0.0, 0.0},
+                        {0.0, -0.0, 180.0}, {-0.0, 0.0, -0.0}, {1.0, std::sqrt(3.0), 30.0}};
+  for (const Case& c : cases) EXPECT_NEAR(scope::PhaseDegrees(c.y, c.x), c.degrees, 1e-13) << c.y << " " << c.x;
 }
 
 }  // namespace
