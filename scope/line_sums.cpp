@@ -9,57 +9,84 @@ namespace scope {
 namespace {
 
 // Lines summed side by side over the same samples: the samples are read once per group
-// and the lanes' recurrences are independent, so they fill the vector units.
-constexpr int kLanes = 8;
-// The rotation's rounding grows by about one unit per step; re-seeding the exact angle
-// every block keeps each term within ~kBlock units of the exact one.
+// and the lanes' recurrences are independent, so they fill the vector units. Four lanes
+// form a pack, which the compiler keeps in one 4-wide register (or two 2-wide ones).
+#if defined(__GNUC__)
+using Pack = double __attribute__((vector_size(32)));
+#else
+struct Pack {
+  double v[4];
+  double& operator[](int i) { return v[i]; }
+  friend Pack operator+(Pack a, Pack b) { for (int i = 0; i < 4; ++i) a.v[i] += b.v[i]; return a; }
+  friend Pack operator-(Pack a, Pack b) { for (int i = 0; i < 4; ++i) a.v[i] -= b.v[i]; return a; }
+  friend Pack operator*(Pack a, Pack b) { for (int i = 0; i < 4; ++i) a.v[i] *= b.v[i]; return a; }
+  friend Pack operator+(Pack a, double b) { for (int i = 0; i < 4; ++i) a.v[i] += b; return a; }
+};
+#endif
+constexpr int kPackLanes = 4;
+constexpr int kPacks = 4;
+constexpr int kLanes = kPackLanes * kPacks;
+// Rounding grows by about one unit per step of the recurrence; starting afresh from the
+// exact angle every block keeps each term within ~kBlock units of the exact one.
 constexpr std::int64_t kBlock = 2048;
 // Segments of a window are summed separately and added in order, so their number must
 // depend on the job alone, never on the thread count.
 constexpr std::int64_t kTargetUnits = 64;
 constexpr std::int64_t kMinSegment = 32768;
 
-// 2π × r / m in [−π, π], where the sine and cosine are most accurate.
-double Angle(std::uint64_t r, std::uint64_t m) {
-  const double signed_r = r > m / 2 ? -static_cast<double>(m - r) : static_cast<double>(r);
-  return 2.0 * std::numbers::pi * (signed_r / static_cast<double>(m));
-}
-
+// Machines with 4-wide vectors and fused multiply-add run a clone of their own; the
+// choice is made once, at load time.
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
+__attribute__((target_clones("arch=x86-64-v3", "default")))
+#endif
 void SegmentSums(const float* item, std::int64_t k0, std::int64_t k1, const std::uint64_t* steps,
                  std::uint64_t m, std::complex<double>* out) {
-  double wc[kLanes], ws[kLanes], tr[kLanes] = {}, ti[kLanes] = {};
-  for (int l = 0; l < kLanes; ++l) {
-    const double w = Angle(steps[l], m);
-    wc[l] = std::cos(w);
-    ws[l] = std::sin(w);
+  Pack wc[kPacks], ws[kPacks], tr[kPacks], ti[kPacks];
+  for (int p = 0; p < kPacks; ++p) {
+    tr[p] = ti[p] = Pack{};
+    for (int l = 0; l < kPackLanes; ++l) {
+      const double w = TurnAngle(steps[p * kPackLanes + l], m);
+      wc[p][l] = std::cos(w);
+      ws[p][l] = std::sin(w);
+    }
   }
   for (std::int64_t kb = k0; kb < k1; kb += kBlock) {
-    double c[kLanes], s[kLanes], ar[kLanes] = {}, ai[kLanes] = {};
-    for (int l = 0; l < kLanes; ++l) {
-      const double a = Angle(MulMod(steps[l], static_cast<std::uint64_t>(kb), m), m);
-      c[l] = std::cos(a);
-      s[l] = std::sin(a);
-    }
+    // Horner's scheme from the block's last sample back to its first, S ← S·w + x[k],
+    // gives Σ x[k] w^(k − kb) with one complex multiply per sample and lane.
+    Pack sr[kPacks], si[kPacks];
+    for (int p = 0; p < kPacks; ++p) sr[p] = si[p] = Pack{};
     const std::int64_t ke = std::min(kb + kBlock, k1);
-    for (std::int64_t k = kb; k < ke; ++k) {
+    for (std::int64_t k = ke - 1; k >= kb; --k) {
       const double v = item[k];
-      for (int l = 0; l < kLanes; ++l) {
-        ar[l] += v * c[l];
-        ai[l] += v * s[l];
-        const double cn = c[l] * wc[l] - s[l] * ws[l];
-        s[l] = s[l] * wc[l] + c[l] * ws[l];
-        c[l] = cn;
+#pragma GCC unroll 4
+      for (int p = 0; p < kPacks; ++p) {
+        const Pack re = sr[p] * wc[p] + (v - si[p] * ws[p]);  // two fused steps deep
+        si[p] = sr[p] * ws[p] + si[p] * wc[p];
+        sr[p] = re;
       }
     }
-    for (int l = 0; l < kLanes; ++l) {
-      tr[l] += ar[l];
-      ti[l] += ai[l];
+    // The block's sum turns on by the exact angle of its first sample.
+    for (int p = 0; p < kPacks; ++p) {
+      Pack c, s;
+      for (int l = 0; l < kPackLanes; ++l) {
+        const double a = TurnAngle(MulMod(steps[p * kPackLanes + l], static_cast<std::uint64_t>(kb), m), m);
+        c[l] = std::cos(a);
+        s[l] = std::sin(a);
+      }
+      tr[p] = tr[p] + (sr[p] * c - si[p] * s);
+      ti[p] = ti[p] + (sr[p] * s + si[p] * c);
     }
   }
-  for (int l = 0; l < kLanes; ++l) out[l] = {tr[l], ti[l]};
+  for (int p = 0; p < kPacks; ++p)
+    for (int l = 0; l < kPackLanes; ++l) out[p * kPackLanes + l] = {tr[p][l], ti[p][l]};
 }
 
 }  // namespace
+
+double TurnAngle(std::uint64_t r, std::uint64_t m) {
+  const double signed_r = r > m / 2 ? -static_cast<double>(m - r) : static_cast<double>(r);
+  return 2.0 * std::numbers::pi * (signed_r / static_cast<double>(m));
+}
 
 std::uint64_t MulMod(std::uint64_t a, std::uint64_t b, std::uint64_t m) {
   __extension__ using Wide = unsigned __int128;

@@ -29,6 +29,9 @@ struct LineSumJob {
 /// number of threads. Returns false when stopped.
 bool LineSums(const LineSumJob& job, std::vector<std::complex<double>>* sums);
 
+/// 2π × r / m (r < m) as an angle in [−π, π], where sine and cosine are most accurate.
+double TurnAngle(std::uint64_t r, std::uint64_t m);
+
 /// (a × b) mod m without overflow.
 std::uint64_t MulMod(std::uint64_t a, std::uint64_t b, std::uint64_t m);
 

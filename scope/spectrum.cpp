@@ -13,34 +13,42 @@
 namespace scope {
 namespace {
 
-// Relative tolerance within which a step ratio counts as the whole number it is meant
-// to be: far above the rounding of a float line spacing (6e-8), far below a thousandth.
-constexpr double kWholeTolerance = 1e-6;
+// Tolerance, relative to the ratio (at least 1000), within which a step ratio counts as
+// the whole number it is meant to be: above the rounding of a line spacing held as a
+// float (6e-8 of the natural 1000), below a thousandth for ratios up to 10^10.
+constexpr double kWholeTolerance = 1e-7;
 
 // Windows shorter than this many sample-lines are not worth starting threads for.
 constexpr double kThreadedWork = 1 << 22;
 
-// Processor time per sample of the real transform (times log2 n, plus a fixed part),
-// and per sample and line of the recurrence, in the same arbitrary unit; measured with
-// bench/scope on one machine.
-constexpr double kTransformPerSampleLog = 1.0;
-constexpr double kTransformPerSample = 8.0;
+// Processor time per sample of the real transform (per log2 n) and per sample and line
+// of the recurrence, in units of the latter; bench/scope on one machine gave about
+// 0.41 ns and 0.24 ns. Lengths with a large prime factor transform slower: 2.4 times
+// for 2001080 = 2^3 × 5 × 50027, 11 times for the prime 10^6 + 3, against 2^21 and 10^6.
+constexpr double kTransformPerSampleLog = 1.7;
 constexpr double kRecurrencePerSampleLine = 1.0;
+
+double PrimeFactorPenalty(std::int64_t n) {
+  std::int64_t largest = 1;
+  for (std::int64_t d = 2; d * d <= n; ++d)
+    while (n % d == 0) {
+      largest = d;
+      n /= d;
+    }
+  largest = std::max(largest, n);
+  return largest <= 16 ? 1.0 : largest <= 100000 ? 3.0 : 10.0;
+}
 
 bool UseTransform(SpectrumMethod method, std::int64_t step, std::int64_t n, std::int64_t lines) {
   if (step % 1000 != 0 || method == SpectrumMethod::Recurrence) return false;
   if (method == SpectrumMethod::Transform) return true;
   const double samples = static_cast<double>(n);
-  const double transform = samples * (kTransformPerSampleLog * std::log2(samples) + kTransformPerSample);
   const double recurrence = samples * static_cast<double>(lines) * kRecurrencePerSampleLine;
+  const double transform = samples * kTransformPerSampleLog * std::log2(samples) * PrimeFactorPenalty(n);
   return transform < recurrence;
 }
 
-// 2π × r / m as the angle in [−π, π] of a point on the unit circle.
-std::complex<double> Turn(std::uint64_t r, std::uint64_t m) {
-  const double signed_r = r > m / 2 ? -static_cast<double>(m - r) : static_cast<double>(r);
-  return std::polar(1.0, 2.0 * std::numbers::pi * (signed_r / static_cast<double>(m)));
-}
+std::complex<double> Turn(std::uint64_t r, std::uint64_t m) { return std::polar(1.0, TurnAngle(r, m)); }
 
 // Lines whose rotation factor is carried from line to line before it is re-seeded.
 constexpr std::int64_t kTurnReseed = 256;
@@ -106,7 +114,7 @@ std::int64_t StepFactor(double df, double fs, std::int64_t n) {
   const double v = 1000.0 * df * static_cast<double>(n) / fs;
   if (!(v < 0x1p62)) return -1;
   const double whole = std::nearbyint(v);
-  if (std::fabs(v - whole) <= kWholeTolerance * std::max(1.0, whole)) return static_cast<std::int64_t>(whole);
+  if (std::fabs(v - whole) <= kWholeTolerance * std::max(1000.0, whole)) return static_cast<std::int64_t>(whole);
   return static_cast<std::int64_t>(std::floor(v));
 }
 

@@ -1,7 +1,8 @@
 // Spectrum lines, timed in processor time of the whole process (helper threads too):
 //   Natural/N     all N samples at natural spacing (N/2 lines), as against numpy's rfft
-//   Multiples/0|1 100 lines at multiples of 50 Hz (0: on the bins) or 49.973 Hz (1: off
-//                 them) over a window of about 2 M samples at 100 kHz
+//   Multiples/0|1|2 100 lines at multiples of 50 Hz (0: on the bins) or 49.973 Hz (1: off
+//                 them) over a window of about 2 M samples at 100 kHz; 2: the lines of 0
+//                 by the recurrence, which the cost model did not choose
 //   DirectSum/0|1 the same lines summed as defined: a sine and a cosine per sample
 //
 //   scope_spectrum_bench [benchmark options]
@@ -81,7 +82,8 @@ MultiplesCase Multiples(bool off_bins) {
 }
 
 void MultiplesFast(benchmark::State& state) {
-  const MultiplesCase c = Multiples(state.range(0) != 0);
+  MultiplesCase c = Multiples(state.range(0) == 1);
+  if (state.range(0) == 2) c.request.method = scope::SpectrumMethod::Recurrence;
   scope::Spectrum s;
   for (auto _ : state) {
     if (scope::ComputeSpectrum(c.x, c.request, &s) != 0) state.SkipWithError("spectrum failed");
@@ -126,7 +128,7 @@ void NaturalSizes(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(Natural)->Apply(NaturalSizes)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(MultiplesFast)->Arg(0)->Arg(1)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(MultiplesFast)->Arg(0)->Arg(1)->Arg(2)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(MultiplesDirect)->Arg(0)->Arg(1)->Iterations(1)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

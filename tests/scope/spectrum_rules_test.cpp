@@ -37,8 +37,9 @@ TEST(StepFactor, OtherSpacingsAreTheirThousandthsTruncated) {
       {50, 10000, 2000, 10000},       // 50 Hz multiples: 10 bins per line
       {50.0f, 10000, 2800, 14000},
       {1.2345, 1000, 1000, 1234},     // 1234.5 thousandths
-      {49.97f, 10000, 2001, 9999},    // 9999.097…
+      {49.97f, 10000, 2001, 9998},    // 9998.997…
       {60, 10000, 1000, 6000},
+      {49.973, 100000, 2001080, 999999},  // 999999.71…: a window of 1000 periods, just short
       {0.001, 10000, 10, 0},          // below a thousandth of the resolution
       {-1, 10000, 10, -1},
       {0, 10000, 10, -1},
