@@ -35,8 +35,9 @@ constexpr std::int64_t kTargetUnits = 64;
 constexpr std::int64_t kMinSegment = 32768;
 
 // Machines with 4-wide vectors and fused multiply-add run a clone of their own; the
-// choice is made once, at load time.
-#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
+// choice is made once, at load time, by a resolver that runs before the thread
+// sanitizer's run-time is up, so that build has the plain function only.
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__) && !defined(__SANITIZE_THREAD__)
 __attribute__((target_clones("arch=x86-64-v3", "default")))
 #endif
 void SegmentSums(const float* item, std::int64_t k0, std::int64_t k1, const std::uint64_t* steps,
