@@ -99,40 +99,44 @@ class SerialBackend final : public FdBackend {
     return VI_SUCCESS;
   }
 
-  // A pseudo-terminal master never sees a break condition; what it can observe is the
-  // flush of pending output before the break and of both queues after it (packet mode
-  // reports them). So the order is: output out of the way, break, both queues flushed.
-  ViStatus SendBreak(std::chrono::milliseconds length, TimePoint deadline) override {
-    WaitOutputDrained(deadline);
-    return Break(length);
-  }
+  ViStatus SendBreak(std::chrono::milliseconds length, TimePoint deadline) override { return Break(length, deadline); }
 
-  ViStatus Clear(std::chrono::milliseconds break_length, TimePoint) override { return Break(break_length); }
+  ViStatus Clear(std::chrono::milliseconds break_length, TimePoint deadline) override {
+    return Break(break_length, deadline);
+  }
 
   ViStatus DiscardInput() override { return ::tcflush(fd(), TCIFLUSH) == 0 ? VI_SUCCESS : VI_ERROR_IO; }
   ViStatus DiscardOutput() override { return ::tcflush(fd(), TCOFLUSH) == 0 ? VI_SUCCESS : VI_ERROR_IO; }
 
  private:
-  ViStatus Break(std::chrono::milliseconds length) {
-    if (::tcflush(fd(), TCOFLUSH) != 0) return VI_ERROR_IO;
+  // Every byte written goes out before the break: the commands just before a clear
+  // ("STOP", the last "*RST") and the clear's own filler must reach the device. Only
+  // what came in is dropped afterwards. A pseudo-terminal hands written bytes to its
+  // master at once, so there an output flush would discard what the peer has not read.
+  ViStatus Break(std::chrono::milliseconds length, TimePoint deadline) {
+    if (const ViStatus st = WaitOutputDrained(deadline); st < 0) return st;
     if (::ioctl(fd(), TIOCSBRK) != 0) return VI_ERROR_IO;
     // The line must really stay in break this long: real time, not the session clock.
     std::this_thread::sleep_for(length);
     if (::ioctl(fd(), TIOCCBRK) != 0) return VI_ERROR_IO;
-    return ::tcflush(fd(), TCIOFLUSH) == 0 ? VI_SUCCESS : VI_ERROR_IO;
+    return ::tcflush(fd(), TCIFLUSH) == 0 ? VI_SUCCESS : VI_ERROR_IO;
   }
 
-  // Bytes already written must leave before the break; bounded by the write deadline,
-  // since flow control can hold them for ever.
-  void WaitOutputDrained(TimePoint deadline) {
+  // Bounded by the deadline, since flow control can hold the queue for ever; tcdrain
+  // then waits only for the last characters in the transmitter.
+  ViStatus WaitOutputDrained(TimePoint deadline) {
     for (;;) {
       int queued = 0;
-      if (::ioctl(fd(), TIOCOUTQ, &queued) != 0 || queued <= 0) return;
-      if (deadline != kNoDeadline && clock().Now() >= deadline) return;
+      if (::ioctl(fd(), TIOCOUTQ, &queued) != 0) return VI_ERROR_IO;
+      if (queued <= 0) break;
+      if (deadline != kNoDeadline && clock().Now() >= deadline) return VI_ERROR_TMO;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    while (::tcdrain(fd()) != 0) {
+      if (errno != EINTR) return VI_ERROR_IO;
+    }
+    return VI_SUCCESS;
   }
-
 };
 
 }  // namespace

@@ -195,6 +195,33 @@ TEST_F(SerialTest, ClearAndBreakShowAsFlushesToAPacketModePeer) {
   EXPECT_EQ(avail, 0u) << "input before the clear must be gone";
 }
 
+// What was written before a clear reaches the device: the command just before it and
+// the clear's own filler, which the peer has not read yet when the break comes.
+TEST_F(SerialTest, BreakAndClearKeepEverythingWrittenBeforeThem) {
+  struct Case {
+    const char* what;
+    bool end_out_break;  // the filler with END_OUT break, as the driver's clear; else viClear
+    std::string reaches;
+  };
+  const Case cases[] = {
+      {"write ending in a break", true, std::string("STOP\n \0", 7)},
+      {"viClear", false, "STOP\n"},
+  };
+  ASSERT_EQ(viSetAttribute(vi_, VI_ATTR_ASRL_BREAK_LEN, 1), VI_SUCCESS);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Write("STOP\n");
+    if (c.end_out_break) {
+      ASSERT_EQ(viSetAttribute(vi_, VI_ATTR_ASRL_END_OUT, VI_ASRL_END_BREAK), VI_SUCCESS);
+      Write(std::string(" \0", 2));
+      ASSERT_EQ(viSetAttribute(vi_, VI_ATTR_ASRL_END_OUT, VI_ASRL_END_NONE), VI_SUCCESS);
+    } else {
+      ASSERT_EQ(viClear(vi_), VI_SUCCESS);
+    }
+    EXPECT_EQ(pty_.Receive(), c.reaches);
+  }
+}
+
 TEST_F(SerialTest, FlushOfTheReceiveBufferDropsReadAheadToo) {
   ASSERT_EQ(viSetAttribute(vi_, VI_ATTR_TERMCHAR_EN, VI_TRUE), VI_SUCCESS);
   pty_.Send("a\nb\n");
