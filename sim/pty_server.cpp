@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 namespace sim {
 namespace {
@@ -52,10 +53,8 @@ int PtyServer::Create() {
   master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (master_ < 0) return -errno;
   char name[128];
-  int one = 1;
   if (::grantpt(master_) != 0 || ::unlockpt(master_) != 0 ||
-      ::ptsname_r(master_, name, sizeof name) != 0 || ::ioctl(master_, TIOCPKT, &one) != 0 ||
-      ::fcntl(master_, F_SETFL, O_NONBLOCK) != 0) {
+      ::ptsname_r(master_, name, sizeof name) != 0 || ::fcntl(master_, F_SETFL, O_NONBLOCK) != 0) {
     const int e = errno;
     Close();
     return -e;
@@ -112,25 +111,23 @@ std::size_t PtyServer::Unread() const {
 }
 
 void PtyServer::ReadMaster() {
-  char buf[4097];
+  char buf[4096];
   while (true) {
     const ssize_t n = ::read(master_, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;
-    if (buf[0] != TIOCPKT_DATA) {
-      // Only the host discarding what it sent marks a clear; its own receive flush is
-      // none of the analyzer's business. The notice overtakes data the host sent before
-      // it but we had not read yet (the flush empties only what had not reached us);
-      // that is the clear's filler, which the analyzer ignores.
-      if (buf[0] & TIOCPKT_FLUSHWRITE) {
-        pipe_.Drop();
-        pipe_.analyzer().DeviceClear();
-      }
-      continue;
-    }
     termios t{};
     if (::tcgetattr(slave_, &t) == 0) pipe_.analyzer().SetHostBaud(BaudOfSpeed(::cfgetospeed(&t)));
-    pipe_.analyzer().Write(std::string_view(buf + 1, static_cast<std::size_t>(n - 1)));
+    std::string_view bytes(buf, static_cast<std::size_t>(n));
+    for (;;) {
+      const std::size_t clear = bytes.find('\0');
+      pipe_.analyzer().Write(bytes.substr(0, clear));
+      if (clear == std::string_view::npos) break;
+      // The filler space before it is part of the line the clear throws away.
+      pipe_.Drop();
+      pipe_.analyzer().DeviceClear();
+      bytes.remove_prefix(clear + 1);
+    }
   }
 }
 

@@ -2,10 +2,10 @@
 // Serves an analyzer on a pseudo-terminal: the host opens the slave (through a
 // symlink at a chosen path) as if it were a serial port.
 //
-// A break never reaches a pty master, but the host's flush of a serial device
-// clear does: the master runs in packet mode, and a notice that the host discarded
-// its output is taken as the break, i.e. a device clear. Bytes the host sent before
-// it are discarded, bytes after it kept; the host's flush of its own input is no clear.
+// A break never reaches a pty master, and a flush notice can overtake bytes not yet
+// read, so a device clear is recognised by its own bytes: the serial clear writes a
+// space and a zero byte ahead of its break, and no command holds a zero byte. What the
+// host sent before the zero byte runs first, in order; what follows runs after it.
 // The server keeps the slave open itself, so the host may close and reopen it, and
 // reads the host's line speed from it.
 

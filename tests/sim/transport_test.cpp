@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "sim/pty_server.h"
@@ -134,31 +135,61 @@ TEST_F(PtyTest, WrongHostBaudGetsNoAnswer) {
   EXPECT_EQ(ReadLine(host_), "1\n");
 }
 
-TEST_F(PtyTest, HostFlushIsADeviceClear) {
+/// The driver's serial device clear: a space and a zero byte, everything written sent
+/// out, break, received bytes dropped; after its pause the host drops its input again.
+void HostDeviceClear(int fd) {
+  Send(fd, std::string_view(" \0", 2));
+  ASSERT_EQ(::tcdrain(fd), 0);
+  ASSERT_EQ(::tcsendbreak(fd, 0), 0);
+  ASSERT_EQ(::tcflush(fd, TCIFLUSH), 0);
+  ASSERT_EQ(::tcflush(fd, TCIFLUSH), 0);
+}
+
+TEST_F(PtyTest, ClearBytesAreADeviceClear) {
   OpenHost(38400);
   Serve();
   Send(host_, "SYST:LANG SHORT;*OPC?\n");
   EXPECT_EQ(ReadLine(host_), "1\n");
   Send(host_, "CYCL 0.05;ACTN;KEY?\nCONT ON\n");
   EXPECT_EQ(ReadLine(host_), "0\n");  // the first cycle's reading
-  // A serial device clear: output discarded, break, input discarded.
-  ASSERT_EQ(::tcflush(host_, TCOFLUSH), 0);
-  ASSERT_EQ(::tcsendbreak(host_, 0), 0);
-  ASSERT_EQ(::tcflush(host_, TCIOFLUSH), 0);
+  HostDeviceClear(host_);
   // Back in SCPI, continuous mode off: the error query in SCPI form is the next reply.
   Send(host_, ":SYST:ERR:ALL?\n");
   EXPECT_EQ(ReadLine(host_), "0,\"No error\"\n");
   EXPECT_FALSE(analyzer_->Continuous());
 }
 
-/// The driver's serial device clear: two filler bytes, output flushed, break, both
-/// queues flushed; after its pause the host flushes its input once more.
-void HostDeviceClear(int fd) {
-  Send(fd, std::string_view(" \0", 2));
-  ASSERT_EQ(::tcflush(fd, TCOFLUSH), 0);
-  ASSERT_EQ(::tcsendbreak(fd, 0), 0);
-  ASSERT_EQ(::tcflush(fd, TCIOFLUSH), 0);
-  ASSERT_EQ(::tcflush(fd, TCIFLUSH), 0);
+// Commands sent just before a clear run before it and in their order, whether the
+// server takes them in while the host sends or only after the whole clear has gone out.
+TEST_F(PtyTest, CommandsBeforeAClearRunBeforeItInOrder) {
+  const std::string log = (dir_ / "commands.log").string();
+  options_.log_path = log;
+  analyzer_ = std::make_unique<Analyzer>(options_, base::SystemClockInstance());
+  server_ = std::make_unique<PtyServer>(*analyzer_, base::SystemClockInstance());
+  ASSERT_EQ(server_->Open(link_), 0);
+  std::size_t logged = 0;  // lines of the rounds before
+  for (const bool served_while_sending : {false, true}) {
+    SCOPED_TRACE(served_while_sending ? "served while sending" : "all unread at the clear");
+    OpenHost(38400);
+    if (served_while_sending) Serve();
+    Send(host_, "SYST:LANG SHORT\nCONT ON\n");
+    HostDeviceClear(host_);
+    if (!served_while_sending) Serve();
+    Send(host_, "*OPC?\n");
+    ASSERT_EQ(ReadLine(host_), "1\n");
+    std::ifstream in(log);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(std::min(logged, lines.size())));
+    logged += lines.size();
+    const std::vector<std::string> want = {"[serial] SYST:LANG SHORT", "[serial] CONT ON",
+                                           "[serial] <device clear>", "[serial] *OPC?"};
+    EXPECT_EQ(lines, want);
+    EXPECT_FALSE(analyzer_->Continuous());
+    served_.reset();
+    ::close(host_);
+    host_ = -1;
+  }
 }
 
 // Right after opening, the reset handshake must give exactly "1\n": whatever the host
@@ -181,8 +212,7 @@ TEST_F(PtyTest, ResetHandshakeRightAfterADeviceClear) {
     for (int round = 0; round < (c.served_during_clear ? 10 : 1); ++round) {
       if (c.pending) {
         Send(host_, "SYST:LANG SHORT;CYCL 0.05;ACTN;KEY?\nCONT ON\n");
-        // Taken in before the clear starts: a pty's clear notice can overtake bytes the
-        // server has not read yet, and then the readings would start after the clear.
+        // Readings are on their way when the clear starts.
         WaitUntil([&] { return analyzer_->Continuous(); });
         ASSERT_TRUE(analyzer_->Continuous()) << "round " << round;
       }
@@ -193,9 +223,6 @@ TEST_F(PtyTest, ResetHandshakeRightAfterADeviceClear) {
       }
       HostDeviceClear(host_);
       if (!c.served_during_clear) Serve();
-      // As the driver pauses after a clear, let it take effect before the next command:
-      // a busy machine may hand the server the command before the clear's notice.
-      if (c.pending) WaitUntil([&] { return !analyzer_->Continuous(); }, 500);
       Send(host_, "*RST;*OPC?\n");
       ASSERT_EQ(ReadLine(host_), "1\n") << "round " << round;
       // The reset was executed whole, and nothing of the clear reached the parser.

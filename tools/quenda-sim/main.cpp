@@ -57,7 +57,7 @@ constexpr const char* kUsage =
     "\n"
     "Prints one line telling where it listens (or which directory it serves) and runs\n"
     "until SIGINT or SIGTERM.\n"
-    "A flush of the serial line by the host (as a break does) is a device clear.\n";
+    "A zero byte from the host on the serial link (a clear's filler) is a device clear.\n";
 
 sim::ServerLoop* g_loop = nullptr;
 std::atomic<bool> g_vedra_stop{false};
