@@ -14,8 +14,7 @@ void InputBuffer::Clear() {
   first_end_ = 0;
 }
 
-void InputBuffer::Consume(std::size_t n) {
-  head_ += n;
+void InputBuffer::DropPassedEnds() {
   while (first_end_ < ends_.size() && ends_[first_end_] < head_) ++first_end_;
   if (first_end_ == ends_.size()) {
     ends_.clear();
@@ -65,57 +64,60 @@ Chunk InputBuffer::FillFrom(ByteSource& source, TimePoint deadline) {
   return c;
 }
 
-ReadResult ReadWithRules(InputBuffer& buffer, ByteSource& source, const ReadRules& rules,
-                         std::uint8_t* out, std::size_t count, ReadDeadline deadline) {
-  ReadResult r;
-  const bool end_counts = !rules.suppress_end;
-  const bool termchar_stops = rules.termchar_en || (end_counts && rules.termchar_is_end);
-  const bool high_bit_stops = end_counts && rules.last_bit_is_end;
-  // When no byte value can end the read, the bytes need not pass through the buffer.
-  const bool blind = !termchar_stops && !high_bit_stops;
-  for (;;) {
-    if (r.count < count && !buffer.empty()) {
-      const std::uint8_t* p = buffer.data();
-      std::size_t n = std::min(count - r.count, buffer.size());
-      const std::size_t marked = end_counts ? buffer.NextEnd() : InputBuffer::kNoEnd;
-      if (marked < n) n = marked + 1;
-      if (termchar_stops) {
-        if (const void* t = std::memchr(p, rules.termchar, n)) n = static_cast<std::size_t>(static_cast<const std::uint8_t*>(t) - p) + 1;
-      }
-      if (high_bit_stops) {
-        for (std::size_t i = 0; i < n; ++i) {
-          if (p[i] & 0x80) {
-            n = i + 1;
-            break;
-          }
+bool ServeFromBufferInGeneral(InputBuffer& buffer, const ReadPlan& plan, std::uint8_t* out, std::size_t count,
+                              ReadResult& r) {
+  if (r.count < count && !buffer.empty()) {
+    const std::uint8_t* p = buffer.data();
+    std::size_t n = std::min(count - r.count, buffer.size());
+    const std::size_t marked = plan.end_counts ? buffer.NextEnd() : InputBuffer::kNoEnd;
+    if (marked < n) n = marked + 1;
+    const ReadRules& rules = plan.rules;
+    if (plan.termchar_stops) {
+      if (const void* t = std::memchr(p, rules.termchar, n))
+        n = static_cast<std::size_t>(static_cast<const std::uint8_t*>(t) - p) + 1;
+    }
+    if (plan.high_bit_stops) {
+      for (std::size_t i = 0; i < n; ++i) {
+        if (p[i] & 0x80) {
+          n = i + 1;
+          break;
         }
       }
-      std::memcpy(out + r.count, p, n);
-      r.count += n;
-      const std::uint8_t b = p[n - 1];
-      buffer.Consume(n);
-      const bool end = end_counts && (marked == n - 1 || (rules.termchar_is_end && b == rules.termchar) ||
-                                      (rules.last_bit_is_end && (b & 0x80)));
-      if (end) {
-        r.status = VI_SUCCESS;
-        return r;
-      }
-      if (rules.termchar_en && b == rules.termchar) {
-        r.status = VI_SUCCESS_TERM_CHAR;
-        return r;
-      }
-      continue;
     }
-    if (r.count == count) {
-      r.status = VI_SUCCESS_MAX_CNT;
-      return r;
+    CopyBytes(out + r.count, p, n);
+    r.count += n;
+    const std::uint8_t b = p[n - 1];
+    buffer.Consume(n);
+    const bool end = plan.end_counts && (marked == n - 1 || (rules.termchar_is_end && b == rules.termchar) ||
+                                         (rules.last_bit_is_end && (b & 0x80)));
+    if (end) {
+      r.status = VI_SUCCESS;
+      return true;
     }
+    if (rules.termchar_en && b == rules.termchar) {
+      r.status = VI_SUCCESS_TERM_CHAR;
+      return true;
+    }
+    if (r.count < count) return false;  // the buffer ran dry first
+  }
+  if (r.count == count) {
+    r.status = VI_SUCCESS_MAX_CNT;
+    return true;
+  }
+  return false;
+}
+
+ReadResult ReadWithPlan(InputBuffer& buffer, ByteSource& source, const ReadPlan& plan, std::uint8_t* out,
+                        std::size_t count, ReadDeadline deadline, ReadResult so_far) {
+  ReadResult r = so_far;
+  for (;;) {
+    if (ServeFromBufferInGeneral(buffer, plan, out, count, r)) return r;
     const std::size_t want = count - r.count;
     Chunk c;
-    if (blind && want >= buffer.capacity()) {
+    if (plan.blind() && want >= buffer.capacity()) {
       c = source.Fill(out + r.count, want, deadline.Get());
       r.count += c.count;
-      if (c.count > 0 && c.end && end_counts) {
+      if (c.count > 0 && c.end && plan.end_counts) {
         r.status = VI_SUCCESS;
         return r;
       }
@@ -128,7 +130,7 @@ ReadResult ReadWithRules(InputBuffer& buffer, ByteSource& source, const ReadRule
       r.status = c.status;
       return r;
     }
-    if (c.count == 0 && c.end && end_counts) {  // END on an empty transfer
+    if (c.count == 0 && c.end && plan.end_counts) {  // END on an empty transfer
       r.status = VI_SUCCESS;
       return r;
     }

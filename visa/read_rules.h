@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "base/clock.h"
@@ -58,8 +59,13 @@ class InputBuffer {
   const std::uint8_t* data() const { return bytes_.data() + head_; }
   /// Offset from data() of the first byte that carried END, or kNoEnd.
   std::size_t NextEnd() const { return first_end_ < ends_.size() ? ends_[first_end_] - head_ : kNoEnd; }
+  /// No byte among the first `n` unread ones carried END.
+  bool NoEndWithin(std::size_t n) const { return ends_.empty() || NextEnd() >= n; }
   /// Drops the first `n` unread bytes (n <= size()) and their END marks.
-  void Consume(std::size_t n);
+  void Consume(std::size_t n) {  // inline: every read served from the buffer ends here
+    head_ += n;
+    if (!ends_.empty()) DropPassedEnds();
+  }
   /// Puts a byte just consumed back in front.
   void Unpop(std::uint8_t byte, bool end);
   /// One Fill of at most capacity() - size() bytes appended to the buffer.
@@ -67,6 +73,7 @@ class InputBuffer {
 
  private:
   void Compact();
+  void DropPassedEnds();
 
   std::size_t capacity_;
   std::vector<std::uint8_t> bytes_;
@@ -109,9 +116,78 @@ class ReadDeadline {
   bool known_ = false;
 };
 
-/// Reads up to `count` bytes into `out` under `rules`, from the buffer first, then from
-/// `source`, giving up at `deadline` (kNoDeadline waits for ever).
-ReadResult ReadWithRules(InputBuffer& buffer, ByteSource& source, const ReadRules& rules,
-                         std::uint8_t* out, std::size_t count, ReadDeadline deadline);
+/// What can end a read, worked out from the rules once rather than on every read.
+struct ReadPlan {
+  ReadPlan() = default;
+  explicit ReadPlan(const ReadRules& r)
+      : rules(r),
+        end_counts(!r.suppress_end),
+        termchar_stops(r.termchar_en || (!r.suppress_end && r.termchar_is_end)),
+        high_bit_stops(!r.suppress_end && r.last_bit_is_end) {}
+  ReadRules rules;
+  bool end_counts = true;       // END marks end the read
+  bool termchar_stops = false;  // the termination character ends the read, as data or as END
+  bool high_bit_stops = false;  // a byte with its high bit set ends the read
+  /// No byte value can end the read, so large reads may bypass the buffer.
+  bool blind() const { return !termchar_stops && !high_bit_stops; }
+};
+
+/// Copies a few bytes without a call, as the driver's header reads need; longer runs
+/// go to memcpy.
+inline void CopyBytes(std::uint8_t* out, const std::uint8_t* in, std::size_t n) {
+  // Two overlapping words cover every length from a word to two words.
+  const auto overlapping = [&](auto word) {
+    std::memcpy(&word, in, sizeof word);
+    decltype(word) last;
+    std::memcpy(&last, in + n - sizeof word, sizeof word);
+    std::memcpy(out, &word, sizeof word);
+    std::memcpy(out + n - sizeof word, &last, sizeof last);
+  };
+  if (n > 16)
+    std::memcpy(out, in, n);
+  else if (n >= 8)
+    overlapping(std::uint64_t{});
+  else if (n >= 4)
+    overlapping(std::uint32_t{});
+  else if (n >= 2)
+    overlapping(std::uint16_t{});
+  else if (n == 1)
+    *out = *in;
+}
+
+/// One serving of a read from the buffer, `r` holding what earlier servings stored.
+/// True when the read is over (r.status set): the buffer held the count, an END mark
+/// or a byte that ends it.
+bool ServeFromBufferInGeneral(InputBuffer& buffer, const ReadPlan& plan, std::uint8_t* out, std::size_t count,
+                              ReadResult& r);
+
+/// ServeFromBufferInGeneral, with the common case inline: the buffer holds the whole
+/// count and nothing in those bytes can end the read. So a read the buffer serves
+/// costs no call and no set-up.
+inline bool ServeFromBuffer(InputBuffer& buffer, const ReadPlan& plan, std::uint8_t* out, std::size_t count,
+                            ReadResult& r) {
+  if (plan.blind() && r.count == 0 && count != 0 && count <= buffer.size() &&
+      (!plan.end_counts || buffer.NoEndWithin(count))) {
+    const std::uint8_t* in = buffer.data();
+    buffer.Consume(count);  // before the copy, whose stores may alias the buffer's fields
+    CopyBytes(out, in, count);
+    r.count = count;
+    r.status = VI_SUCCESS_MAX_CNT;
+    return true;
+  }
+  return ServeFromBufferInGeneral(buffer, plan, out, count, r);
+}
+
+/// Reads up to `count` bytes into `out` under `plan`, from the buffer first, then from
+/// `source`, giving up at `deadline` (kNoDeadline waits for ever). `so_far` is what a
+/// ServeFromBuffer before it stored.
+ReadResult ReadWithPlan(InputBuffer& buffer, ByteSource& source, const ReadPlan& plan, std::uint8_t* out,
+                        std::size_t count, ReadDeadline deadline, ReadResult so_far = {});
+
+/// ReadWithPlan for rules given as they are.
+inline ReadResult ReadWithRules(InputBuffer& buffer, ByteSource& source, const ReadRules& rules,
+                                std::uint8_t* out, std::size_t count, ReadDeadline deadline) {
+  return ReadWithPlan(buffer, source, ReadPlan(rules), out, count, deadline);
+}
 
 }  // namespace visa

@@ -1,49 +1,10 @@
 #include "visa/session.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace visa {
-
-SessionTable& SessionTable::Instance() {
-  static SessionTable t;
-  return t;
-}
-
-ViSession SessionTable::Add(std::shared_ptr<Session> s) {
-  std::lock_guard lock(mutex_);
-  s->id = next_id_++;
-  sessions_.push_back(std::move(s));
-  return sessions_.back()->id;
-}
-
-std::shared_ptr<Session> SessionTable::Get(ViObject id) const {
-  std::lock_guard lock(mutex_);
-  for (const auto& s : sessions_) {
-    if (s->id == id) return s;
-  }
-  return nullptr;
-}
-
-bool SessionTable::Remove(ViObject id) {
-  std::vector<std::shared_ptr<Session>> gone;  // destroyed outside the lock
-  std::lock_guard lock(mutex_);
-  auto it = std::find_if(sessions_.begin(), sessions_.end(), [id](const auto& s) { return s->id == id; });
-  if (it == sessions_.end()) return false;
-  const bool manager = (*it)->kind == Session::Kind::Manager;
-  auto keep = std::stable_partition(sessions_.begin(), sessions_.end(), [&](const auto& s) {
-    return !(s->id == id || (manager && s->rm == id));
-  });
-  gone.assign(std::make_move_iterator(keep), std::make_move_iterator(sessions_.end()));
-  sessions_.erase(keep, sessions_.end());
-  return true;
-}
-
-void SessionTable::Clear() {
-  std::vector<std::shared_ptr<Session>> gone;
-  std::lock_guard lock(mutex_);
-  gone.swap(sessions_);
-}
 
 namespace {
 
@@ -96,11 +57,18 @@ constexpr AttrInfo kAttrs[] = {
     {VI_ATTR_TCPIP_PORT, Width::U16, kTcp, true},
 };
 
+// Sorted once by id: the driver sets and reads attributes around every reply.
+constexpr auto kSortedAttrs = [] {
+  std::array<AttrInfo, std::size(kAttrs)> sorted{};
+  std::copy(std::begin(kAttrs), std::end(kAttrs), sorted.begin());
+  std::sort(sorted.begin(), sorted.end(), [](const AttrInfo& a, const AttrInfo& b) { return a.id < b.id; });
+  return sorted;
+}();
+
 const AttrInfo* Find(ViAttr id) {
-  for (const auto& a : kAttrs) {
-    if (a.id == id) return &a;
-  }
-  return nullptr;
+  const auto it = std::lower_bound(kSortedAttrs.begin(), kSortedAttrs.end(), id,
+                                   [](const AttrInfo& a, ViAttr v) { return a.id < v; });
+  return it != kSortedAttrs.end() && it->id == id ? &*it : nullptr;
 }
 
 bool Applies(const AttrInfo& a, const Session& s) {
@@ -180,6 +148,8 @@ ViStatus SetSerial(Session& s, ViAttr attr, ViAttrState v) {
 
 bool IsBool(ViAttrState v) { return v == VI_TRUE || v == VI_FALSE; }
 
+ViStatus SetAttributeValue(Session& s, ViAttr attr, ViAttrState v);
+
 }  // namespace
 
 ViStatus GetAttribute(Session& s, ViAttr attr, void* value) {
@@ -238,6 +208,14 @@ ViStatus GetAttribute(Session& s, ViAttr attr, void* value) {
 }
 
 ViStatus SetAttribute(Session& s, ViAttr attr, ViAttrState v) {
+  const ViStatus st = SetAttributeValue(s, attr, v);
+  if (st >= VI_SUCCESS) s.RulesChanged();
+  return st;
+}
+
+namespace {
+
+ViStatus SetAttributeValue(Session& s, ViAttr attr, ViAttrState v) {
   const AttrInfo* a = Find(attr);
   if (!a || !Applies(*a, s)) return VI_ERROR_NSUP_ATTR;
   if (a->read_only) return VI_ERROR_ATTR_READONLY;
@@ -304,5 +282,7 @@ ViStatus SetAttribute(Session& s, ViAttr attr, ViAttrState v) {
       return VI_ERROR_NSUP_ATTR;
   }
 }
+
+}  // namespace
 
 }  // namespace visa

@@ -1,10 +1,9 @@
 #pragma once
 // Sessions, resource managers and find lists behind the C handles, and the attribute
-// values of a session. The table is guarded; a session itself is used by one thread
-// at a time, and its own mutex only orders that use for the memory model.
+// values of a session. The session table (session_table.h) hands a session to one
+// thread at a time.
 
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -39,7 +38,6 @@ struct Session {
   Kind kind = Kind::Manager;
   ViSession id = 0;
   ViSession rm = 0;  // the manager an instrument or find list belongs to
-  std::mutex use;
 
   // Instrument
   base::Clock* clock = nullptr;  // the clock the backend was opened with
@@ -57,7 +55,11 @@ struct Session {
   /// The deadline of an operation that starts now.
   TimePoint Deadline() const { return DeadlineAfter(*clock, attr.tmo_ms); }
 
-  ReadRules Rules() const {  // inline: asked on every read
+  const ReadRules& Rules() const { return read_plan.rules; }
+  /// The read rules of the attributes, asked on every read: kept up to date by
+  /// SetAttribute rather than worked out each time.
+  ReadPlan read_plan;
+  void RulesChanged() {
     ReadRules r;
     r.termchar_en = attr.termchar_en;
     r.termchar = attr.termchar;
@@ -66,24 +68,8 @@ struct Session {
       r.termchar_is_end = attr.end_in == VI_ASRL_END_TERMCHAR;
       r.last_bit_is_end = attr.end_in == VI_ASRL_END_LAST_BIT;
     }
-    return r;
+    read_plan = ReadPlan(r);
   }
-};
-
-class SessionTable {
- public:
-  static SessionTable& Instance();
-
-  ViSession Add(std::shared_ptr<Session> s);
-  std::shared_ptr<Session> Get(ViObject id) const;
-  /// Removes the object; a manager takes its instruments and find lists with it.
-  bool Remove(ViObject id);
-  void Clear();
-
- private:
-  mutable std::mutex mutex_;
-  std::vector<std::shared_ptr<Session>> sessions_;
-  ViSession next_id_ = 0x1000;
 };
 
 /// viGetAttribute / viSetAttribute on an object of the table.

@@ -67,6 +67,8 @@ thread_local Detail t_detail;
 
 }  // namespace
 
+constinit thread_local bool t_failure_noted = false;
+
 std::string StatusText(ViStatus status) {
   for (const auto& e : kStatusTexts) {
     if (e.status == status) return e.text;
@@ -79,9 +81,13 @@ std::string StatusText(ViStatus status) {
 void SetFailureDetail(ViStatus status, std::string detail) {
   t_detail.status = status;
   t_detail.text = std::move(detail);
+  t_failure_noted = true;
 }
 
-void ForgetFailureDetail() { t_detail = Detail{}; }
+void ForgetNotedFailureDetail() {
+  t_detail = Detail{};
+  t_failure_noted = false;
+}
 
 std::string FailureDetail(ViStatus status) {
   return t_detail.status == status ? t_detail.text : std::string();

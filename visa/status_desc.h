@@ -13,8 +13,14 @@ std::string StatusText(ViStatus status);
 
 /// Remembers why the last operation of this thread failed with `status`.
 void SetFailureDetail(ViStatus status, std::string detail);
+/// Whether this thread has a detail noted (constinit: read without a guard).
+extern constinit thread_local bool t_failure_noted;
+void ForgetNotedFailureDetail();
 /// Every operation starts with this: a detail speaks of the call that noted it only.
-void ForgetFailureDetail();
+/// Inline and nearly free when nothing was noted, as on every successful read.
+inline void ForgetFailureDetail() {
+  if (t_failure_noted) ForgetNotedFailureDetail();
+}
 /// The detail noted for `status` on this thread, empty when it was another status.
 std::string FailureDetail(ViStatus status);
 

@@ -10,6 +10,7 @@
 #include "visa/resolver.h"
 #include "visa/session.h"
 #include "visa/session_io.h"
+#include "visa/session_table.h"
 #include "visa/sim_backend.h"
 #include "visa/status_desc.h"
 #include "visa/visa.h"
@@ -93,19 +94,21 @@ void ResetForTests() {
 
 namespace {
 
-std::shared_ptr<Session> Instrument(ViObject vi) {
-  auto s = SessionTable::Instance().Get(vi);
-  return s && s->kind == Session::Kind::Instrument ? s : nullptr;
-}
-
-// Runs `op` on an instrument session with its use held.
+// Runs `op` on an instrument session, held by this thread alone.
 template <typename Op>
 ViStatus OnInstrument(ViObject vi, Op op) {
   ForgetFailureDetail();
-  auto s = Instrument(vi);
-  if (!s) return VI_ERROR_INV_OBJECT;
-  std::lock_guard lock(s->use);
-  return op(*s);
+  // Captures by value keep the caller's arguments in registers on the owner's way.
+  return SessionTable::Instance().With(vi, [op](Session& s) QUENDA_VISA_INLINE {
+    return s.kind == Session::Kind::Instrument ? op(s) : VI_ERROR_INV_OBJECT;
+  });
+}
+
+// Whether `sesn` is an open resource manager.
+bool IsManager(ViSession sesn) {
+  return SessionTable::Instance().With(sesn, [](Session& s) {
+    return s.kind == Session::Kind::Manager ? VI_SUCCESS : VI_ERROR_INV_OBJECT;
+  }) == VI_SUCCESS;
 }
 
 ViStatus Fail(ViStatus status, std::string why) {
@@ -124,17 +127,15 @@ ViStatus viOpenDefaultRM(ViSession* vi) {
   ForgetFailureDetail();
   if (!vi) return VI_ERROR_USER_BUF;
   RefreshAliases();
-  auto s = std::make_shared<Session>();
+  auto s = std::make_unique<Session>();
   s->kind = Session::Kind::Manager;
-  *vi = SessionTable::Instance().Add(std::move(s));
-  return VI_SUCCESS;
+  return SessionTable::Instance().Add(std::move(s), vi);
 }
 
 ViStatus viFindRsrc(ViSession sesn, ViConstString expr, ViFindList* list, ViUInt32* retCnt,
                     ViChar desc[VI_FIND_BUFLEN]) {
   ForgetFailureDetail();
-  auto rm = SessionTable::Instance().Get(sesn);
-  if (!rm || rm->kind != Session::Kind::Manager) return VI_ERROR_INV_OBJECT;
+  if (!IsManager(sesn)) return VI_ERROR_INV_OBJECT;
   if (list) *list = 0;
   if (retCnt) *retCnt = 0;
   if (desc) desc[0] = '\0';
@@ -143,7 +144,7 @@ ViStatus viFindRsrc(ViSession sesn, ViConstString expr, ViFindList* list, ViUInt
   if (e.find('{') != std::string_view::npos) return Fail(VI_ERROR_INV_EXPR, "attribute expressions are not supported");
   const auto fe = FindExpr::Compile(e);
   if (!fe) return Fail(VI_ERROR_INV_EXPR, "cannot parse '" + std::string(e) + "'");
-  auto found = std::make_shared<Session>();
+  auto found = std::make_unique<Session>();
   found->kind = Session::Kind::FindList;
   found->rm = sesn;
   for (const std::string& n : KnownResources()) {
@@ -153,33 +154,34 @@ ViStatus viFindRsrc(ViSession sesn, ViConstString expr, ViFindList* list, ViUInt
   if (retCnt) *retCnt = static_cast<ViUInt32>(found->found.size());
   if (desc) std::snprintf(desc, VI_FIND_BUFLEN, "%s", found->found[0].c_str());
   found->next_found = 1;
-  const ViSession id = SessionTable::Instance().Add(found);
+  ViFindList id = 0;
+  const ViStatus st = SessionTable::Instance().Add(std::move(found), &id);
+  if (st < 0) return st;
   if (list) *list = id;
   return VI_SUCCESS;
 }
 
 ViStatus viFindNext(ViFindList vi, ViChar desc[VI_FIND_BUFLEN]) {
   ForgetFailureDetail();
-  auto s = SessionTable::Instance().Get(vi);
-  if (!s || s->kind != Session::Kind::FindList) return VI_ERROR_INV_OBJECT;
-  std::lock_guard lock(s->use);
-  if (desc) desc[0] = '\0';
-  if (s->next_found >= s->found.size()) return VI_ERROR_RSRC_NFOUND;
-  if (desc) std::snprintf(desc, VI_FIND_BUFLEN, "%s", s->found[s->next_found].c_str());
-  ++s->next_found;
-  return VI_SUCCESS;
+  return SessionTable::Instance().With(vi, [&](Session& s) {
+    if (s.kind != Session::Kind::FindList) return VI_ERROR_INV_OBJECT;
+    if (desc) desc[0] = '\0';
+    if (s.next_found >= s.found.size()) return VI_ERROR_RSRC_NFOUND;
+    if (desc) std::snprintf(desc, VI_FIND_BUFLEN, "%s", s.found[s.next_found].c_str());
+    ++s.next_found;
+    return VI_SUCCESS;
+  });
 }
 
 ViStatus viOpen(ViSession sesn, ViConstRsrc name, ViAccessMode mode, ViUInt32 timeout, ViSession* vi) {
   ForgetFailureDetail();
   if (vi) *vi = 0;
-  auto rm = SessionTable::Instance().Get(sesn);
-  if (!rm || rm->kind != Session::Kind::Manager) return VI_ERROR_INV_OBJECT;
+  if (!IsManager(sesn)) return VI_ERROR_INV_OBJECT;
   if (!vi) return VI_ERROR_USER_BUF;
   if (mode & ~static_cast<ViAccessMode>(VI_EXCLUSIVE_LOCK | VI_SHARED_LOCK | VI_LOAD_CONFIG)) return VI_ERROR_INV_ACC_MODE;
   const auto parsed = name ? ParseResourceName(name) : std::nullopt;
   if (!parsed) return Fail(VI_ERROR_INV_RSRC_NAME, "'" + std::string(name ? name : "") + "' is no resource name");
-  auto s = std::make_shared<Session>();
+  auto s = std::make_unique<Session>();
   s->kind = Session::Kind::Instrument;
   s->rm = sesn;
   s->name = *parsed;
@@ -196,38 +198,32 @@ ViStatus viOpen(ViSession sesn, ViConstRsrc name, ViAccessMode mode, ViUInt32 ti
     status = s->backend->ConfigureSerial(s->attr.serial);
     if (status < 0) return Fail(status, "cannot set up " + parsed->Canonical() + " for 9600 8N1");
   }
-  *vi = SessionTable::Instance().Add(std::move(s));
-  return VI_SUCCESS;
+  s->RulesChanged();
+  return SessionTable::Instance().Add(std::move(s), vi);
 }
 
 ViStatus viClose(ViObject vi) {
   ForgetFailureDetail();
   if (vi == VI_NULL) return VI_WARN_NULL_OBJECT;
-  auto s = SessionTable::Instance().Get(vi);
-  if (!s) return VI_ERROR_INV_OBJECT;
+  SessionTable& table = SessionTable::Instance();
   ViStatus status = VI_SUCCESS;
-  if (s->kind == Session::Kind::Instrument) {
-    std::lock_guard lock(s->use);
-    status = FlushOutput(*s);  // pending formatted output goes out, as on any flush
-  }
-  SessionTable::Instance().Remove(vi);
+  // Pending formatted output goes out, as on any flush.
+  const ViStatus found = table.With(vi, [&](Session& s) {
+    if (s.kind == Session::Kind::Instrument) status = FlushOutput(s);
+    return VI_SUCCESS;
+  });
+  if (found < 0 || !table.Remove(vi)) return VI_ERROR_INV_OBJECT;
   return status < 0 ? status : VI_SUCCESS;
 }
 
 ViStatus viSetAttribute(ViObject vi, ViAttr attrName, ViAttrState attrValue) {
   ForgetFailureDetail();
-  auto s = SessionTable::Instance().Get(vi);
-  if (!s) return VI_ERROR_INV_OBJECT;
-  std::lock_guard lock(s->use);
-  return SetAttribute(*s, attrName, attrValue);
+  return SessionTable::Instance().With(vi, [&](Session& s) { return SetAttribute(s, attrName, attrValue); });
 }
 
 ViStatus viGetAttribute(ViObject vi, ViAttr attrName, void* attrValue) {
   ForgetFailureDetail();
-  auto s = SessionTable::Instance().Get(vi);
-  if (!s) return VI_ERROR_INV_OBJECT;
-  std::lock_guard lock(s->use);
-  return GetAttribute(*s, attrName, attrValue);
+  return SessionTable::Instance().With(vi, [&](Session& s) { return GetAttribute(s, attrName, attrValue); });
 }
 
 ViStatus viStatusDesc(ViObject, ViStatus status, ViChar desc[256]) {
@@ -239,7 +235,7 @@ ViStatus viStatusDesc(ViObject, ViStatus status, ViChar desc[256]) {
 ViStatus viRead(ViSession vi, ViBuf buf, ViUInt32 cnt, ViUInt32* retCnt) {
   if (retCnt) *retCnt = 0;
   if (!buf && cnt) return VI_ERROR_USER_BUF;
-  return OnInstrument(vi, [&](Session& s) {
+  return OnInstrument(vi, [buf, cnt, retCnt](Session& s) QUENDA_VISA_INLINE {
     const ReadResult r = ReadBytes(s, buf, cnt);
     if (retCnt) *retCnt = static_cast<ViUInt32>(r.count);
     return r.status;
