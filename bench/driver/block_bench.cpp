@@ -7,7 +7,10 @@
 //   driver_block_bench read READER PORT WORDS SECONDS
 //                                           READER = driver (the polled block reader over
 //                                           a serial alias to the port) or socket (a plain
-//                                           read loop); prints one RESULT line
+//                                           read loop); prints one RESULT line: reader,
+//                                           words, replies, wall seconds, processor
+//                                           seconds of the whole process, replies per
+//                                           processor second
 //
 // A reply is blocks of at most PER_BLOCK words (default 4: one query of a channel's
 // values, as the analyzer sends them in continuous mode; 0: one block), then a line feed. The first word of every reply
@@ -16,8 +19,10 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -42,6 +47,8 @@ namespace {
 int g_words_per_block = 4;
 // A send of many replies at once keeps the source far faster than any reader.
 constexpr std::size_t kSendChunk = 256 * 1024;
+// The driver's read buffer (the plain open's viSetBuf), and so the plain loop's read size.
+constexpr std::size_t kReadSize = 100000;
 
 std::string BuildReply(int words) {
   std::string out;
@@ -167,8 +174,8 @@ int ReadWithDriver(int port, int words, double seconds, Checker& checker) {
     return 1;
   }
   // The plain open's buffers and modes, without the reset the stream source does not answer.
-  viSetBuf(vi, VI_IO_IN_BUF, 100000);
-  viSetBuf(vi, VI_READ_BUF, 100000);
+  viSetBuf(vi, VI_IO_IN_BUF, kReadSize);
+  viSetBuf(vi, VI_READ_BUF, kReadSize);
   viSetAttribute(vi, VI_ATTR_TERMCHAR, '\n');
   viSetAttribute(vi, VI_ATTR_TERMCHAR_EN, VI_TRUE);
   viSetAttribute(vi, VI_ATTR_RD_BUF_OPER_MODE, VI_FLUSH_DISABLE);
@@ -206,9 +213,10 @@ int ReadWithSocket(int port, int words, double seconds, Checker& checker) {
   }
   const char start[] = "CONT ON\n";
   if (::send(fd, start, sizeof start - 1, MSG_NOSIGNAL) != static_cast<ssize_t>(sizeof start - 1)) return 1;
-  // Big reads into a window; blocks are parsed where they lie and their data copied out
-  // into one reply buffer, as any reader must to hand the caller contiguous words.
-  std::vector<unsigned char> window(1 << 20);
+  // Reads of the driver's buffer size into a window; blocks are parsed where they lie
+  // and their data copied out into one reply buffer, as any reader must to hand the
+  // caller contiguous words. The window also holds an incomplete reply.
+  std::vector<unsigned char> window(kReadSize + 8 * static_cast<std::size_t>(words) + 64);
   std::vector<unsigned char> reply(static_cast<std::size_t>(4 * words));
   std::size_t have = 0;
   std::size_t pos = 0;
@@ -220,7 +228,7 @@ int ReadWithSocket(int port, int words, double seconds, Checker& checker) {
       have -= pos;
       pos = 0;
     }
-    const ssize_t n = ::recv(fd, window.data() + have, window.size() - have, 0);
+    const ssize_t n = ::recv(fd, window.data() + have, std::min(kReadSize, window.size() - have), 0);
     if (n <= 0) {
       if (n < 0 && errno == EINTR) continue;
       return 1;
@@ -255,6 +263,13 @@ int ReadWithSocket(int port, int words, double seconds, Checker& checker) {
   return 0;
 }
 
+// Processor time of the whole process, every thread included.
+double ProcessorSeconds() {
+  timespec t{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 int Usage() {
   std::fputs("usage: driver_block_bench serve WORDS [PER_BLOCK]\n"
              "       driver_block_bench read driver|socket PORT WORDS SECONDS\n",
@@ -278,6 +293,7 @@ int main(int argc, char** argv) {
   if (port <= 0 || words <= 0 || !(seconds > 0)) return Usage();
   Checker checker(words);
   const auto start = Steady::now();
+  const double cpu_start = ProcessorSeconds();
   int result = 1;
   if (reader == "driver")
     result = ReadWithDriver(port, words, seconds, checker);
@@ -286,8 +302,9 @@ int main(int argc, char** argv) {
   else
     return Usage();
   const double took = std::chrono::duration<double>(Steady::now() - start).count();
+  const double cpu = ProcessorSeconds() - cpu_start;
   if (result != 0) return result;
-  std::printf("RESULT %.*s %d %ld %.3f %.1f\n", static_cast<int>(reader.size()), reader.data(), words,
-              checker.replies(), took, checker.replies() / took);
+  std::printf("RESULT %.*s %d %ld %.3f %.3f %.1f\n", static_cast<int>(reader.size()), reader.data(), words,
+              checker.replies(), took, cpu, checker.replies() / cpu);
   return 0;
 }

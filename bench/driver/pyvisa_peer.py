@@ -1,7 +1,8 @@
 #!/usr/bin/python3
-"""Reads the bench's packed-reply stream with pyvisa-py, the same way the polled block
-reader does: a byte for "#" or the line feed, a byte for the digit count, the length
-digits, then the data in one read. Prints one RESULT line like driver_block_bench.
+"""The naive peer: reads the bench's packed-reply stream with pyvisa-py the same way the
+polled block reader does: a byte for "#" or the line feed, a byte for the digit count,
+the length digits, then the data in one read. Prints one RESULT line like
+driver_block_bench (processor time of the whole process, all threads).
 
 usage: pyvisa_peer.py PORT WORDS SECONDS
 """
@@ -19,7 +20,7 @@ def main():
         return 2
     port, words, seconds = int(sys.argv[1]), int(sys.argv[2]), float(sys.argv[3])
     rm = pyvisa.ResourceManager("@py")
-    start = time.monotonic()
+    start, cpu = time.monotonic(), time.process_time()
     inst = rm.open_resource("TCPIP0::127.0.0.1::%d::SOCKET" % port)
     inst.read_termination = None  # binary data may hold line feeds
     inst.timeout = 10000
@@ -49,10 +50,10 @@ def main():
             return 1
         last = sequence
         replies += 1
-    took = time.monotonic() - start
+    took, cpu = time.monotonic() - start, time.process_time() - cpu
     inst.close()
     rm.close()
-    print("RESULT pyvisa-py %d %d %.3f %.1f" % (words, replies, took, replies / took))
+    print("RESULT pyvisa-py-naive %d %d %.3f %.3f %.1f" % (words, replies, took, cpu, replies / cpu))
     return 0
 
 
