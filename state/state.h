@@ -126,6 +126,9 @@ struct State {
 
   /// The start page's instrument search (measure/search.cpp).
   SearchState search;
+
+  /// The VEDRA drive directory whose projects the start page lists (logger/).
+  std::string project_drive;
 };
 
 }  // namespace state
