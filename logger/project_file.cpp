@@ -78,10 +78,10 @@ std::string ProjectFileImage(const state::State& s, const std::string& command_t
     Text(&out, command_text + "\n");
     return out;
   }
-  RecordImage<kScopeRecordSize>(&out, sampled->extended,
-                                [](auto& io, auto& r) { ScopeRecordFields(io, r); });
-  RecordImage<kCaptureRecordSize>(&out, sampled->wbuf,
-                                  [](auto& io, auto& r) { CaptureRecordFields(io, r); });
+  RecordImage<state::kExtendedSize>(&out, sampled->extended,
+                                [](auto& io, auto& r) { state::ExtendedFields(io, r); });
+  RecordImage<state::kWbufSize>(&out, sampled->wbuf,
+                                  [](auto& io, auto& r) { state::WbufFields(io, r); });
   Word(&out, static_cast<std::int32_t>(sampled->positions.size()));
   for (int i = 0; i < kProjectChannelRecords; ++i)
     out += ChannelRecordImage(c.chnl[static_cast<std::size_t>(i)]);

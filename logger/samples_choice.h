@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "logger/scope_records.h"
+#include "state/scope_records.h"
 #include "shell/ui/ui.h"
 #include "state/config_state.h"
 
@@ -32,8 +32,8 @@ struct RetrievalChoice {
 
 /// The sampled part of a project file.
 struct SampledProject {
-  ScopeRecord extended;
-  CaptureRecord wbuf;
+  state::Extended extended;
+  state::Wbuf wbuf;
   std::vector<std::int32_t> positions;  // per pair: channel position − 1
   std::string header;                   // per pair: signal label, channel label, sep
   std::string query;                    // per pair: WAVEj? code,(first:last); last ";" a line feed

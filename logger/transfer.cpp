@@ -89,7 +89,7 @@ int StopRunningProjects(ui::Ui& ui, state::State& s, const std::string& data_pat
 }
 
 int CopyFileToVEDRA(ui::Ui& ui, state::State& s, const RetrievalChoice* sampled,
-                    const ScopeRecord& extended, const CaptureRecord& wbuf) {
+                    const state::Extended& extended, const state::Wbuf& wbuf) {
   state::AsParam& a = s.as_param;
   a.project_number0 = s.number0;
   a.project_numbytes = s.numbytes;
@@ -145,7 +145,7 @@ int TransferProject(ui::Ui& ui, state::State& s, int sampling) {
   }
   const std::string path = FileName(s.as_param);
   if (StopRunningProjects(ui, s, path) == 0) return -1;
-  if (CopyFileToVEDRA(ui, s, nullptr, ScopeRecord{}, CaptureRecord{}) < 0) return -1;
+  if (CopyFileToVEDRA(ui, s, nullptr, state::Extended{}, state::Wbuf{}) < 0) return -1;
   ui.MessagePopup(kTransferredTitle, kTransferredText);
   return 0;
 }

@@ -36,7 +36,7 @@ int StopRunningProjects(ui::Ui& ui, state::State& s, const std::string& data_pat
 /// sampled pairs when the sampling-values mode is on. 0, or -1 after a message; no file
 /// is left half-written.
 int CopyFileToVEDRA(ui::Ui& ui, state::State& s, const RetrievalChoice* sampled,
-                    const ScopeRecord& extended, const CaptureRecord& wbuf);
+                    const state::Extended& extended, const state::Wbuf& wbuf);
 
 /// Session initialisation on the logger interface: stops what runs, transfers the
 /// project and reports it. 0 when the project is on the drive, -1 otherwise.

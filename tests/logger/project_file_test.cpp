@@ -99,8 +99,8 @@ class ProjectFile : public LoggerTest {
   }
   std::string data;
   Layout expected{kFixed};
-  logger::ScopeRecord extended;
-  logger::CaptureRecord wbuf;
+  state::Extended extended;
+  state::Wbuf wbuf;
 };
 
 TEST_F(ProjectFile, LoggedValuesProjectMatchesItsLayout) {
