@@ -302,6 +302,11 @@ void Analyzer::ScheduleFault(int reading, const Faults& faults) {
   impl_->state.schedule.push_back({reading, faults, std::nullopt});
 }
 
+void Analyzer::SetTransientDelay(std::optional<base::Clock::Duration> delay) {
+  std::lock_guard lock(impl_->mu);
+  impl_->state.scope.SetTriggerDelay(delay);
+}
+
 const Options& Analyzer::options() const { return impl_->state.options; }
 
 void Analyzer::ResetLink() {

@@ -22,12 +22,13 @@ void AppendLittleEndian(std::string& out, std::uint32_t bits) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((bits >> (8 * i)) & 0xFF));
 }
 
-std::string Payload(const QueryResult& r) {
-  if (r.ascii) return r.text;
-  std::string out;
-  out.reserve(r.words.size() * 4);
+void AppendPayload(std::string& out, const QueryResult& r) {
+  if (r.ascii) {
+    out += r.text;
+    return;
+  }
+  out.reserve(out.size() + r.words.size() * 4);
   for (const Word& w : r.words) AppendLittleEndian(out, WordBits(w));
-  return out;
 }
 
 std::string WordText(const Word& w) {
@@ -105,8 +106,11 @@ std::string FormatText(const std::vector<QueryResult>& results) {
 
 std::string FormatPacked(const std::vector<QueryResult>& results, const BlockDamage& damage) {
   std::string out;
-  for (const QueryResult& r : results) {
-    const std::string payload = Payload(r);
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    std::string payload;
+    AppendPayload(payload, results[i]);
+    while (results[i].samples && i + 1 < results.size() && results[i + 1].samples)
+      AppendPayload(payload, results[++i]);
     std::string block = DefiniteBlock(payload);
     // The header, then only half of the data it announces.
     if (damage.short_block) block.resize(block.size() - payload.size() + payload.size() / 2);

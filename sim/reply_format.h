@@ -30,9 +30,12 @@ struct QueryResult {
   bool ascii = false;
   std::string text;
   std::vector<Word> words;
+  /// Scope samples: the samples of consecutive waveform queries leave in one block.
+  bool samples = false;
 
-  static QueryResult Ascii(std::string t) { return {true, std::move(t), {}}; }
-  static QueryResult Words(std::vector<Word> w) { return {false, {}, std::move(w)}; }
+  static QueryResult Ascii(std::string t) { return {true, std::move(t), {}, false}; }
+  static QueryResult Words(std::vector<Word> w) { return {false, {}, std::move(w), false}; }
+  static QueryResult Samples(std::vector<Word> w) { return {false, {}, std::move(w), true}; }
 };
 
 /// Day, month, year as packed decimal digits: day in bits 0-7, month 8-15, year 16-31.
@@ -54,7 +57,8 @@ struct BlockDamage {
 
 /// Text reply: results joined by ";", words of one result by ",", then a line feed.
 std::string FormatText(const std::vector<QueryResult>& results);
-/// Packed reply: one block per result, then a line feed.
+/// Packed reply: one block per result (one for each run of sample results), then a
+/// line feed.
 std::string FormatPacked(const std::vector<QueryResult>& results, const BlockDamage& damage = {});
 
 /// A real as text, C locale, short enough that a field never exceeds 12 characters.

@@ -11,13 +11,12 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 constexpr double kDeg = 180.0 / kPi;
-constexpr int kMaxOrder = 99;
 constexpr int kSamplesPerPeriod = 720;
 
 const ModelTraits kTraits[] = {
-    {"VARO1", 1, 1, 2, 1},
-    {"VARO4", 4, 14, 4, 4},
-    {"VARO8", 8, 17, 8, 8},
+    {"VARO1", 1, 1, 2, 1, 1, 100000.0, 100000},
+    {"VARO4", 4, 14, 4, 4, 2, 100000.0, 300000},
+    {"VARO8", 8, 17, 8, 8, 4, 200000.0, 800000},
 };
 
 enum Quantity {
@@ -75,18 +74,6 @@ const ValueDef kValues[] = {
     {"PHI", A::Display, S::Single, R, kPhi},
 };
 
-/// One harmonic: rms amplitude and phase (radians) at the fundamental's zero crossing.
-struct Harmonic {
-  double rms = 0.0;
-  double phase = 0.0;
-};
-
-/// Voltage and current of one measuring channel, orders 0 (DC) to kMaxOrder.
-struct ChannelSignal {
-  std::array<Harmonic, kMaxOrder + 1> u{};
-  std::array<Harmonic, kMaxOrder + 1> i{};
-};
-
 // Relative harmonic content of a rectifier-type load and of a slightly distorted supply.
 struct Content {
   int order;
@@ -97,6 +84,8 @@ constexpr Content kContent[] = {
     {3, 0.18, 0.008}, {5, 0.09, 0.022}, {7, 0.05, 0.010}, {9, 0.03, 0.004},
     {11, 0.02, 0.006}, {13, 0.012, 0.003}, {15, 0.006, 0.001},
 };
+
+}  // namespace
 
 ChannelSignal MeasuredSignal(int channel, double seconds) {
   const int phase_index = (channel - 1) % 3;
@@ -119,7 +108,11 @@ ChannelSignal MeasuredSignal(int channel, double seconds) {
   return s;
 }
 
-double Rms(const std::array<Harmonic, kMaxOrder + 1>& h, bool with_dc) {
+double SignalFrequency(double seconds) { return 50.0 + 0.02 * std::sin(2.0 * kPi * seconds / 47.0); }
+
+namespace {
+
+double Rms(const Spectrum& h, bool with_dc) {
   double sum = with_dc ? h[0].rms * h[0].rms : 0.0;
   for (int k = 1; k <= kMaxOrder; ++k) sum += h[k].rms * h[k].rms;
   return std::sqrt(sum);
@@ -142,7 +135,7 @@ const std::array<double, kSamplesPerPeriod>& SineTable() {
   return table;
 }
 
-Waveform SampleUncached(const std::array<Harmonic, kMaxOrder + 1>& h) {
+Waveform SampleUncached(const Spectrum& h) {
   // sin(k theta + phase) = sin(k theta) cos(phase) + cos(k theta) sin(phase): with the
   // phase split once per order, every sample is table look-ups and products.
   const std::array<double, kSamplesPerPeriod>& sine = SineTable();
@@ -175,10 +168,10 @@ Waveform SampleUncached(const std::array<Harmonic, kMaxOrder + 1>& h) {
 /// The queries of one reading ask for the same instant's waveform several times; the
 /// last few results per thread spare the sampling, keyed on the signal itself so a
 /// changed signal can never be answered from a stale entry.
-Waveform Sample(const std::array<Harmonic, kMaxOrder + 1>& h) {
+Waveform Sample(const Spectrum& h) {
   struct Entry {
     bool valid = false;
-    std::array<Harmonic, kMaxOrder + 1> signal{};
+    Spectrum signal{};
     Waveform wave;
   };
   constexpr int kEntries = 4;
@@ -199,7 +192,7 @@ Waveform Sample(const std::array<Harmonic, kMaxOrder + 1>& h) {
   return e.wave;
 }
 
-double Thd(const std::array<Harmonic, kMaxOrder + 1>& h) {
+double Thd(const Spectrum& h) {
   double sum = 0.0;
   for (int k = 2; k <= kMaxOrder; ++k) sum += h[k].rms * h[k].rms;
   return h[1].rms > 0.0 ? 100.0 * std::sqrt(sum) / h[1].rms : 0.0;
@@ -225,20 +218,19 @@ double WrapDegrees(double rad) {
   return d == -180.0 ? 180.0 : d;
 }
 
-/// The channels whose signals make up a display channel: a measured channel is itself;
-/// the calculated and sum channels after them stand for the first three-phase system.
-std::vector<int> Members(const ModelTraits& t, int display) {
-  if (display <= t.measuring) return {display};
-  std::vector<int> m;
-  for (int c = 1; c <= std::min(3, t.measuring); ++c) m.push_back(c);
-  return m;
-}
-
 bool NeedsRange(ValueShape s) { return s != ValueShape::Single; }
 
 }  // namespace
 
 const ModelTraits& TraitsOf(Model model) { return kTraits[static_cast<int>(model)]; }
+
+std::vector<int> MemberChannels(Model model, int display) {
+  const ModelTraits& t = TraitsOf(model);
+  if (display <= t.measuring) return {display};
+  std::vector<int> m;
+  for (int c = 1; c <= std::min(3, t.measuring); ++c) m.push_back(c);
+  return m;
+}
 
 ValueModel::ValueModel(Model model) : model_(model) {}
 
@@ -276,7 +268,7 @@ int ValueModel::Evaluate(const ValueDef& def, int channel, std::optional<Range> 
 
   // Aggregate the member channels: sum channels add powers and average the levels.
   const std::vector<int> members = channel > 0 && def.address == ValueAddress::Display
-                                       ? Members(t, channel)
+                                       ? MemberChannels(model_, channel)
                                        : std::vector<int>{1};
   std::vector<ChannelSignal> sig;
   for (int m : members) sig.push_back(MeasuredSignal(m, in.seconds));
@@ -301,7 +293,7 @@ int ValueModel::Evaluate(const ValueDef& def, int channel, std::optional<Range> 
   const double q = power(-1, true);
   const double s_app = n * urms * irms;
   const double hours = in.integration_seconds / 3600.0;
-  const double freq = 50.0 + 0.02 * std::sin(2.0 * kPi * in.seconds / 47.0);
+  const double freq = SignalFrequency(in.seconds);
 
   auto real = [&](double v) { out.push_back(Word::Real(v)); };
   auto wave = [&](bool current) {

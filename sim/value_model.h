@@ -21,8 +21,35 @@ struct ModelTraits {
   int display;           // display channels (measured, calculated and sum channels)
   int analog_inputs;
   int digital_inputs;
+  int groups;            // channel groups (A, B, ...) of the wirings
+  double scope_base_rate;  // Hz, the scope's undivided sampling rate
+  int scope_memory;        // samples of the scope memory, shared by all sampled signals
 };
 const ModelTraits& TraitsOf(Model model);
+
+inline constexpr int kMaxOrder = 99;
+
+/// One harmonic: rms amplitude and phase (radians) at the fundamental's zero crossing.
+struct Harmonic {
+  double rms = 0.0;
+  double phase = 0.0;
+};
+using Spectrum = std::array<Harmonic, kMaxOrder + 1>;
+
+/// Voltage and current of one measuring channel, orders 0 (DC) to kMaxOrder.
+struct ChannelSignal {
+  Spectrum u{};
+  Spectrum i{};
+};
+
+/// The signals of measuring channel `channel` (from 1) at `seconds` since power-on.
+ChannelSignal MeasuredSignal(int channel, double seconds);
+/// The supply frequency in Hz at `seconds` since power-on; every channel sees it.
+double SignalFrequency(double seconds);
+/// The measuring channels whose signals make up a display channel: a measured channel
+/// is itself; the calculated and sum channels after them stand for the first
+/// three-phase system.
+std::vector<int> MemberChannels(Model model, int display);
 
 /// How a value query addresses its result.
 enum class ValueAddress {
