@@ -11,11 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
 
+#include "sim/output_queue.h"
 #include "sim/pty_server.h"
 #include "sim/tcp_server.h"
 
@@ -337,6 +340,55 @@ TEST(TcpServer, NoCycleDelayStreamsReadingsAsFastAsTheyAreRead) {
   Send(fd, "CONT OFF\n");
   for (int i = 0; i < 1000 && a.Continuous(); ++i) ReadLine(fd, 1);
   EXPECT_FALSE(a.Continuous());
+  ::close(fd);
+}
+
+/// Reads `n` bytes, or what arrives until `limit_ms` passes without a byte.
+std::string ReadBytes(int fd, std::size_t n, int limit_ms = kReplyLimitMs) {
+  std::string out;
+  char buf[65536];
+  while (out.size() < n) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, limit_ms) <= 0) break;
+    const ssize_t got = ::read(fd, buf, std::min(sizeof buf, n - out.size()));
+    if (got <= 0) break;
+    out.append(buf, static_cast<std::size_t>(got));
+  }
+  return out;
+}
+
+// A sample transfer far larger than the socket's buffers and the analyzer's output
+// buffer arrives whole, as one block, while the host reads it.
+TEST(TcpServer, ALongSampleBlockArrivesWhole) {
+  Options o;
+  o.link = Link::Socket;
+  Analyzer a(o, base::SystemClockInstance());
+  TcpServer server(a, base::SystemClockInstance());
+  ASSERT_EQ(server.Listen(0), 0);
+  Served served(server);
+  const int fd = Connect(server.port());
+  ASSERT_GE(fd, 0);
+  Send(fd, "SYST:LANG SHORT;FRMT PACKED;FRZ ON;*OPC?\n");
+  EXPECT_EQ(ReadLine(fd), "#111\n");
+  Send(fd, "SBTR? 0;SATR? 0\n");
+  const std::string window = ReadBytes(fd, 15);
+  ASSERT_EQ(window.size(), 15u);
+  std::int32_t a_index, b_index;
+  std::memcpy(&a_index, window.data() + 3, 4);
+  std::memcpy(&b_index, window.data() + 10, 4);
+  const std::string range = ",(" + std::to_string(a_index) + ":" + std::to_string(b_index) + ")";
+  Send(fd, "WAVE1? 4" + range + ";WAVE1? 5" + range + ";WAVE1? 6" + range + "\n");
+  const std::size_t data = 3 * 4 * static_cast<std::size_t>(b_index - a_index + 1);
+  ASSERT_GT(data, OutputQueue::kCapacity);
+  const std::string length = std::to_string(data);
+  const std::string header = "#" + std::to_string(length.size()) + length;
+  const std::string reply = ReadBytes(fd, header.size() + data + 1);
+  ASSERT_EQ(reply.size(), header.size() + data + 1);
+  EXPECT_EQ(reply.substr(0, header.size()), header);
+  EXPECT_EQ(reply.back(), '\n');
+  // The link carries on as before.
+  Send(fd, "*OPC?\n");
+  EXPECT_EQ(ReadLine(fd), "#111\n");
   ::close(fd);
 }
 
