@@ -106,18 +106,24 @@ def dialogue(inst, model, where):
     return failures
 
 
+def open_socket(line):
+    """A socket session to the TCP port quenda-sim's first line names, line-terminated."""
+    port = int(re.search(r"tcp 127\.0\.0\.1:(\d+)", line).group(1))
+    rm = pyvisa.ResourceManager("@py")
+    inst = rm.open_resource(f"TCPIP0::127.0.0.1::{port}::SOCKET")
+    inst.read_termination = "\n"
+    inst.write_termination = "\n"
+    inst.timeout = 3000
+    return rm, inst
+
+
 def scripted(binary):
     """Flags that script a run: the digital inputs, a fault from a given reading on."""
     failures = []
     proc, line = start_sim(binary, ["--tcp", "0", "--time-scale", "0.01", "--digital-inputs", "9",
                                     "--fault-after", "3=silent"])
     try:
-        port = int(re.search(r"tcp 127\.0\.0\.1:(\d+)", line).group(1))
-        rm = pyvisa.ResourceManager("@py")
-        inst = rm.open_resource(f"TCPIP0::127.0.0.1::{port}::SOCKET")
-        inst.read_termination = "\n"
-        inst.write_termination = "\n"
-        inst.timeout = 3000
+        rm, inst = open_socket(line)
         inst.query("SYST:LANG SHORT;*OPC?")
         # A formula of two lines is one command; its second line sets user variable 2.
         inst.write("FORM \"x\ny = 4.5\"")
@@ -149,12 +155,7 @@ def scope(binary):
     failures = []
     proc, line = start_sim(binary, ["--model", "VARO8", "--tcp", "0", "--transient-delay-ms", "200"])
     try:
-        port = int(re.search(r"tcp 127\.0\.0\.1:(\d+)", line).group(1))
-        rm = pyvisa.ResourceManager("@py")
-        inst = rm.open_resource(f"TCPIP0::127.0.0.1::{port}::SOCKET")
-        inst.read_termination = "\n"
-        inst.write_termination = "\n"
-        inst.timeout = 3000
+        rm, inst = open_socket(line)
         inst.query("SYST:LANG SHORT;*OPC?")
         inst.write("FRMT PACKED;TCTL 1")
         deadline = time.monotonic() + 5.0
