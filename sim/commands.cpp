@@ -41,6 +41,10 @@ struct Exec {
   const Moment& at;
   LineOutcome& out;
   bool replay;
+  /// The signals of this line's instant, shared by its value queries.
+  SignalCache signals{};
+  /// The formula's user variables, read once per line.
+  std::optional<std::vector<std::optional<double>>> variables{};
 
   void Error(int code, std::string_view message) {
     if (!replay) st.status.PushError(code, message);
@@ -734,8 +738,7 @@ std::vector<std::optional<double>> UserVariables(std::string_view formula) {
   return vars;
 }
 
-void ValueQuery(Exec& e, const Unit& u, const std::string& mnemonic, int suffix) {
-  const ValueDef* def = ValueModel::Find(mnemonic);
+void ValueQuery(Exec& e, const Unit& u, const ValueDef* def, int suffix) {
   if (!def) return e.Error(err::kUndefinedHeader, "Undefined header");
   if (!u.query) return e.Error(err::kUndefinedHeader, "Undefined header");
   bool malformed = false;
@@ -743,12 +746,14 @@ void ValueQuery(Exec& e, const Unit& u, const std::string& mnemonic, int suffix)
   // A single-value query of a half-wave array reads its latest sub-value.
   if (suffix < 0 && !range && def->shape == ValueShape::Array32) range = Range{31, 31};
   if (malformed) return e.Error(err::kSyntax, "Syntax error");
+  if (!e.variables) e.variables = UserVariables(e.st.formula);
   ValueInputs in;
   in.seconds = SecondsBetween(e.st.power_on, e.at.mono);
   in.integration_seconds = IntegrationSeconds(e.st, e.at.mono);
   in.cycles = e.st.cycles;
   in.digital_word = e.st.digital_word;
-  in.variables = UserVariables(e.st.formula);
+  in.variables = *e.variables;
+  in.cache = &e.signals;
   std::vector<Word> words;
   // Without a channel a reading is that of the first one.
   const int channel = suffix >= 0 ? suffix : (def->address == ValueAddress::None ? 0 : 1);
@@ -761,6 +766,54 @@ void ValueQuery(Exec& e, const Unit& u, const std::string& mnemonic, int suffix)
 
 }  // namespace
 
+/// One unit of a line with what it names looked up.
+struct PreparedStep {
+  Unit unit;
+  Language language;      // the language it was looked up in
+  Found found;
+  const ValueDef* value;  // a value query of the SHORT language; else nullptr
+};
+
+namespace {
+
+PreparedStep Prepare(const Unit& u, Language state_language) {
+  const Language language =
+      !u.header.empty() && IsFunctionQuery(u) ? Language::Short : state_language;
+  PreparedStep s{u, language, Lookup(language, u), nullptr};
+  if (!s.found.cmd && language == Language::Short && !s.found.name.empty())
+    s.value = ValueModel::Find(s.found.name);
+  return s;
+}
+
+void Run(Exec& e, const PreparedStep& s) {
+  const Unit& u = s.unit;
+  const Found& f = s.found;
+  if (!f.cmd) {
+    if (s.language == Language::Short && !f.name.empty()) {
+      ValueQuery(e, u, s.value, f.suffix);
+    } else {
+      e.Error(err::kUndefinedHeader, "Undefined header");
+    }
+    return;
+  }
+  const Command& c = *f.cmd;
+  if ((u.query && c.form == Form::Set) || (!u.query && c.form == Form::Query))
+    return e.Error(err::kUndefinedHeader, "Undefined header");
+  if (f.suffix >= 0 && !c.suffix) return e.Error(err::kHeaderSuffix, "Header suffix out of range");
+  if (!u.query && c.param == Param::None && !u.params.empty())
+    return e.Error(err::kParameterNotAllowed, "Parameter not allowed");
+  if (!u.query && c.param != Param::None && u.params.empty())
+    return e.Error(err::kMissingParameter, "Missing parameter");
+  c.handler(e, Call{c, u, f.name, f.suffix});
+}
+
+}  // namespace
+
+PreparedLine::PreparedLine() = default;
+PreparedLine::~PreparedLine() = default;
+PreparedLine::PreparedLine(PreparedLine&&) noexcept = default;
+PreparedLine& PreparedLine::operator=(PreparedLine&&) noexcept = default;
+
 LineOutcome Interpreter::Execute(std::string_view line, const Moment& at, bool replay) {
   LineOutcome out;
   Exec e{state_, at, out, replay};
@@ -768,36 +821,25 @@ LineOutcome Interpreter::Execute(std::string_view line, const Moment& at, bool r
   for (const Unit& u : SplitLine(line)) {
     if (u.query) out.had_query = true;
     if (replay && !u.query) continue;
-    const Language language =
-        !u.header.empty() && IsFunctionQuery(u) ? Language::Short : state_.language;
-    const Found f = Lookup(language, u);
-    if (!f.cmd) {
-      if (language == Language::Short && !f.name.empty()) {
-        ValueQuery(e, u, f.name, f.suffix);
-      } else {
-        e.Error(err::kUndefinedHeader, "Undefined header");
-      }
-      continue;
-    }
-    const Command& c = *f.cmd;
-    if ((u.query && c.form == Form::Set) || (!u.query && c.form == Form::Query)) {
-      e.Error(err::kUndefinedHeader, "Undefined header");
-      continue;
-    }
-    if (f.suffix >= 0 && !c.suffix) {
-      e.Error(err::kHeaderSuffix, "Header suffix out of range");
-      continue;
-    }
-    if (!u.query && c.param == Param::None && !u.params.empty()) {
-      e.Error(err::kParameterNotAllowed, "Parameter not allowed");
-      continue;
-    }
-    if (!u.query && c.param != Param::None && u.params.empty()) {
-      e.Error(err::kMissingParameter, "Missing parameter");
-      continue;
-    }
-    c.handler(e, Call{c, u, f.name, f.suffix});
+    Run(e, Prepare(u, state_.language));
   }
+  return out;
+}
+
+LineOutcome Interpreter::Replay(PreparedLine& line, std::string_view text, const Moment& at) {
+  if (!line.ready_ || line.language_ != state_.language || line.text_ != text) {
+    line.text_ = std::string(text);
+    line.language_ = state_.language;
+    line.steps_.clear();
+    for (const Unit& u : SplitLine(text))
+      if (u.query) line.steps_.push_back(Prepare(u, state_.language));
+    line.ready_ = true;
+  }
+  LineOutcome out;
+  out.results.reserve(line.steps_.size());
+  Exec e{state_, at, out, true};
+  out.had_query = !line.steps_.empty();
+  for (const PreparedStep& s : line.steps_) Run(e, s);
   return out;
 }
 

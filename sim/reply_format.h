@@ -61,6 +61,24 @@ std::string FormatText(const std::vector<QueryResult>& results);
 /// line feed.
 std::string FormatPacked(const std::vector<QueryResult>& results, const BlockDamage& damage = {});
 
+/// A packed reply kept from one reading to the next: while the results keep their
+/// shape (kind and length of every payload) only their bytes are rewritten in place.
+class PreparedReply {
+ public:
+  /// The same bytes as FormatPacked(results).
+  const std::string& Format(const std::vector<QueryResult>& results);
+
+ private:
+  struct Slot {
+    std::size_t offset;  // of the payload in bytes_
+    std::size_t length;
+    bool ascii;
+    bool samples;
+  };
+  std::string bytes_;
+  std::vector<Slot> slots_;
+};
+
 /// A real as text, C locale, short enough that a field never exceeds 12 characters.
 std::string FormatReal(double v);
 

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -75,6 +76,32 @@ struct ValueDef {
   int quantity;   // index into the model's quantity functions
 };
 
+/// One period of a channel's voltage or current: its extremes and its rectified mean.
+struct Waveform {
+  double max = 0.0;
+  double min = 0.0;
+  double rectified = 0.0;
+};
+
+/// What the readings of one instant derive from each measuring channel's signals, made
+/// once for all the value queries of a line instead of once per query.
+class SignalCache {
+ public:
+  struct Entry {
+    Entry(int channel, double seconds);
+    ChannelSignal signal;
+    double urms = 0.0, irms = 0.0;  // with DC
+    double p = 0.0, q = 0.0;        // all orders
+    std::optional<Waveform> u_wave, i_wave;
+  };
+  /// Channel `channel`'s entry at `seconds`; entries of another instant are dropped.
+  Entry& At(int channel, double seconds);
+
+ private:
+  double seconds_ = -1.0;
+  std::vector<std::unique_ptr<Entry>> entries_;  // by channel, made when first asked for
+};
+
 /// The state outside the signals that some values report.
 struct ValueInputs {
   double seconds = 0.0;              // since power-on; drives the slow drift of the load
@@ -83,6 +110,8 @@ struct ValueInputs {
   std::uint32_t digital_word = 0;
   /// User variables the formula sets, from index 1; unset ones are calculated.
   std::vector<std::optional<double>> variables;
+  /// Shared by the queries of one line; none: each query derives its own.
+  SignalCache* cache = nullptr;
 };
 
 struct Range {
