@@ -20,8 +20,10 @@ constexpr mode_t kFileMode = 0666;  // as fopen, before the umask
 LogFile::~LogFile() {
   Close();
   if (!writer_.joinable()) return;
-  stop_.store(true);
-  wake_.fetch_add(1);
+  {
+    std::lock_guard<std::mutex> lock(sleep_mutex_);
+    stop_.store(true);
+  }
   wake_.notify_one();
   writer_.join();
 }
@@ -86,6 +88,8 @@ void LogFile::WaitForTail(std::uint64_t seen) {
 
 void LogFile::Drain() {
   const std::uint64_t end = head_.load(std::memory_order_relaxed);
+  if (tail_.load() == end) return;
+  Hurry();
   for (std::uint64_t t; (t = tail_.load()) != end;) WaitForTail(t);
 }
 
@@ -99,10 +103,19 @@ void LogFile::Close() {
 }
 
 // The same handshake as the caller's: the writer says it sleeps before it looks at the
-// head, the caller looks whether it sleeps after it moved the head.
+// head, the caller looks whether it sleeps after it moved the head. The lock is taken
+// only to wake a sleeping writer, once per batch.
 void LogFile::WakeWriter() {
   if (!writer_asleep_.load()) return;
-  wake_.fetch_add(1);
+  { std::lock_guard<std::mutex> lock(sleep_mutex_); }
+  wake_.notify_one();
+}
+
+void LogFile::Hurry() {
+  {
+    std::lock_guard<std::mutex> lock(sleep_mutex_);
+    hurry_.store(true);
+  }
   wake_.notify_one();
 }
 
@@ -122,6 +135,7 @@ bool LogFile::Write(std::string_view line) {
       tail_seen_ = tail_.load(std::memory_order_acquire);
       room = kPendingLimit - static_cast<std::size_t>(head - tail_seen_);
       if (room == 0) {
+        Hurry();
         WaitForTail(tail_seen_);
         continue;
       }
@@ -134,6 +148,12 @@ bool LogFile::Write(std::string_view line) {
     std::memcpy(ring_.get(), from + first, n - first);
     head_.store(head + n);
     WakeWriter();
+    // A fast run fills the queue long before the batch delay is over: a quarter of it
+    // is written at once, so the caller never waits for room.
+    if (head + n - tail_seen_ > kPendingLimit / 4 && !hurry_.load(std::memory_order_relaxed)) {
+      tail_seen_ = tail_.load(std::memory_order_acquire);
+      if (head + n - tail_seen_ > kPendingLimit / 4) Hurry();
+    }
     from += n;
     left -= n;
   }
@@ -166,18 +186,19 @@ bool LogFile::WriteOut(std::uint64_t from, std::uint64_t to) {
   return true;
 }
 
-// Waking a sleeping writer costs the caller a system call, as much as the write it
-// saves; rows that come close together find the writer still looking.
-bool LogFile::AwaitRowsBriefly(std::uint64_t tail) {
-  const auto until = std::chrono::steady_clock::now() + kLookFor;
-  // One look per yield: every look takes the head's cache line from the caller, whose
-  // next row then waits for it.
-  do {
-    if (head_.load(std::memory_order_relaxed) != tail || stop_.load(std::memory_order_relaxed))
-      return true;
-    std::this_thread::yield();
-  } while (std::chrono::steady_clock::now() < until);
-  return false;
+void LogFile::SleepUntilRows(std::uint64_t tail) {
+  std::unique_lock<std::mutex> lock(sleep_mutex_);
+  writer_asleep_.store(true);
+  wake_.wait(lock, [&] { return head_.load() != tail || stop_.load(); });
+  writer_asleep_.store(false);
+}
+
+// Rows of a run come in bursts and at a steady pace; those within the delay share the
+// write and the wake-up.
+void LogFile::LetTheBatchFill() {
+  std::unique_lock<std::mutex> lock(sleep_mutex_);
+  wake_.wait_for(lock, kBatchDelay, [&] { return hurry_.load() || stop_.load(); });
+  hurry_.store(false);
 }
 
 void LogFile::WriterLoop() {
@@ -187,11 +208,8 @@ void LogFile::WriterLoop() {
     const std::uint64_t head = head_.load(std::memory_order_acquire);
     if (head == tail) {
       if (stop_.load()) return;
-      if (AwaitRowsBriefly(tail)) continue;
-      const std::uint32_t seen = wake_.load();
-      writer_asleep_.store(true);
-      if (head_.load() == tail && !stop_.load()) wake_.wait(seen);
-      writer_asleep_.store(false);
+      SleepUntilRows(tail);
+      if (!stop_.load()) LetTheBatchFill();
       continue;
     }
     // After a failure later rows would leave a gap in the file: they are dropped and

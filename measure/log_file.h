@@ -3,9 +3,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -20,14 +22,19 @@ inline constexpr const char* kLogWriteText = "Unable to write the log file\n";
 /// A log file open for rows. Write only queues a line: the file's own writer thread
 /// puts everything queued since its last write to the disk at once (one system call,
 /// two where the ring wraps), so a slow disk never holds up the thread that reads the
-/// instrument, and at the usual rates each row goes as it comes. The queue is a ring
-/// with one producer (the caller) and one consumer (the writer), so a row costs the
-/// caller a copy and no lock. The first failure to open or write is kept so the run can
-/// report it once. Not for use by several callers at once.
+/// instrument. A row that finds the writer asleep wakes it; the writer then lets the
+/// rows that follow within kBatchDelay join the same write, so a run costs one wake-up
+/// per batch, not per row, and an idle file costs nothing. Closing, continuing and a
+/// full queue write out at once. The queue is a ring with one producer (the caller) and
+/// one consumer (the writer), so a row costs the caller a copy and no lock. The first
+/// failure to open or write is kept so the run can report it once. Not for use by
+/// several callers at once.
 class LogFile {
  public:
   /// Bytes the queue holds; past them Write waits for the writer.
   static constexpr std::size_t kPendingLimit = std::size_t{1} << 20;
+  /// The longest a queued row waits before it is handed to the kernel.
+  static constexpr std::chrono::milliseconds kBatchDelay{2};
 
   LogFile() = default;
   /// Writes what is queued before it goes.
@@ -57,10 +64,12 @@ class LogFile {
   void Drain();
   void WaitForTail(std::uint64_t seen);
   void WakeWriter();
+  /// Asks the writer to write what is queued now, not at the end of its batch delay.
+  void Hurry();
   void WriterLoop();
-  /// True when rows (or the stop) come within kLookFor of the writer running dry.
-  bool AwaitRowsBriefly(std::uint64_t tail);
-  static constexpr std::chrono::microseconds kLookFor{50};
+  /// The writer's sleep until rows come (or the stop), then its batch delay.
+  void SleepUntilRows(std::uint64_t tail);
+  void LetTheBatchFill();
   /// Writes the queued bytes [from, to); false on failure.
   bool WriteOut(std::uint64_t from, std::uint64_t to);
 
@@ -71,8 +80,10 @@ class LogFile {
   std::uint64_t tail_seen_ = 0;                     // caller's: tail_ when last looked at
   std::atomic<bool> caller_waiting_{false};         // on tail_
   alignas(64) std::atomic<std::uint64_t> tail_{0};  // bytes written out or dropped, ever
-  alignas(64) std::atomic<std::uint32_t> wake_{0};  // the writer sleeps on it
-  std::atomic<bool> writer_asleep_{false};
+  alignas(64) std::atomic<bool> writer_asleep_{false};
+  std::atomic<bool> hurry_{false};
+  std::mutex sleep_mutex_;  // the writer's sleeps only; rows never take it
+  std::condition_variable wake_;
   std::atomic<bool> stop_{false};
   std::atomic<int> fd_{-1};  // changed by the caller only while nothing is queued
   std::atomic<bool> failed_{false};

@@ -109,7 +109,8 @@ int Memory(int n) {
   return 0;
 }
 
-BENCHMARK(Pipeline)->Arg(10)->Arg(300)->Arg(5000);
+// Rates are per second of the whole process's processor time: the log writer counts too.
+BENCHMARK(Pipeline)->Arg(10)->Arg(300)->Arg(5000)->MeasureProcessCPUTime();
 
 }  // namespace
 

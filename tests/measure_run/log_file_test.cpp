@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -118,6 +120,34 @@ TEST_F(LogFileTest, OpenAfterHeaderReadsTheFirstLineAndWritesAtTheEnd) {
     file.Close();
     EXPECT_EQ(Slurp(path), c.content + "new\n");
   }
+}
+
+// A file the writer has put its rows into: inotify tells, so the test waits on the event
+// itself (at most 10 s), not on a guess of how long the batch delay is.
+bool AwaitWriteTo(int watch_fd) {
+  pollfd p{watch_fd, POLLIN, 0};
+  if (::poll(&p, 1, 10000) != 1) return false;
+  char events[4096];
+  return ::read(watch_fd, events, sizeof events) > 0;
+}
+
+TEST_F(LogFileTest, RowsReachTheFileWhileItStaysOpenAndTheWriterWakesForEachBatch) {
+  LogFile file;
+  ASSERT_TRUE(file.Create(Path("open.txt")));
+  const int watch = ::inotify_init1(IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(::inotify_add_watch(watch, Path("open.txt").c_str(), IN_MODIFY), 0);
+  std::string expected;
+  for (int batch = 0; batch < 3; ++batch) {
+    SCOPED_TRACE(batch);
+    ASSERT_TRUE(file.Write(Row(batch)));
+    expected += Row(batch);
+    ASSERT_TRUE(AwaitWriteTo(watch));
+    // The writer may still be on its way to the disk with the last bytes.
+    while (Slurp(Path("open.txt")).size() < expected.size()) ASSERT_TRUE(AwaitWriteTo(watch));
+    EXPECT_EQ(Slurp(Path("open.txt")), expected);
+  }
+  ::close(watch);
 }
 
 TEST_F(LogFileTest, TheDestructorWritesOutWhatIsQueued) {
