@@ -17,6 +17,8 @@
 #include "measure/search.h"
 #include "measure/session_close.h"
 #include "measure/session_init.h"
+#include "measure/title_version.h"
+#include "setupfile/config_file.h"
 
 namespace app {
 namespace {
@@ -62,6 +64,13 @@ const std::map<std::string, Handler>& Handlers() {
   return table;
 }
 
+/// The running program's version, as the main panel's title carries it.
+float RunningVersion(ui::Ui& ui, const state::State& s) {
+  float version = 0;
+  measure::ExtractVersionFromTitle(ui, &version, s.panels.panelHandle);
+  return version;
+}
+
 // Menu callbacks carried by this version.
 const std::map<std::string, MenuHandler>& MenuHandlers() {
   static const std::map<std::string, MenuHandler> table = [] {
@@ -81,6 +90,10 @@ const std::map<std::string, MenuHandler>& MenuHandlers() {
          [](ui::Ui& ui, state::State& s, int, int, int) { measure::cbStepMode(ui, s); }},
         {"cbNotebook",
          [](ui::Ui& ui, state::State& s, int, int, int) { measure::cbNotebook(ui, s); }},
+        {"cbSave", [](ui::Ui& ui, state::State& s, int, int,
+                      int) { setupfile::cbSave(ui, s, RunningVersion(ui, s)); }},
+        {"cbLoad", [](ui::Ui& ui, state::State& s, int, int,
+                      int) { setupfile::cbLoad(ui, s, RunningVersion(ui, s)); }},
         {"CALLQUIT", [](ui::Ui& ui, state::State& s, int bar, int item,
                         int panel) { CALLQUIT(ui, s, bar, item, panel); }},
     };

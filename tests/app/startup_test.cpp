@@ -167,8 +167,8 @@ TEST_F(StartUp, CommandsOfLaterVersionsTellTheOperator) {
   ui.RemovePopup(state.panels.panelPar2);
   measure::ApplyProgramState(ui, state, 1);
   op.ExpectMessage(shell::kUnavailableTitle,
-                   std::string(shell::kUnavailableText) + "\n(Save a configuration)");
-  ui.UserMenu(state.panels.menuHandle, res::menu::kSave);
+                   std::string(shell::kUnavailableText) + "\n(Clear the data table and plots)");
+  ui.UserMenu(state.panels.menuHandle, res::menu::kClear);
   ui.ProcessSystemEvents();
   EXPECT_TRUE(op.Clean()) << op.Report();
 }
@@ -178,7 +178,8 @@ TEST_F(StartUp, EveryCallbackNameOfTheResourceIsServed) {
   auto missing = app::UnavailableCallbacks(res::QuendaUir());
   for (const char* own : {"CALLPANEL", "CALLPANELERROR", "cbSetup", "CALLQUIT"})
     EXPECT_EQ(std::count(missing.begin(), missing.end(), own), 0) << own;
-  EXPECT_EQ(std::count(missing.begin(), missing.end(), "cbSave"), 1);
+  EXPECT_EQ(std::count(missing.begin(), missing.end(), "cbSave"), 0);
+  EXPECT_EQ(std::count(missing.begin(), missing.end(), "cbScopePar"), 1);
 }
 
 }  // namespace

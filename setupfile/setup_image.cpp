@@ -1,0 +1,486 @@
+#include "setupfile/setup_image.h"
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <string_view>
+
+#include "config/catalogue.h"
+#include "config/text_format.h"
+
+namespace setupfile {
+namespace {
+
+using Bytes = std::span<const std::uint8_t>;
+
+constexpr int kFirstPair = 4;  // channels whose ranges and current inputs blocks 9 and 27 hold
+
+std::size_t MeasParam0Size(Format f, float version) {
+  return f == Format::kOlder || LongRecords(version) ? state::kMeasParam0Size
+                                                     : state::kMeasParam0ShortSize;
+}
+std::size_t H100Size(Format f, float version) {
+  if (f == Format::kOlder) return state::kMeasParamH100OldSize;
+  return LongRecords(version) ? state::kMeasParamH100Size : state::kMeasParamH100ShortSize;
+}
+
+class Sink {
+ public:
+  void Int(int32_t v) { Word(static_cast<std::uint32_t>(v)); }
+  void Real(float v) { Word(std::bit_cast<std::uint32_t>(v)); }
+  void Raw(Bytes b) { out.insert(out.end(), b.begin(), b.end()); }
+  template <class Rec>
+  void Record(const Rec& r, std::size_t n = sizeof(Rec)) {
+    const auto image = state::ByteImage(r);
+    Raw(Bytes(image.data(), n));
+  }
+  void Counted(std::string_view text) {
+    Int(static_cast<int32_t>(text.size()));
+    Raw(Bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+  }
+  /// A line with its terminator, counted with it.
+  void Terminated(std::string_view text) {
+    Int(static_cast<int32_t>(text.size() + 1));
+    Raw(Bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    out.push_back(0);
+  }
+  void Lines(const std::vector<std::string>& lines) {
+    Int(static_cast<int32_t>(lines.size()));
+    for (const std::string& l : lines) Terminated(l);
+  }
+
+  std::vector<std::uint8_t> out;
+
+ private:
+  void Word(std::uint32_t u) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(u >> (8 * i)));
+  }
+};
+
+/// Takes the file apart; every take that the file cannot satisfy refuses it.
+class Source {
+ public:
+  Source(Bytes in, ReadOutcome* outcome) : in_(in), outcome_(outcome) {}
+
+  bool AtEnd() const { return pos_ == in_.size(); }
+  std::size_t Left() const { return in_.size() - pos_; }
+
+  bool Take(std::size_t n, std::string_view what, Bytes* out) {
+    if (Left() < n) return Refuse(config::Format("The file ends inside %s.", {what}));
+    *out = in_.subspan(pos_, n);
+    pos_ += n;
+    return true;
+  }
+  bool Int(std::string_view what, int32_t* v) {
+    Bytes b;
+    if (!Take(4, what, &b)) return false;
+    *v = static_cast<int32_t>(state::LittleWord(b.data()));
+    return true;
+  }
+  bool Real(std::string_view what, float* v) {
+    int32_t w = 0;
+    if (!Int(what, &w)) return false;
+    *v = std::bit_cast<float>(w);
+    return true;
+  }
+  /// A count or length between 0 and `max`.
+  bool Count(std::string_view what, std::size_t max, int32_t* v) {
+    if (!Int(what, v)) return false;
+    if (*v < 0) return Refuse(config::Format("%s is negative (%i).", {what, *v}));
+    if (static_cast<std::size_t>(*v) > max) {
+      return Refuse(config::Format("%s (%i) is larger than %i.", {what, *v, static_cast<int>(max)}));
+    }
+    return true;
+  }
+  template <class Rec>
+  bool Record(std::size_t n, std::string_view what, Rec* r) {
+    Bytes b;
+    if (!Take(n, what, &b)) return false;
+    state::Serialise(b, r);
+    return true;
+  }
+  template <std::size_t N>
+  bool Raw(std::string_view what, std::array<std::uint8_t, N>* out) {
+    Bytes b;
+    if (!Take(N, what, &b)) return false;
+    std::memcpy(out->data(), b.data(), N);
+    return true;
+  }
+  /// A counted text of at most `max` bytes; the text ends at a zero byte inside it.
+  bool Counted(std::string_view what, std::size_t max, std::string* text) {
+    int32_t n = 0;
+    Bytes b;
+    if (!Count(config::Format("The length of %s", {what}), max, &n) ||
+        !Take(static_cast<std::size_t>(n), what, &b))
+      return false;
+    *text = TextOf(b);
+    return true;
+  }
+  /// Lines counted with their terminator.
+  bool Lines(std::string_view what, std::vector<std::string>* lines) {
+    int32_t m = 0;
+    if (!Count(config::Format("The line count of %s", {what}), kDescriptionLinesMax, &m))
+      return false;
+    lines->clear();
+    for (int32_t i = 0; i < m; ++i) {
+      int32_t n = 0;
+      Bytes b;
+      const std::string line = config::Format("line %i of %s", {i + 1, what});
+      if (!Count("The length of " + line, kDescriptionLineMax, &n)) return false;
+      if (n == 0) return Refuse(config::Format("The length of %s is 0.", {line}));
+      if (!Take(static_cast<std::size_t>(n), line, &b)) return false;
+      lines->push_back(TextOf(b));
+    }
+    return true;
+  }
+
+  bool Refuse(std::string text) {
+    outcome_->end = ReadOutcome::End::kRefused;
+    outcome_->problem = std::move(text);
+    return false;
+  }
+
+ private:
+  static std::string TextOf(Bytes b) {
+    const char* p = reinterpret_cast<const char*>(b.data());
+    return std::string(p, strnlen(p, b.size()));
+  }
+
+  Bytes in_;
+  std::size_t pos_ = 0;
+  ReadOutcome* outcome_;
+};
+
+bool InRange(int32_t v, int32_t lo, int32_t hi) { return v >= lo && v <= hi; }
+
+/// Refuses values the program would index its tables with beyond their ends.
+bool CheckHead(Source& src, Setup& s, Format f) {
+  state::AsParam& a = s.as_param;
+  if (!std::isfinite(a.interval)) return src.Refuse("The logging interval is not a number.");
+  if (strnlen(a.file_name, sizeof a.file_name) == sizeof a.file_name) {
+    return src.Refuse("The log file name fills its whole field without an end.");
+  }
+  if (!InRange(a.mode, 0, 4)) {
+    return src.Refuse(config::Format("The measuring mode %i is not known.", {a.mode}));
+  }
+  // The older format's head ends before the model.
+  if (f == Format::kCurrent && !InRange(a.model, 0, 2)) {
+    return src.Refuse(config::Format("The analyzer model %i is not known.", {a.model}));
+  }
+  return true;
+}
+
+bool CheckCounts(Source& src, const Setup& s) {
+  if (!InRange(s.mode, 0, 4)) {
+    return src.Refuse(config::Format("The measuring mode %i is not known.", {s.mode}));
+  }
+  if (!InRange(s.chan_num, 1, state::kDisplayChannels)) {
+    return src.Refuse(config::Format("The number of display channels %i is not valid.", {s.chan_num}));
+  }
+  if (!InRange(s.rchan_num, 1, state::kMaxChannels)) {
+    return src.Refuse(
+        config::Format("The number of measuring channels %i is not valid.", {s.rchan_num}));
+  }
+  if (!InRange(s.ai_number, 0, state::kAnalogPorts)) {
+    return src.Refuse(config::Format("The number of analog inputs %i is not valid.", {s.ai_number}));
+  }
+  return true;
+}
+
+bool ReadSignalList(Source& src, Setup& s) {
+  int32_t n = 0;
+  if (!src.Int("the signal-list count", &n)) return false;
+  // Each entry takes at least its three words.
+  if (n < 0 || static_cast<std::size_t>(n) > src.Left() / 12) {
+    return src.Refuse(config::Format("The signal-list count %i is not valid.", {n}));
+  }
+  // Transient mode has no table of its own; its items keep the values they had.
+  const int entries = s.mode <= config::kModeH100 ? config::CatalogueSize(s.mode) : -1;
+  s.items.clear();
+  for (int32_t i = 0; i < n; ++i) {
+    const std::string what = config::Format("signal-list entry %i", {i + 1});
+    int32_t mark = 0, value = 0;
+    std::string label;
+    if (!src.Int(what, &mark) || !src.Counted("the label of " + what, kLabelMax, &label) ||
+        !src.Int(what, &value))
+      return false;
+    if (value < 0 || (entries >= 0 && value >= entries)) {
+      return src.Refuse(
+          config::Format("Signal-list entry %i names the value %i, which the measuring mode "
+                         "does not have.",
+                         {i + 1, value}));
+    }
+    s.items.push_back({std::move(label), value, mark == 1});
+  }
+  return true;
+}
+
+bool ReadCommandText(Source& src, Setup& s) {
+  int32_t t = 0;
+  Bytes b;
+  if (!src.Count("The length of the command text", kCommandTextMax, &t) ||
+      !src.Take(static_cast<std::size_t>(t) + 1, "the command text", &b))
+    return false;
+  if (b.back() != 0) return src.Refuse("The command text has no end.");
+  const char* p = reinterpret_cast<const char*>(b.data());
+  s.command_text.assign(p, strnlen(p, static_cast<std::size_t>(t)));
+  return true;
+}
+
+/// Blocks 1 to 18, which every file has.
+bool ReadHead(Source& src, Setup& s, Format f) {
+  state::AnalogIo& io = s.io;
+  if (!src.Record(state::kIfaceSize, "the interface record", &s.iface)) return false;
+  for (int i = 0; i < kFirstPair; ++i)
+    if (!src.Real("the analog input scales", &io.zero[i])) return false;
+  for (int i = 0; i < kFirstPair; ++i)
+    if (!src.Real("the analog input scales", &io.fs[i])) return false;
+  const std::size_t head = f == Format::kOlder ? state::kAsParamOldSize : state::kAsParamSize;
+  if (!src.Record(head, "the acquisition parameters", &s.as_param)) return false;
+  if (!CheckHead(src, s, f)) return false;
+  s.as_param.interval = CleanInterval(s.as_param.interval);
+
+  const float version = s.as_param.version;
+  if (!src.Record(MeasParam0Size(f, version), "the normal-mode parameters", &s.meas_param0) ||
+      !src.Record(state::kMeasParamCESize, "the CE-harmonics parameters", &s.meas_paramCE) ||
+      !src.Record(state::kMeasParamCEFLSize, "the flicker parameters", &s.meas_paramCE_FL) ||
+      !src.Record(H100Size(f, version), "the order-99 parameters", &s.meas_paramH100))
+    return false;
+  for (int k = 0; k < kFirstPair; ++k)
+    if (!src.Record(state::kChRangeSize, "the channel ranges", &s.ch_range[k])) return false;
+
+  std::string formula;
+  if (!src.Counted("the formula", kFormulaMax, &formula)) return false;
+  if (!formula.empty() && formula.back() == '\n') formula.pop_back();
+  s.formula = std::move(formula);
+
+  if (!src.Int("the measuring mode", &s.mode) || !src.Int("the channel counts", &s.chan_num) ||
+      !src.Int("the channel counts", &s.ai_number) || !src.Int("the channel counts", &s.rchan_num))
+    return false;
+  if (!CheckCounts(src, s) || !ReadSignalList(src, s) || !ReadCommandText(src, s)) return false;
+  return src.Record(state::kXTrigSize, "the external trigger settings", &s.xtrig_A) &&
+         src.Record(state::kXTrigSize, "the external trigger settings", &s.xtrig_B);
+}
+
+enum class Step { kOn, kEnd, kRefused };
+
+/// Blocks 19 to 32. An older program's file may end between them (never inside one):
+/// kEnd then.
+Step ReadMiddle(Source& src, Setup& s) {
+  // Each step reads one block; the file may end before any of them.
+  const auto steps = {
+      +[](Source& x, Setup& t) { return x.Int("the sampling-mode flag", &t.sample); },
+      +[](Source& x, Setup& t) { return x.Raw("the reserved block", &t.logic); },
+      +[](Source& x, Setup& t) { return x.Raw("the scope parameters", &t.extended); },
+      +[](Source& x, Setup& t) { return x.Raw("the capture record", &t.wbuf); },
+      +[](Source& x, Setup& t) { return x.Int("the operational mode", &t.trans_mode); },
+      +[](Source& x, Setup& t) { return x.Int("the remote-lock switch", &t.len); },
+      +[](Source& x, Setup& t) {
+        for (int i = kFirstPair; i < state::kAnalogPorts; ++i)
+          if (!x.Real("the scales of analog inputs 5 to 8", &t.io.zero[i])) return false;
+        for (int i = kFirstPair; i < state::kAnalogPorts; ++i)
+          if (!x.Real("the scales of analog inputs 5 to 8", &t.io.fs[i])) return false;
+        return true;
+      },
+      +[](Source& x, Setup& t) { return x.Int("the analog input switches", &t.io.io_flag1); },
+      +[](Source& x, Setup& t) { return x.Int("the analog input switches", &t.io.io_flag2); },
+      +[](Source& x, Setup& t) { return x.Int("the current inputs", &t.shunt[0]); },
+      +[](Source& x, Setup& t) { return x.Int("the current inputs", &t.shunt[1]); },
+      +[](Source& x, Setup& t) { return x.Int("the current inputs", &t.shunt[2]); },
+      +[](Source& x, Setup& t) { return x.Int("the current inputs", &t.shunt[3]); },
+      +[](Source& x, Setup& t) {
+        for (float& v : t.io.o_zero)
+          if (!x.Real("the analog output scales", &v)) return false;
+        for (float& v : t.io.o_fs)
+          if (!x.Real("the analog output scales", &v)) return false;
+        return true;
+      },
+      +[](Source& x, Setup& t) {
+        for (int i = 0; i < state::kAnalogPorts; ++i) {
+          std::string name;
+          if (!x.Counted(config::Format("the value name of analog output %i", {i + 1}),
+                         kOValMax, &name))
+            return false;
+          std::memset(t.io.o_val[i], 0, state::kOValSize);
+          std::memcpy(t.io.o_val[i], name.data(), name.size());
+        }
+        return true;
+      },
+      +[](Source& x, Setup& t) {
+        return x.Int("the analog output switches", &t.io.o_flag1) &&
+               x.Int("the analog output switches", &t.io.o_flag2);
+      },
+      +[](Source& x, Setup& t) {
+        return x.Int("the harmonic references", &t.href) &&
+               x.Int("the harmonic references", &t.href_b);
+      },
+      +[](Source& x, Setup& t) {
+        return x.Record(state::kMeasParamTransSize, "the transient parameters",
+                        &t.meas_paramTrans);
+      },
+  };
+  for (auto step : steps) {
+    if (src.AtEnd()) return Step::kEnd;
+    if (!step(src, s)) return Step::kRefused;
+  }
+  return Step::kOn;
+}
+
+bool SameModel(const std::vector<std::string>& saved, const std::vector<std::string>& now) {
+  if (saved.empty() || now.empty()) return saved.empty() == now.empty();
+  return saved[0] == now[0];
+}
+
+bool SensorsDiffer(const std::vector<std::string>& saved, const std::vector<std::string>& now) {
+  for (std::size_t i = 0; i < saved.size() && i < now.size(); ++i)
+    if (saved[i] != now[i]) return true;
+  return false;
+}
+
+/// Blocks 33 to 36 and the second pair's block of the current format.
+bool ReadTail(Source& src, Setup& s, const Description& now, ReadOutcome& out) {
+  Description& d = s.description;
+  if (!src.AtEnd()) {
+    if (!src.Lines("the analyzer description", &d.identity)) return false;
+    out.analyzer_mismatch = !SameModel(d.identity, now.identity);
+  }
+  if (!src.AtEnd()) {
+    if (!src.Lines("the sensor description", &d.sensors)) return false;
+    out.sensor_mismatch = SensorsDiffer(d.sensors, now.sensors);
+  }
+  if (!src.AtEnd()) {
+    int32_t k = 0;
+    if (!src.Count("The option count", kOptionMarksMax, &k)) return false;
+    d.options.assign(static_cast<std::size_t>(k), 0);
+    for (int32_t& mark : d.options)
+      if (!src.Int("the option marks", &mark)) return false;
+    out.option_mismatch = d.options != now.options;
+  }
+  // A short condition block is the file's end: the records it lacks keep theirs.
+  out.condV8_read = 0;
+  while (out.condV8_read < state::kMaxChannels && src.Left() >= state::kCondV8Size) {
+    src.Record(state::kCondV8Size, "", &s.condV8[static_cast<std::size_t>(out.condV8_read)]);
+    ++out.condV8_read;
+  }
+  if (out.condV8_read < state::kMaxChannels || src.AtEnd()) return true;
+
+  // The VARO8's second pair, which files of earlier versions end before.
+  const char* what = "the block of channels 5 to 8";
+  if (!src.Record(state::kMeasParam0Size, what, &s.meas_param0_slave) ||
+      !src.Record(state::kMeasParamH100Size, what, &s.meas_paramH100_slave) ||
+      !src.Int(what, &s.href_s) || !src.Int(what, &s.href_s_b))
+    return false;
+  for (int32_t& u : s.u_shunt)
+    if (!src.Int(what, &u)) return false;
+  for (int k = kFirstPair; k < state::kMaxChannels; ++k)
+    if (!src.Int(what, &s.shunt[k])) return false;
+  for (int k = kFirstPair; k < state::kMaxChannels; ++k)
+    if (!src.Record(state::kChRangeSize, what, &s.ch_range[k])) return false;
+  return true;
+}
+
+}  // namespace
+
+bool LongRecords(float version) { return version > 2.05f && version < 5.0f; }
+
+float CleanInterval(float seconds) {
+  const double scaled = static_cast<double>(seconds) * 100.0;
+  const double nearest = std::nearbyint(scaled);
+  const double hundredths =
+      static_cast<float>(nearest / 100.0) == seconds ? nearest : std::floor(scaled);
+  const float cleaned = static_cast<float>(hundredths / 100.0);
+  return cleaned < 0.05f ? 0.0f : cleaned;
+}
+
+std::vector<std::uint8_t> SetupImage(const Setup& s) {
+  Sink out;
+  const state::AnalogIo& io = s.io;
+  const float version = s.as_param.version;
+  out.Record(s.iface);
+  for (int i = 0; i < kFirstPair; ++i) out.Real(io.zero[i]);
+  for (int i = 0; i < kFirstPair; ++i) out.Real(io.fs[i]);
+  out.Record(s.as_param);
+  out.Record(s.meas_param0, MeasParam0Size(Format::kCurrent, version));
+  out.Record(s.meas_paramCE);
+  out.Record(s.meas_paramCE_FL);
+  out.Record(s.meas_paramH100, H100Size(Format::kCurrent, version));
+  for (int k = 0; k < kFirstPair; ++k) out.Record(s.ch_range[k]);
+  // The stored formula ends with its line break; a loaded one has lost it.
+  std::string formula = s.formula;
+  if (!formula.empty() && formula.back() != '\n') formula += '\n';
+  out.Counted(formula);
+  for (int32_t v : {s.mode, s.chan_num, s.ai_number, s.rchan_num}) out.Int(v);
+  out.Int(static_cast<int32_t>(s.items.size()));
+  for (const state::SignalItem& item : s.items) {
+    out.Int(item.checked ? 1 : 0);
+    out.Counted(item.text);
+    out.Int(item.value);
+  }
+  out.Int(static_cast<int32_t>(s.command_text.size()));
+  out.Raw(Bytes(reinterpret_cast<const std::uint8_t*>(s.command_text.data()),
+                s.command_text.size()));
+  out.out.push_back(0);
+  out.Record(s.xtrig_A);
+  out.Record(s.xtrig_B);
+  out.Int(s.sample);
+  out.Raw(s.logic);
+  out.Raw(s.extended);
+  out.Raw(s.wbuf);
+  out.Int(s.trans_mode);
+  out.Int(s.len);
+  for (int i = kFirstPair; i < state::kAnalogPorts; ++i) out.Real(io.zero[i]);
+  for (int i = kFirstPair; i < state::kAnalogPorts; ++i) out.Real(io.fs[i]);
+  out.Int(io.io_flag1);
+  out.Int(io.io_flag2);
+  for (int k = 0; k < kFirstPair; ++k) out.Int(s.shunt[k]);
+  for (float v : io.o_zero) out.Real(v);
+  for (float v : io.o_fs) out.Real(v);
+  for (const auto& name : io.o_val) out.Counted(std::string_view(name, strnlen(name, kOValMax)));
+  out.Int(io.o_flag1);
+  out.Int(io.o_flag2);
+  out.Int(s.href);
+  out.Int(s.href_b);
+  out.Record(s.meas_paramTrans);
+  out.Lines(s.description.identity);
+  out.Lines(s.description.sensors);
+  out.Int(static_cast<int32_t>(s.description.options.size()));
+  for (int32_t mark : s.description.options) out.Int(mark);
+  for (const state::CondV8& c : s.condV8) out.Record(c);
+  out.Record(s.meas_param0_slave);
+  out.Record(s.meas_paramH100_slave);
+  out.Int(s.href_s);
+  out.Int(s.href_s_b);
+  for (int32_t u : s.u_shunt) out.Int(u);
+  for (int k = kFirstPair; k < state::kMaxChannels; ++k) out.Int(s.shunt[k]);
+  for (int k = kFirstPair; k < state::kMaxChannels; ++k) out.Record(s.ch_range[k]);
+  return std::move(out.out);
+}
+
+ReadOutcome ReadSetup(std::span<const std::uint8_t> bytes, Format format,
+                      const Description& current, Setup* setup) {
+  ReadOutcome out;
+  Source src(bytes, &out);
+  if (!ReadHead(src, *setup, format)) return out;
+  switch (ReadMiddle(src, *setup)) {
+    case Step::kRefused: return out;
+    case Step::kEnd: out.end = ReadOutcome::End::kEarly; return out;
+    case Step::kOn: break;
+  }
+  if (format == Format::kOlder) {
+    if (src.AtEnd()) {
+      out.end = ReadOutcome::End::kEarly;
+      return out;
+    }
+    if (!src.Int("the divider of group B", &setup->fdiv_2)) return out;
+    setup->meas_paramH100.fdiv_b = setup->fdiv_2;
+    return out;
+  }
+  if (src.AtEnd()) {
+    out.end = ReadOutcome::End::kEarly;
+    return out;
+  }
+  ReadTail(src, *setup, current, out);
+  return out;
+}
+
+}  // namespace setupfile
