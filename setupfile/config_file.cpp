@@ -33,7 +33,7 @@ bool ReadFile(ui::Ui& ui, const std::string& path, std::vector<std::uint8_t>* by
 /// Reads `path` into a copy of the program's records. False after a message when the
 /// file is refused.
 bool Read(ui::Ui& ui, const state::State& s, const std::string& path, Format format,
-          Setup* setup, ReadOutcome* out) {
+          SetupRecords* setup, ReadOutcome* out) {
   std::vector<std::uint8_t> bytes;
   if (!ReadFile(ui, path, &bytes)) return false;
   *setup = CaptureSetup(ui, s);
@@ -55,10 +55,10 @@ bool IsOlderFormat(const std::string& path) {
 
 int save_measurement(ui::Ui& ui, state::State& s, const std::string& path, float version) {
   s.as_param.version = version;
-  const Setup setup = CaptureSetup(ui, s);
+  const SetupRecords setup = CaptureSetup(ui, s);
   const std::vector<std::uint8_t> bytes = SetupImage(setup);
   // What would not load back is not written.
-  Setup check = setup;
+  SetupRecords check = setup;
   const ReadOutcome back = ReadSetup(bytes, Format::kCurrent, setup.description, &check);
   if (back.end == ReadOutcome::End::kRefused) {
     ui.MessagePopup(kNonFatalTitle,
@@ -79,7 +79,7 @@ int save_measurement(ui::Ui& ui, state::State& s, const std::string& path, float
 int load_measurement(ui::Ui& ui, state::State& s, const std::string& path, int* analyzerMismatch,
                      int* sensorMismatch, int* optionMismatch, float version) {
   *analyzerMismatch = *sensorMismatch = *optionMismatch = 0;
-  Setup setup;
+  SetupRecords setup;
   ReadOutcome out;
   if (!Read(ui, s, path, Format::kCurrent, &setup, &out)) return -1;
   if (out.analyzer_mismatch) {
@@ -100,7 +100,7 @@ int load_measurement(ui::Ui& ui, state::State& s, const std::string& path, int* 
 }
 
 int load_measurement0(ui::Ui& ui, state::State& s, const std::string& path) {
-  Setup setup;
+  SetupRecords setup;
   ReadOutcome out;
   if (!Read(ui, s, path, Format::kOlder, &setup, &out)) return -1;
   TakeOver(setup, s);

@@ -30,7 +30,7 @@ inline constexpr std::size_t kLogicSize = 64;
 inline constexpr std::size_t kExtendedSize = 24;
 inline constexpr std::size_t kWbufSize = 40;
 
-struct Setup {
+struct SetupRecords {
   state::Iface iface;
   state::AnalogIo io;
   state::AsParam as_param;

@@ -154,7 +154,7 @@ class Source {
 bool InRange(int32_t v, int32_t lo, int32_t hi) { return v >= lo && v <= hi; }
 
 /// Refuses values the program would index its tables with beyond their ends.
-bool CheckHead(Source& src, Setup& s, Format f) {
+bool CheckHead(Source& src, SetupRecords& s, Format f) {
   state::AsParam& a = s.as_param;
   if (!std::isfinite(a.interval)) return src.Refuse("The logging interval is not a number.");
   if (strnlen(a.file_name, sizeof a.file_name) == sizeof a.file_name) {
@@ -170,7 +170,7 @@ bool CheckHead(Source& src, Setup& s, Format f) {
   return true;
 }
 
-bool CheckCounts(Source& src, const Setup& s) {
+bool CheckCounts(Source& src, const SetupRecords& s) {
   if (!InRange(s.mode, 0, 4)) {
     return src.Refuse(config::Format("The measuring mode %i is not known.", {s.mode}));
   }
@@ -187,7 +187,7 @@ bool CheckCounts(Source& src, const Setup& s) {
   return true;
 }
 
-bool ReadSignalList(Source& src, Setup& s) {
+bool ReadSignalList(Source& src, SetupRecords& s) {
   int32_t n = 0;
   if (!src.Int("the signal-list count", &n)) return false;
   // Each entry takes at least its three words.
@@ -215,7 +215,7 @@ bool ReadSignalList(Source& src, Setup& s) {
   return true;
 }
 
-bool ReadCommandText(Source& src, Setup& s) {
+bool ReadCommandText(Source& src, SetupRecords& s) {
   int32_t t = 0;
   Bytes b;
   if (!src.Count("The length of the command text", kCommandTextMax, &t) ||
@@ -228,7 +228,7 @@ bool ReadCommandText(Source& src, Setup& s) {
 }
 
 /// Blocks 1 to 18, which every file has.
-bool ReadHead(Source& src, Setup& s, Format f) {
+bool ReadHead(Source& src, SetupRecords& s, Format f) {
   state::AnalogIo& io = s.io;
   if (!src.Record(state::kIfaceSize, "the interface record", &s.iface)) return false;
   for (int i = 0; i < kFirstPair; ++i)
@@ -266,36 +266,36 @@ enum class Step { kOn, kEnd, kRefused };
 
 /// Blocks 19 to 32. An older program's file may end between them (never inside one):
 /// kEnd then.
-Step ReadMiddle(Source& src, Setup& s) {
+Step ReadMiddle(Source& src, SetupRecords& s) {
   // Each step reads one block; the file may end before any of them.
   const auto steps = {
-      +[](Source& x, Setup& t) { return x.Int("the sampling-mode flag", &t.sample); },
-      +[](Source& x, Setup& t) { return x.Raw("the reserved block", &t.logic); },
-      +[](Source& x, Setup& t) { return x.Raw("the scope parameters", &t.extended); },
-      +[](Source& x, Setup& t) { return x.Raw("the capture record", &t.wbuf); },
-      +[](Source& x, Setup& t) { return x.Int("the operational mode", &t.trans_mode); },
-      +[](Source& x, Setup& t) { return x.Int("the remote-lock switch", &t.len); },
-      +[](Source& x, Setup& t) {
+      +[](Source& x, SetupRecords& t) { return x.Int("the sampling-mode flag", &t.sample); },
+      +[](Source& x, SetupRecords& t) { return x.Raw("the reserved block", &t.logic); },
+      +[](Source& x, SetupRecords& t) { return x.Raw("the scope parameters", &t.extended); },
+      +[](Source& x, SetupRecords& t) { return x.Raw("the capture record", &t.wbuf); },
+      +[](Source& x, SetupRecords& t) { return x.Int("the operational mode", &t.trans_mode); },
+      +[](Source& x, SetupRecords& t) { return x.Int("the remote-lock switch", &t.len); },
+      +[](Source& x, SetupRecords& t) {
         for (int i = kFirstPair; i < state::kAnalogPorts; ++i)
           if (!x.Real("the scales of analog inputs 5 to 8", &t.io.zero[i])) return false;
         for (int i = kFirstPair; i < state::kAnalogPorts; ++i)
           if (!x.Real("the scales of analog inputs 5 to 8", &t.io.fs[i])) return false;
         return true;
       },
-      +[](Source& x, Setup& t) { return x.Int("the analog input switches", &t.io.io_flag1); },
-      +[](Source& x, Setup& t) { return x.Int("the analog input switches", &t.io.io_flag2); },
-      +[](Source& x, Setup& t) { return x.Int("the current inputs", &t.shunt[0]); },
-      +[](Source& x, Setup& t) { return x.Int("the current inputs", &t.shunt[1]); },
-      +[](Source& x, Setup& t) { return x.Int("the current inputs", &t.shunt[2]); },
-      +[](Source& x, Setup& t) { return x.Int("the current inputs", &t.shunt[3]); },
-      +[](Source& x, Setup& t) {
+      +[](Source& x, SetupRecords& t) { return x.Int("the analog input switches", &t.io.io_flag1); },
+      +[](Source& x, SetupRecords& t) { return x.Int("the analog input switches", &t.io.io_flag2); },
+      +[](Source& x, SetupRecords& t) { return x.Int("the current inputs", &t.shunt[0]); },
+      +[](Source& x, SetupRecords& t) { return x.Int("the current inputs", &t.shunt[1]); },
+      +[](Source& x, SetupRecords& t) { return x.Int("the current inputs", &t.shunt[2]); },
+      +[](Source& x, SetupRecords& t) { return x.Int("the current inputs", &t.shunt[3]); },
+      +[](Source& x, SetupRecords& t) {
         for (float& v : t.io.o_zero)
           if (!x.Real("the analog output scales", &v)) return false;
         for (float& v : t.io.o_fs)
           if (!x.Real("the analog output scales", &v)) return false;
         return true;
       },
-      +[](Source& x, Setup& t) {
+      +[](Source& x, SetupRecords& t) {
         for (int i = 0; i < state::kAnalogPorts; ++i) {
           std::string name;
           if (!x.Counted(config::Format("the value name of analog output %i", {i + 1}),
@@ -306,15 +306,15 @@ Step ReadMiddle(Source& src, Setup& s) {
         }
         return true;
       },
-      +[](Source& x, Setup& t) {
+      +[](Source& x, SetupRecords& t) {
         return x.Int("the analog output switches", &t.io.o_flag1) &&
                x.Int("the analog output switches", &t.io.o_flag2);
       },
-      +[](Source& x, Setup& t) {
+      +[](Source& x, SetupRecords& t) {
         return x.Int("the harmonic references", &t.href) &&
                x.Int("the harmonic references", &t.href_b);
       },
-      +[](Source& x, Setup& t) {
+      +[](Source& x, SetupRecords& t) {
         return x.Record(state::kMeasParamTransSize, "the transient parameters",
                         &t.meas_paramTrans);
       },
@@ -338,7 +338,7 @@ bool SensorsDiffer(const std::vector<std::string>& saved, const std::vector<std:
 }
 
 /// Blocks 33 to 36 and the second pair's block of the current format.
-bool ReadTail(Source& src, Setup& s, const Description& now, ReadOutcome& out) {
+bool ReadTail(Source& src, SetupRecords& s, const Description& now, ReadOutcome& out) {
   Description& d = s.description;
   if (!src.AtEnd()) {
     if (!src.Lines("the analyzer description", &d.identity)) return false;
@@ -392,7 +392,7 @@ float CleanInterval(float seconds) {
   return cleaned < 0.05f ? 0.0f : cleaned;
 }
 
-std::vector<std::uint8_t> SetupImage(const Setup& s) {
+std::vector<std::uint8_t> SetupImage(const SetupRecords& s) {
   Sink out;
   const state::AnalogIo& io = s.io;
   const float version = s.as_param.version;
@@ -457,7 +457,7 @@ std::vector<std::uint8_t> SetupImage(const Setup& s) {
 }
 
 ReadOutcome ReadSetup(std::span<const std::uint8_t> bytes, Format format,
-                      const Description& current, Setup* setup) {
+                      const Description& current, SetupRecords* setup) {
   ReadOutcome out;
   Source src(bytes, &out);
   if (!ReadHead(src, *setup, format)) return out;

@@ -1,7 +1,7 @@
 #pragma once
 // The configuration file's bytes: the current format (".qcf") written and read, the
 // older one (".kcf") read. Neither direction touches the program: the writer takes a
-// Setup, the reader fills one and says whether the file was sound.
+// SetupRecords value, the reader fills one and says whether the file was sound.
 
 #include <cstddef>
 #include <cstdint>
@@ -36,7 +36,7 @@ bool LongRecords(float version);
 float CleanInterval(float seconds);
 
 /// The current format's bytes of `setup`, with the record sizes its version gives.
-std::vector<std::uint8_t> SetupImage(const Setup& setup);
+std::vector<std::uint8_t> SetupImage(const SetupRecords& setup);
 
 struct ReadOutcome {
   enum class End {
@@ -56,6 +56,6 @@ struct ReadOutcome {
 /// file does not carry keeps its value. The current format's analyzer description is
 /// compared with `current`. A refused file may leave `setup` half written.
 ReadOutcome ReadSetup(std::span<const std::uint8_t> bytes, Format format,
-                      const Description& current, Setup* setup);
+                      const Description& current, SetupRecords* setup);
 
 }  // namespace setupfile

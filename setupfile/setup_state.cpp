@@ -84,8 +84,8 @@ void Records(X& x, S& s, Pass pass) {
 
 }  // namespace
 
-Setup CaptureSetup(ui::Ui& ui, const state::State& s) {
-  Setup x;
+SetupRecords CaptureSetup(ui::Ui& ui, const state::State& s) {
+  SetupRecords x;
   Records(x, s, [](auto& file, const auto& program) { file = program; });
   x.mode = s.as_param.mode;
   // The command text box's lines, joined with nothing between them.
@@ -102,7 +102,7 @@ Setup CaptureSetup(ui::Ui& ui, const state::State& s) {
   return x;
 }
 
-void TakeOver(const Setup& x, state::State& s) {
+void TakeOver(const SetupRecords& x, state::State& s) {
   Records(x, s, [](const auto& file, auto& program) { program = file; });
   state::ConfigState& c = s.config;
   // The mode's second copy is the older format's only one.

@@ -1,5 +1,5 @@
 #pragma once
-// Between the program and a Setup: what a save takes from the records and the start
+// Between the program and a SetupRecords: what a save takes from the records and the start
 // page, and what a load hands over to the records.
 
 #include "setupfile/setup.h"
@@ -14,10 +14,10 @@ Description CurrentDescription(ui::Ui& ui, const state::State& s);
 
 /// Everything a file carries, from the records, the main panel's command text and the
 /// start page's description.
-Setup CaptureSetup(ui::Ui& ui, const state::State& s);
+SetupRecords CaptureSetup(ui::Ui& ui, const state::State& s);
 
-/// Hands a loaded Setup over to the records, with what follows from them: the number
+/// Hands a loaded SetupRecords over to the records, with what follows from them: the number
 /// of digital inputs and the zero suppression of the settings script.
-void TakeOver(const Setup& setup, state::State& s);
+void TakeOver(const SetupRecords& setup, state::State& s);
 
 }  // namespace setupfile

@@ -13,9 +13,6 @@
 namespace setupfile {
 namespace {
 
-// The test body's own Setup() would hide the record of that name.
-using Records = ::setupfile::Setup;
-
 using setupfile_test::Le;
 using setupfile_test::PutF;
 using setupfile_test::PutI;
@@ -30,13 +27,13 @@ Description Varo4() {
           {1, 0, 1}};
 }
 
-ReadOutcome Read(const std::vector<std::uint8_t>& bytes, Records* s,
+ReadOutcome Read(const std::vector<std::uint8_t>& bytes, SetupRecords* s,
                  Format format = Format::kCurrent, const Description& now = Varo4()) {
   return ReadSetup(bytes, format, now, s);
 }
 
 TEST(FileLayout, EveryBlockLandsInItsRecord) {
-  Records s;
+  SetupRecords s;
   const ReadOutcome out = Read(SampleFile({}).out, &s);
   ASSERT_EQ(out.end, End::kComplete) << out.problem;
   EXPECT_FALSE(out.analyzer_mismatch || out.sensor_mismatch || out.option_mismatch);
@@ -115,7 +112,7 @@ class VersionSizes : public ::testing::TestWithParam<Sizes> {};
 
 TEST_P(VersionSizes, TheVersionGivesTheRecordSizes) {
   const Sizes z = GetParam();
-  Records s;
+  SetupRecords s;
   s.meas_param0.trga_a = -7;  // the first field past the short record
   s.meas_paramH100.reserved[0] = -8;
   const ReadOutcome out =
@@ -136,7 +133,7 @@ TEST(FileLayout, OlderProgramsFilesEndQuietlyBetweenBlocks) {
   const Le full = SampleFile({});
   for (int last = 18; last <= 32; ++last) {
     std::vector<std::uint8_t> cut(full.out.begin(), full.out.begin() + full.ends.at(last));
-    Records s;
+    SetupRecords s;
     s.trans_mode = -1;
     s.href = -2;
     const ReadOutcome out = Read(cut, &s);
@@ -147,7 +144,7 @@ TEST(FileLayout, OlderProgramsFilesEndQuietlyBetweenBlocks) {
   }
   // Inside blocks 26 and 27 the entries end quietly too.
   std::vector<std::uint8_t> cut(full.out.begin(), full.out.begin() + full.ends.at(26) + 8);
-  Records s;
+  SetupRecords s;
   s.shunt = {9, 9, 9, 9};
   EXPECT_EQ(Read(cut, &s).end, End::kEarly);
   EXPECT_EQ(s.shunt[1], 0);
@@ -163,7 +160,7 @@ TEST(FileLayout, AShortConditionBlockKeepsTheRecordsItLacks) {
   for (const Case c : {Case{full.ends.at(33), 0}, Case{full.ends.at(35), 0},
                        Case{full.ends.at(36) - 10, 7}, Case{full.ends.at(35) + 28 * 3 + 5, 3}}) {
     std::vector<std::uint8_t> cut(full.out.begin(), full.out.begin() + c.length);
-    Records s;
+    SetupRecords s;
     s.condV8[7].src = -3;
     const ReadOutcome out = Read(cut, &s);
     EXPECT_EQ(out.end, End::kComplete) << c.length << ": " << out.problem;
@@ -177,7 +174,7 @@ TEST(FileLayout, AFileEndingInsideABlockIsRefused) {
   for (const auto& [block, end] : full.ends) {
     if (block > 35) continue;  // the condition block has its own rule
     std::vector<std::uint8_t> cut(full.out.begin(), full.out.begin() + end - 1);
-    Records s;
+    SetupRecords s;
     const ReadOutcome out = Read(cut, &s);
     EXPECT_EQ(out.end, End::kRefused) << "inside block " << block;
     EXPECT_NE(out.problem.find("The file ends inside"), std::string::npos) << out.problem;
@@ -234,7 +231,7 @@ TEST(FileLayout, FilesThatAreNotSoundAreRefusedWithTheReason) {
   for (const Refusal& r : kRefusals) {
     Le f = SampleFile({});
     r.spoil(f);
-    Records s;
+    SetupRecords s;
     const ReadOutcome out = Read(f.out, &s);
     EXPECT_EQ(out.end, End::kRefused) << r.name;
     EXPECT_NE(out.problem.find(r.says), std::string::npos) << r.name << ": " << out.problem;
@@ -242,7 +239,7 @@ TEST(FileLayout, FilesThatAreNotSoundAreRefusedWithTheReason) {
 }
 
 TEST(FileLayout, TheOlderFormatCarriesTheDividerOfGroupB) {
-  Records s;
+  SetupRecords s;
   s.as_param.model = 2;
   s.as_param.version = 9.0f;
   s.condV8[0].src = -4;
@@ -262,7 +259,7 @@ TEST(FileLayout, TheOlderFormatCarriesTheDividerOfGroupB) {
 }
 
 TEST(FileLayout, TheCurrentFormatKeepsItsOwnDividerOfGroupB) {
-  Records s;
+  SetupRecords s;
   s.fdiv_2 = 3;  // as a ".kcf" loaded earlier left it
   ASSERT_EQ(Read(SampleFile({}).out, &s).end, End::kComplete);
   EXPECT_EQ(s.meas_paramH100.fdiv_b, 8005);
@@ -296,7 +293,7 @@ TEST(FileLayout, TheDescriptionIsComparedWithTheStartPage) {
       {"no analyzer described", none, true, false, true},
   };
   for (const Mismatch& m : cases) {
-    Records s;
+    SetupRecords s;
     const ReadOutcome out = Read(SampleFile({}).out, &s, Format::kCurrent, m.now);
     ASSERT_EQ(out.end, End::kComplete) << m.name;
     EXPECT_EQ(out.analyzer_mismatch, m.analyzer) << m.name;

@@ -10,9 +10,6 @@
 namespace setupfile {
 namespace {
 
-// The test body's own Setup() would hide the record of that name.
-using Records = ::setupfile::Setup;
-
 /// Fills every word of a record with its own value, counting on from `*next`.
 template <class Rec>
 void Fill(Rec* rec, int32_t* next) {
@@ -25,10 +22,10 @@ void Fill(Rec* rec, int32_t* next) {
 }
 
 /// A set-up of `model` with no two words alike, texts and lists included.
-Records Filled(int model) {
+SetupRecords Filled(int model) {
   const int channels = model == 0 ? 1 : model == 1 ? 4 : 8;
   int32_t n = 100;
-  Records s;
+  SetupRecords s;
   Fill(&s.iface, &n);
   Fill(&s.as_param, &n);
   std::memset(s.as_param.tail, 0xA5, sizeof s.as_param.tail);
@@ -73,8 +70,8 @@ Records Filled(int model) {
   return s;
 }
 
-/// Everything a Records holds, as the file would write it: equal images, equal set-ups.
-void ExpectSame(const Records& a, const Records& b) {
+/// Everything a SetupRecords holds, as the file would write it: equal images, equal set-ups.
+void ExpectSame(const SetupRecords& a, const SetupRecords& b) {
   EXPECT_EQ(SetupImage(a), SetupImage(b));
   EXPECT_EQ(state::ByteImage(a.as_param), state::ByteImage(b.as_param));
   EXPECT_EQ(a.items.size(), b.items.size());
@@ -91,8 +88,8 @@ void ExpectSame(const Records& a, const Records& b) {
 class Models : public ::testing::TestWithParam<int> {};
 
 TEST_P(Models, EveryRecordAndSectionComesBack) {
-  const Records saved = Filled(GetParam());
-  Records loaded;  // the program's records before: all defaults
+  const SetupRecords saved = Filled(GetParam());
+  SetupRecords loaded;  // the program's records before: all defaults
   const ReadOutcome out = ReadSetup(SetupImage(saved), Format::kCurrent, saved.description, &loaded);
   ASSERT_EQ(out.end, ReadOutcome::End::kComplete) << out.problem;
   EXPECT_FALSE(out.analyzer_mismatch || out.sensor_mismatch || out.option_mismatch);
@@ -105,10 +102,10 @@ TEST_P(Models, EveryRecordAndSectionComesBack) {
 INSTANTIATE_TEST_SUITE_P(Varo, Models, ::testing::Values(0, 1, 2));
 
 TEST(Image, AFileOfAnEarlierVersionLeavesTheSecondPairAsItWas) {
-  const Records saved = Filled(2);
+  const SetupRecords saved = Filled(2);
   std::vector<std::uint8_t> bytes = SetupImage(saved);
   bytes.resize(bytes.size() - kSecondPairSize);
-  Records loaded;
+  SetupRecords loaded;
   loaded.href_s = -1;
   loaded.u_shunt[7] = -2;
   loaded.ch_range[4].u_scale = -3.0f;
@@ -126,11 +123,11 @@ TEST(Image, AFileOfAnEarlierVersionLeavesTheSecondPairAsItWas) {
 }
 
 TEST(Image, AnOldVersionStampWritesTheShortRecords) {
-  Records saved = Filled(1);
+  SetupRecords saved = Filled(1);
   saved.as_param.version = 1.5f;
   const std::size_t shorter = SetupImage(Filled(1)).size() - SetupImage(saved).size();
   EXPECT_EQ(shorter, (72u - 48u) + (52u - 28u));
-  Records loaded;
+  SetupRecords loaded;
   ASSERT_EQ(ReadSetup(SetupImage(saved), Format::kCurrent, saved.description, &loaded).end,
             ReadOutcome::End::kComplete);
   EXPECT_EQ(loaded.meas_param0.scpl_b, saved.meas_param0.scpl_b);
