@@ -34,7 +34,7 @@ void MakeSetUp(Program& p, int mode, const fs::path& log) {
   p.Enter(P.panelParam, op::kSaving, 1);
   p.Enter(P.panelParam, op::kInterval, 0.53);
   p.Enter(P.panelParam, op::kLinesPerFile, 700);
-  p.Enter(P.panelParam, op::kHeaderLine, 0);
+  p.Enter(P.panelParam, op::kDateTimeCols, 0);
   p.Enter(P.panelParam, op::kLen, 1);
   Vary(p, P.panelParam, op::kAveraging, 3);
   Vary(p, P.panelParam, op::kCopyMode, 1);
@@ -151,6 +151,60 @@ INSTANTIATE_TEST_SUITE_P(Models, RoundTrip,
                                            Case{"VARO4", 4}, Case{"VARO8", 0}, Case{"VARO8", 3},
                                            Case{"VARO8", 4}),
                          Name);
+
+}  // namespace
+}  // namespace setupfile_test
+
+namespace setupfile_test {
+namespace {
+
+/// The log file's header line and the value-list text of a session opened on the
+/// simulator and closed again.
+struct Session {
+  std::string header, values;
+};
+Session Connect(Program& p) {
+  Session out;
+  const int bar = p.s.panels.menuHandle;
+  EXPECT_EQ(p.ui.UserMenu(bar, res::menu::kInitVaro), 0);
+  EXPECT_EQ(p.s.VAROX_open.load(), 1);
+  out.values = p.s.config.signals.text;
+  const std::string log = FileText(p.s.first_log_file);
+  out.header = log.substr(0, log.find('\n'));
+  EXPECT_EQ(p.ui.UserMenu(bar, res::menu::kCloseSession), 0);
+  EXPECT_EQ(p.s.VAROX_open.load(), 0);
+  return out;
+}
+
+class Connected : public Workspace, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(Connected, TheLoadedSetUpConfiguresAndLogsAsTheSavedOne) {
+  const fs::path file = dir / "setup.qcf", log = dir / "run.txt";
+  Session before;
+  std::string script;
+  {
+    Program& p = Start(GetParam());
+    ASSERT_TRUE(p.started);
+    MakeSetUp(p, config::kModeNormal, log);
+    PickValues(p);
+    ASSERT_EQ(p.Save(file), 0);
+    script = FileText(dir / "setting.cfg");
+    before = Connect(p);
+  }
+  ASSERT_FALSE(before.header.empty());
+  ASSERT_FALSE(before.values.empty());
+  fs::remove(dir / "setting.cfg");
+  Program& q = Start(GetParam());
+  ASSERT_TRUE(q.started);
+  ASSERT_EQ(q.Confirm(log), 0);
+  ASSERT_EQ(q.Load(file, log), 0);
+  EXPECT_EQ(FileText(dir / "setting.cfg"), script);
+  const Session after = Connect(q);
+  EXPECT_EQ(after.header, before.header);
+  EXPECT_EQ(after.values, before.values);
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, Connected, ::testing::Values("VARO1", "VARO4", "VARO8"));
 
 }  // namespace
 }  // namespace setupfile_test
