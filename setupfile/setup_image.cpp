@@ -249,9 +249,14 @@ bool ReadHead(Source& src, SetupRecords& s, Format f) {
   for (int k = 0; k < kFirstPair; ++k)
     if (!src.Record(state::kChRangeSize, "the channel ranges", &s.ch_range[k])) return false;
 
+  // The limit holds for the formula itself, whether the file has its line break or not.
   std::string formula;
-  if (!src.Counted("the formula", kFormulaMax, &formula)) return false;
+  if (!src.Counted("the formula", kFormulaMax + 1, &formula)) return false;
   if (!formula.empty() && formula.back() == '\n') formula.pop_back();
+  if (formula.size() > kFormulaMax) {
+    return src.Refuse(config::Format("The formula is longer than %i characters.",
+                                     {static_cast<int>(kFormulaMax)}));
+  }
   s.formula = std::move(formula);
 
   if (!src.Int("the measuring mode", &s.mode) || !src.Int("the channel counts", &s.chan_num) ||

@@ -203,7 +203,7 @@ const Refusal kRefusals[] = {
     {"formula longer than the file", [](Le& f) { PutI(f.out, At(f, 10, 0), 60000); },
      "ends inside the formula"},
     {"formula longer than its limit", [](Le& f) { PutI(f.out, At(f, 10, 0), 70000); },
-     "larger than 65535"},
+     "larger than 65536"},
     {"command text longer than its field", [](Le& f) { PutI(f.out, At(f, 17, 0), 4096); },
      "command text (4096)"},
     {"command text without its end", [](Le& f) { f.out[f.ends.at(17) - 1] = 'x'; }, "no end"},
