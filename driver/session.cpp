@@ -255,6 +255,9 @@ ViStatus ortellVAROX::VAROX_close(ViSession vi, ViBoolean quick) {
   ViSession rm = VI_NULL;
   status = viGetAttribute(vi, VI_ATTR_RM_SESSION, &rm);
   if (status < VI_SUCCESS) return status;
+  // The session and its manager are closed whatever the analyzer answers: a close
+  // that gave up halfway would leave them open for good. The first failure is returned.
+  ViStatus failure = VI_SUCCESS;
   if (!quick) {
     if (kind == VI_INTF_GPIB) {
       ViUInt16 stb = 0;
@@ -262,18 +265,17 @@ ViStatus ortellVAROX::VAROX_close(ViSession vi, ViBoolean quick) {
     }
     if (VAROX_DeviceClear(vi) < VI_SUCCESS) {
       Popup("Error", kCannotClear);
-      return kFailed;
+      failure = kFailed;
     }
-    if (kind == VI_INTF_ASRL) {
-      status = viSetAttribute(vi, VI_ATTR_ASRL_END_OUT, VI_ASRL_END_NONE);
-      if (status < VI_SUCCESS) return status;
-    }
-    status = VAROX_writeInstrData(vi, "CONT OFF;:GTL\n");
-    if (status < VI_SUCCESS) return status;
+    // Still told to stop streaming and go local: a link without a clear message (a
+    // socket) or a clear that failed must not leave the analyzer measuring.
+    if (kind == VI_INTF_ASRL) status = viSetAttribute(vi, VI_ATTR_ASRL_END_OUT, VI_ASRL_END_NONE);
+    if (status >= VI_SUCCESS) status = VAROX_writeInstrData(vi, "CONT OFF;:GTL\n");
+    if (failure >= VI_SUCCESS && status < VI_SUCCESS) failure = status;
   }
   status = viClose(vi);
   viClose(rm);
-  return status;
+  return failure < VI_SUCCESS ? failure : status;
 }
 
 ViStatus ortellVAROX::VAROX_changeLanguage(ViSession vi, ViInt16 language) {

@@ -42,10 +42,12 @@ ViStatus WaitMAV(Link& link, base::Clock& clock, double limit_ms);
 ViStatus WaitEvMAV(Link& link, base::Clock& clock, double limit_ms);
 /// WaitMAV with the session's own time-out as the limit.
 ViStatus WaitMAVSessionTimeout(Link& link, base::Clock& clock);
-/// Reads and drops replies until one full session time-out passes with nothing pending.
+/// Reads and drops replies until nothing is pending for the rest of one session
+/// time-out, counted from the start: 0 then, VI_ERROR_TMO when input still came at the
+/// end (an analyzer that keeps streaming), or a read's failure status.
 ViStatus Drain(Link& link, base::Clock& clock);
-/// Sends a command ending in "*OPC?" and expects a text reply starting with "1": 1, -1 or
-/// the read's failure status.
+/// Sends a command ending in "*OPC?" and expects a text reply starting with "1", or the
+/// same "1" as a one-byte packed block ("#111"): 1, -1 or the read's failure status.
 ViStatus TextHandshake(Link& link, std::string_view command, const MessageSink& sink);
 /// Writes a query, waits for the reply with the session's time-out (or `limit_ms` when
 /// positive) and reads one text reply, zero-terminated, into `reply`.

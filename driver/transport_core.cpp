@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "driver/codes.h"
 #include "driver/transport.h"
@@ -84,14 +85,31 @@ ViStatus WaitMAVSessionTimeout(Link& link, base::Clock& clock) {
 }
 
 ViStatus Drain(Link& link, base::Clock& clock) {
+  Bus bus = Bus::Other;
+  ViStatus status = link.GetBus(&bus);
+  if (status < VI_SUCCESS) return status;
+  ViUInt32 timeout = 0;
+  status = link.GetTimeout(&timeout);
+  if (status < VI_SUCCESS) return status;
+  // One session time-out in all: an analyzer that keeps streaming never leaves a whole
+  // time-out with nothing pending, and must not hold its reader for ever.
+  const auto deadline = DeadlineAfter(clock, std::chrono::milliseconds(timeout));
   std::array<ViByte, kReplyChunk> scratch{};
   for (;;) {
-    if (WaitMAVSessionTimeout(link, clock) == kFailed) return VI_SUCCESS;
-    ViStatus status = EnableLineEnd(link);
+    const double left_ms = std::chrono::duration<double, std::milli>(deadline - clock.Now()).count();
+    const ViStatus waiting = WaitMAV(link, clock, left_ms);
+    if (waiting == kFailed) return VI_SUCCESS;
+    if (waiting < VI_SUCCESS) return waiting;
+    status = EnableLineEnd(link);
     if (status < VI_SUCCESS) return status;
+    // Only what is there: a read that waits for more could outlast the deadline.
+    const ViUInt32 want = bus == Bus::Serial
+                              ? std::clamp<ViUInt32>(static_cast<ViUInt32>(waiting), 1, kReplyChunk)
+                              : kReplyChunk;
     ViUInt32 got = 0;
-    status = link.Read(scratch.data(), kReplyChunk, &got);
+    status = link.Read(scratch.data(), want, &got);
     if (status < VI_SUCCESS) return status;
+    if (clock.Now() >= deadline) return VI_ERROR_TMO;
   }
 }
 
@@ -107,7 +125,11 @@ ViStatus TextHandshake(Link& link, std::string_view command, const MessageSink& 
   ViUInt32 got = 0;
   status = link.Read(reply.data(), kReplyChunk, &got);
   if (status < VI_SUCCESS) return status;
-  if (got == 0 || reply[0] != '1') {
+  // Once replies are packed (the line that switches to them, or a language switch at
+  // the end of a packed session) the same "1" comes as a one-byte block.
+  const bool text = got > 0 && reply[0] == '1';
+  const bool block = got >= 4 && std::memcmp(reply.data(), "#11", 3) == 0 && reply[3] == '1';
+  if (!text && !block) {
     if (sink) sink("Answer to " + std::string(command), "");
     return kFailed;
   }
