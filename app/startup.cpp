@@ -6,6 +6,7 @@
 #include "app/callbacks.h"
 #include "driver/leave_local.h"
 #include "measure/program_state.h"
+#include "measure/session_close.h"
 #include "resources/quenda_uir.h"
 #include "shell/toolbar.h"
 #include "shell/tooltips.h"
@@ -153,13 +154,19 @@ int RunQuenda(ui::Ui& ui, state::State& state) {
   return 0;
 }
 
+void LeaveSession(ui::Ui& ui, state::State& state) {
+  // A continuous run ends first, as the operator's stop ends it: its worker leaves
+  // with every row in the log file, and only then does this thread use the session.
+  if (measure::StopRun(ui, state) != 1) return;
+  if (state.varox) driver::LeaveLocal(*state.varox, state.id);
+  state.id = 0;
+  ui.SetValue(state.panels.panelHandle, res::main_panel::kConnectionLed, 0);
+  // The session's tables and the notebook (written out); the session is gone already.
+  measure::CloseSession(ui, state);
+}
+
 void CALLQUIT(ui::Ui& ui, state::State& state, int /*menu_bar*/, int /*item*/, int panel) {
-  if (state.VAROX_open.load() == 1) {
-    state.VAROX_open = 0;
-    if (state.varox) driver::LeaveLocal(*state.varox, state.id);
-    state.id = 0;
-    ui.SetValue(state.panels.panelHandle, res::main_panel::kConnectionLed, 0);
-  }
+  LeaveSession(ui, state);
   ui.DiscardPanel(panel);
   ui.QuitUserInterface(0);
 }

@@ -29,6 +29,10 @@ void InitParameters(state::State& state);
 /// Shows or hides the start page's manual interface inputs to match their switch, then
 /// opens the parameters dialog as a modal popup. Returns 0 or a negative Ui status.
 int StartSetup(ui::Ui& ui, state::State& state);
+/// Ends a connected session for the program's end: a running acquisition is stopped
+/// and waited for, then the analyzer is left local with continuous measurement off and
+/// its language SCPI, and the session is closed. Nothing is sent when not connected.
+void LeaveSession(ui::Ui& ui, state::State& state);
 /// Quit: leaves a connected analyzer in local operation, discards the main panel and
 /// ends the event loop. Never fails.
 void CALLQUIT(ui::Ui& ui, state::State& state, int menu_bar, int item, int panel);

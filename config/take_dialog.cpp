@@ -188,9 +188,11 @@ void TakeGating(ui::Ui& ui, state::State& s) {
   state::AsParam& a = s.as_param;
   a.cond_logging = GetI(ui, p, ss::kConditions);
   a.cond_hold = GetI(ui, p, ss::kHold);
+  // A ticked box of input n stands for that input's bit of the digital-input word.
   for (int n = 1; n <= 4; ++n) {
-    a.start_input[n - 1] = GetI(ui, p, ss::StartInput(n));
-    a.stop_input[n - 1] = GetI(ui, p, ss::StopInput(n));
+    const int bit = 1 << (n - 1);
+    a.start_input[n - 1] = GetI(ui, p, ss::StartInput(n)) != 0 ? bit : 0;
+    a.stop_input[n - 1] = GetI(ui, p, ss::StopInput(n)) != 0 ? bit : 0;
     if (n >= 2) {
       a.start_op[n - 2] = GetI(ui, p, ss::StartOperator(n));
       a.stop_op[n - 2] = GetI(ui, p, ss::StopOperator(n));

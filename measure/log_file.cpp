@@ -226,8 +226,10 @@ bool LogFile::TakeFailure() {
   return true;
 }
 
-void ReportLogFailure(ui::Ui& ui, LogFile& file) {
-  if (file.TakeFailure()) ui.MessagePopup(kLogWriteTitle, kLogWriteText + file.path());
+void ReportLogFailure(const Popups& popups, LogFile& file) {
+  if (file.TakeFailure()) popups.Message(kLogWriteTitle, kLogWriteText + file.path());
 }
+
+void ReportLogFailure(ui::Ui& ui, LogFile& file) { ReportLogFailure(Popups(ui, false), file); }
 
 }  // namespace measure

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <thread>
 
+#include "measure/popups.h"
 #include "shell/ui/ui.h"
 
 namespace measure {
@@ -94,6 +95,8 @@ class LogFile {
 };
 
 /// Tells the operator once per file that it cannot be written.
+void ReportLogFailure(const Popups& popups, LogFile& file);
+/// The same from the UI thread.
 void ReportLogFailure(ui::Ui& ui, LogFile& file);
 
 }  // namespace measure

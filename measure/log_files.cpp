@@ -24,16 +24,29 @@ std::string LogBase(std::string_view file_name) {
   return std::string(file_name);
 }
 
+namespace {
+
+std::string NumberedName(std::string_view base, int n) {
+  return std::string(base) + "_" + std::to_string(n) + ".txt";
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+}  // namespace
+
 std::string ClaimLogFileName(state::State& s, std::string_view base, int wanted, int* number) {
   const int n = s.log_numbers.With([&](std::map<std::string, std::set<int>>& used) {
     std::set<int>& taken = used[std::string(base)];
     int k = std::max(wanted, 0);
-    while (taken.count(k)) ++k;
+    while (taken.count(k) || Exists(NumberedName(base, k))) ++k;
     taken.insert(k);
     return k;
   });
   if (number != nullptr) *number = n;
-  return std::string(base) + "_" + std::to_string(n) + ".txt";
+  return NumberedName(base, n);
 }
 
 std::string HeaderLine(const state::AsParam& a, const state::SignalList& list) {

@@ -21,8 +21,8 @@ inline constexpr const char* kLogChooserTitle =
 std::string LogBase(std::string_view file_name);
 
 /// The name "base_N.txt" of a new log file: N is the smallest number, `wanted` or
-/// above, that no log file of this base has had in this program run, so a file written
-/// earlier in the run is never overwritten. The number is taken (and stored in
+/// above, that no log file of this base has had in this program run and that names no
+/// existing file, so no file is ever overwritten. The number is taken (and stored in
 /// `*number` when given).
 std::string ClaimLogFileName(state::State& s, std::string_view base, int wanted,
                              int* number = nullptr);

@@ -29,13 +29,18 @@ base::Clock::Duration ReplyLimit(float set_cycle) {
          std::chrono::microseconds(static_cast<long long>(2e6 * cycle));
 }
 
-/// Blocks until the session has a byte to read or its time-out (the polled reader has
-/// just set it) has passed, and leaves that byte unread; true when a byte is waiting.
+/// Blocks until the session has a byte to read or `deadline` has come, and leaves that
+/// byte unread; true when a byte is waiting. The wait is the session's read, whose
+/// time-out is set to what is left of the deadline: the read's own time-out (which the
+/// polled reader set) would outlast it.
 /// A format of white space skips white space only, then hands the first other byte back
 /// to the session's read-ahead: nothing of a packed reply, which starts with "#", is
 /// taken. Waiting in the session's read costs no processor time between replies, and on
 /// a fake clock no real time at all.
-bool WaitForByte(ViSession vi) {
+bool WaitForByte(ViSession vi, base::Clock& clock, base::Clock::TimePoint deadline) {
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - clock.Now()).count();
+  if (left <= 0) return false;
+  viSetAttribute(vi, VI_ATTR_TMO_VALUE, static_cast<ViAttrState>(left));
   viScanf(vi, " ");
   ViUInt32 waiting = 0;
   return viGetAttribute(vi, VI_ATTR_ASRL_AVAIL_NUM, &waiting) >= VI_SUCCESS && waiting > 0;
@@ -106,8 +111,8 @@ bool GateReading(const state::AsParam& a, int* running, double value) {
   return *running == 1;
 }
 
-ReplyReader::ReplyReader(ui::Ui& ui, state::State& s, const state::AsParam& settings)
-    : ui_(ui), s_(s), a_(settings), hwelle_(s.hwelle), cycle_(s.config.meas_param0.cycle) {
+ReplyReader::ReplyReader(ui::Ui& ui, state::State& s, const state::AsParam& settings, bool from_worker)
+    : ui_(ui), s_(s), popups_(ui, from_worker), a_(settings), hwelle_(s.hwelle), cycle_(s.config.meas_param0.cycle) {
   words_ = s.numbytes + 4;
   raw_.resize(static_cast<std::size_t>(words_) * 4);
   fresh_.resize(words_);
@@ -138,7 +143,7 @@ int ReplyReader::Read(int* byte_count) {
     }
     if (clock.Now() >= deadline) return VI_ERROR_TMO;
     // A session that fails at once (a lost connection) must not spin until the limit.
-    if (!WaitForByte(s_.id)) clock.SleepFor(std::chrono::milliseconds(1));
+    if (!WaitForByte(s_.id, clock, deadline)) clock.SleepFor(std::chrono::milliseconds(1));
   }
 }
 
@@ -152,7 +157,7 @@ int ReplyReader::ReadAndPlaceData(double* values, RunRecord* record, LogFile* fi
   const int rc = s_.varox ? Read(&byte_count) : VI_ERROR_INV_OBJECT;
   if (rc < 0) {
     last_error_ = rc;
-    ui_.MessagePopup("Error", rc == -998 ? std::string("MAV false but the data are here")
+    popups_.Message("Error", rc == -998 ? std::string("MAV false but the data are here")
                                          : "No return data\nError " + HexStatus(rc));
     return -1;
   }
@@ -259,7 +264,7 @@ void ReplyReader::LogRows(const double* values, const RunRecord& record, LogFile
     if (saving) {
       DataLine(a, date, time, views_.data(), s_.number0, &log_line_);
       file->Write(log_line_);
-      ReportLogFailure(ui_, *file);
+      ReportLogFailure(popups_, *file);
     }
     namespace mp = res::main_panel;
     // Once the table is full, each row scrolls in as the oldest scrolls out, and the

@@ -9,6 +9,7 @@
 
 #include "base/clock.h"
 #include "measure/log_files.h"
+#include "measure/popups.h"
 #include "shell/ui/ui.h"
 #include "state/state.h"
 
@@ -46,7 +47,9 @@ bool GateReading(const state::AsParam& a, int* running, double value);
 /// cannot change (or race with) a reading halfway through.
 class ReplyReader {
  public:
-  ReplyReader(ui::Ui& ui, state::State& s, const state::AsParam& settings);
+  /// `from_worker`: the reader runs in the acquisition worker, whose failures are
+  /// shown without waiting for the operator.
+  ReplyReader(ui::Ui& ui, state::State& s, const state::AsParam& settings, bool from_worker = false);
 
   /// Reads one reply and places it. `values` holds numbytes + 4 reals. Results: 0
   /// (flicker mode 2) after a row, kRowNotDue, kGatedOut, a flicker status other than
@@ -72,6 +75,7 @@ class ReplyReader {
 
   ui::Ui& ui_;
   state::State& s_;
+  const Popups popups_;
   const state::AsParam a_;
   const int hwelle_;
   const float cycle_;

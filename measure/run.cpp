@@ -34,7 +34,7 @@ bool AnyPlotted(const state::State& s) {
 /// The continuous run's log file and the line and file counters of continuation files.
 class RunLog {
  public:
-  RunLog(ui::Ui& ui, state::State& s, const state::AsParam& a) : ui_(ui), s_(s), a_(a) {
+  RunLog(ui::Ui& ui, state::State& s, const state::AsParam& a) : ui_(ui), s_(s), a_(a), popups_(ui, true) {
     if (a.data_file != 1) return;
     base_ = LogBase(a.file_name);
     const std::string& first = s.first_log_file;
@@ -57,12 +57,12 @@ class RunLog {
     file_.Create(name);
     ui_.SetValue(s_.panels.panelHandle, mp::kFileName, name);
     if (a_.header_line == 1) file_.Write(header_);
-    ReportLogFailure(ui_, file_);
+    ReportLogFailure(popups_, file_);
   }
   /// Writes out the rows still queued; a failure found only now is reported too.
   void Close() {
     file_.Close();
-    ReportLogFailure(ui_, file_);
+    ReportLogFailure(popups_, file_);
   }
 
  private:
@@ -73,6 +73,7 @@ class RunLog {
   ui::Ui& ui_;
   state::State& s_;
   const state::AsParam& a_;
+  const Popups popups_;  // the worker's
   LogFile file_;
   std::string base_, header_;
   int line_ = 0, index_ = 0, number_ = 0;
@@ -133,7 +134,7 @@ int DataAquisition1(ui::Ui& ui, state::State& s, const state::AsParam& a,
                     std::shared_ptr<const int> run_id) {
   std::vector<double> values(static_cast<std::size_t>(s.numbytes) + 4, 0.0);
   RunLog log(ui, s, a);
-  ReplyReader reader(ui, s, a);
+  ReplyReader reader(ui, s, a, true);
   RunRecord record;
   std::int64_t elapsed = 0;
   const std::int64_t limit = DurationMicros(a.dur_hour, a.dur_min, a.dur_sec);

@@ -6,6 +6,7 @@
 #include "driver/ortellVAROX.h"
 #include "resources/quenda_uir.h"
 #include "shell/ui/control_values.h"
+#include "state/analyzer.h"
 #include "visa/visa.h"
 
 namespace measure {
@@ -207,13 +208,13 @@ int cbDirectMeasurement(ui::Ui& ui, state::State& s, int panel, int control, ui:
     return 0;
   }
 
-  if (!s.varox) s.varox = std::make_unique<driver::ortellVAROX>(ui.clock());
+  driver::ortellVAROX& drv = state::Analyzer(ui, s);
   int width = 600;
   if (auto view = ui.ViewControl(panel, st::kDeviceList)) width = view->width;
   int found = 0;
   for (const std::string& name : names) {
     state::SearchEntry entry;
-    Probe(*s.varox, rm.get(), name, manual, &entry);
+    Probe(drv, rm.get(), name, manual, &entry);
     const int i = static_cast<int>(s.search.viparam.size());
     s.search.viparam.push_back(entry);
     ui.InsertItem(panel, st::kDeviceList, -1, DeviceListItem(entry, width), i);

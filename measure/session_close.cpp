@@ -24,14 +24,21 @@ void JoinWorker(ui::Ui& ui, state::State& s) {
 }
 
 /// Hands the session back to the driver; the plot buffer goes unless sampling keeps it.
-void ReleaseSession(state::State& s, bool sampling) {
+/// `quick`: close only, nothing more is sent.
+void ReleaseSession(state::State& s, bool sampling, bool quick = false) {
   // The full close fails quietly when no session exists.
-  if (s.varox && s.id != 0) s.varox->VAROX_close(s.id, 0);
+  if (s.varox && s.id != 0) s.varox->VAROX_close(s.id, quick ? VI_TRUE : VI_FALSE);
   s.id = 0;
   if (!sampling) s.graph_buf.With([](auto& buf) { buf.clear(); });
 }
 
 }  // namespace
+
+int StopRun(ui::Ui& ui, state::State& s) {
+  const int was_open = s.VAROX_open.exchange(0);
+  JoinWorker(ui, s);
+  return was_open;
+}
 
 int CloseSession(ui::Ui& ui, state::State& s) {
   s.VAROX_start = 0;
@@ -62,9 +69,11 @@ int CloseSession(ui::Ui& ui, state::State& s) {
     if (d.VAROX_DeviceClear(s.id) < 0) {
       ui.MessagePopup("Error", kClearFailedText);
       // A link that is gone cannot be cleared; keeping it "open" would leave the
-      // program connected to nothing, so the close goes on.
+      // program connected to nothing, so the close goes on. The analyzer is still told
+      // to stop streaming and go local, and the failing clear is not tried again.
       s.VAROX_open = 0;
-      ReleaseSession(s, sampling);
+      d.VAROX_writeInstrData(s.id, "CONT OFF;:GTL\n");
+      ReleaseSession(s, sampling, true);
       return -1;
     }
     viFlush(s.id, VI_READ_BUF_DISCARD);
@@ -91,11 +100,9 @@ void CloseVAROSession(ui::Ui& ui, state::State& s, int byWorker) {
       JoinWorker(ui, s);
       ++s.global_counter;
     } else {
-      // The worker leaves at its next check; the session is still open afterwards, so
-      // integration is stopped and the analyzer cleared below as for any close.
-      const int was_open = s.VAROX_open.exchange(0);
-      JoinWorker(ui, s);
-      s.VAROX_open = was_open;
+      // The session is still open afterwards, so integration is stopped and the
+      // analyzer cleared below as for any close.
+      s.VAROX_open = StopRun(ui, s);
       s.global_counter = 0;
     }
   }

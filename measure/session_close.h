@@ -9,6 +9,10 @@ namespace measure {
 
 inline constexpr const char* kClearFailedText = "Cannot clear device";
 
+/// Stops a continuous run's worker and waits until it has left (its rows are then in
+/// its log file, which it has closed). `VAROX_open` is 0 afterwards; returns what it
+/// was. Nothing is sent to the analyzer.
+int StopRun(ui::Ui& ui, state::State& s);
 /// byWorker 1: the run ended by itself (the call runs on the UI thread once the worker
 /// has left); 0: anything else, which stops a running worker and waits for it.
 void CloseVAROSession(ui::Ui& ui, state::State& s, int byWorker);

@@ -15,6 +15,7 @@
 #include "measure/session_menu.h"
 #include "measure/title_version.h"
 #include "resources/quenda_uir.h"
+#include "state/analyzer.h"
 
 namespace measure {
 namespace {
@@ -68,21 +69,6 @@ void Fail(ui::Ui& ui, state::State& s, Progress& progress, const std::string& ti
   CloseVAROSession(ui, s, 0);
 }
 
-/// The line that switches to packed replies: its completion may come as text ("1") or
-/// already as a block ("#111"), depending on when the analyzer applies the switch.
-ViStatus FormatSwitch(state::State& s, const std::string& command) {
-  ViUInt32 n = 0;
-  ViStatus rc = viWrite(s.id, reinterpret_cast<const ViByte*>(command.data()),
-                        static_cast<ViUInt32>(command.size()), &n);
-  if (rc < 0) return rc;
-  viSetAttribute(s.id, VI_ATTR_TERMCHAR_EN, VI_TRUE);
-  ViByte reply[64] = {};
-  rc = viRead(s.id, reply, sizeof reply, &n);
-  if (rc < 0) return rc;
-  const std::string_view text(reinterpret_cast<const char*>(reply), n);
-  return text.starts_with("1") || text.starts_with("#111") ? 1 : -1;
-}
-
 /// Replays the settings script line by line with the text handshake.
 int ReplaySettings(ui::Ui& ui, state::State& s, Progress& progress) {
   std::ifstream script(config::kSettingsFile, std::ios::binary);
@@ -96,9 +82,9 @@ int ReplaySettings(ui::Ui& ui, state::State& s, Progress& progress) {
   for (int k = 1; std::getline(script, line); ++k) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty()) break;
-    const ViStatus rc = line.rfind("FRMT PACKED", 0) == 0
-                            ? FormatSwitch(s, line + "\n")
-                            : s.varox->VAROX_writeCmdwithOPCwait(s.id, (line + "\n").c_str());
+    // The handshake takes the completion as text or as a block: the line that switches
+    // to packed replies may be answered either way, as the analyzer applies it.
+    const ViStatus rc = s.varox->VAROX_writeCmdwithOPCwait(s.id, (line + "\n").c_str());
     if (rc < 0) {
       Fail(ui, s, progress, kScriptErrorTitle, line);
       return rc;
@@ -119,17 +105,18 @@ int SetUpAnalyzer(ui::Ui& ui, state::State& s) {
   ui.SetValue(p.panelHandle, mp::kConnectionLed, 1);
 
   Progress progress(ui);
-  if (!s.varox) s.varox = std::make_unique<driver::ortellVAROX>(ui.clock());
+  driver::ortellVAROX& d = state::Analyzer(ui, s);
   const state::Iface& f = s.iface;
   ViSession vi = 0;
-  ViStatus rc = s.varox->VAROX_init(static_cast<ViInt16>(f.if_type), static_cast<ViInt16>(f.gpib_address),
-                                    static_cast<ViInt16>(f.com_port), f.baud, 1, 1, &vi,
-                                    static_cast<ViInt16>(f.flow));
+  ViStatus rc = d.VAROX_init(static_cast<ViInt16>(f.if_type), static_cast<ViInt16>(f.gpib_address),
+                             static_cast<ViInt16>(f.com_port), f.baud, 1, 1, &vi, static_cast<ViInt16>(f.flow));
+  // An open that failed after the session was made leaves it to its caller: the close
+  // below must see it, or the session and its resource manager stay open.
+  s.id = vi;
   if (rc < 0) {
     Fail(ui, s, progress, kNoAnswerTitle, "");
     return rc;
   }
-  s.id = vi;
   progress.Set(25);
   if ((rc = ReplaySettings(ui, s, progress)) < 0) return rc;
 

@@ -25,6 +25,7 @@ struct Faults {
   bool silent = false;               // accept commands, never answer
   bool wrong_opc = false;            // "*OPC?" answers "0" instead of "1"
   bool corrupt_header = false;       // packed blocks start with garbage instead of "#"
+  bool bad_length_digits = false;    // packed blocks announce 0 length digits ("#0")
   bool short_block = false;          // packed blocks stop before their announced length
   int drop_after_replies = -1;       // >= 0: the link drops after that many replies
   base::Clock::Duration reply_delay{0};  // every reply becomes available only after this

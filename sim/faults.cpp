@@ -21,6 +21,8 @@ int ParseFault(std::string_view text, Faults& faults) {
     faults.wrong_opc = true;
   } else if (text == "corrupt-header") {
     faults.corrupt_header = true;
+  } else if (text == "bad-length-digits") {
+    faults.bad_length_digits = true;
   } else if (text == "short-block") {
     faults.short_block = true;
   } else if (text.starts_with("drop-after=") && Number(text.substr(11), n) && n <= 1000000000) {
@@ -33,7 +35,9 @@ int ParseFault(std::string_view text, Faults& faults) {
   return 0;
 }
 
-BlockDamage DamageOf(const Faults& faults) { return {faults.corrupt_header, faults.short_block}; }
+BlockDamage DamageOf(const Faults& faults) {
+  return {faults.corrupt_header, faults.short_block, faults.bad_length_digits};
+}
 
 ReplyGate::Verdict ReplyGate::Next(const Faults& faults) {
   if (dropped_) return Verdict::Drop;

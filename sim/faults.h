@@ -9,7 +9,8 @@
 
 namespace sim {
 
-/// Adds one fault given as "silent", "wrong-opc", "corrupt-header", "short-block",
+/// Adds one fault given as "silent", "wrong-opc", "corrupt-header", "bad-length-digits",
+/// "short-block",
 /// "drop-after=N" or "delay-ms=N" to `faults`; -1 for anything else.
 int ParseFault(std::string_view text, Faults& faults);
 

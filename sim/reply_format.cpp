@@ -130,6 +130,7 @@ std::string Pack(const std::vector<QueryResult>& results, const BlockDamage& dam
     // The header, then only half of the data it announces.
     if (damage.short_block) block.resize(block.size() - payload.size() + payload.size() / 2);
     if (damage.corrupt_header) block[0] = '$';
+    if (damage.bad_length_digits) block[1] = '0';
     out += block;
   }
   out.push_back('\n');

@@ -53,6 +53,7 @@ std::string DefiniteBlock(std::string_view payload);
 struct BlockDamage {
   bool corrupt_header = false;  // the block starts with a byte other than "#"
   bool short_block = false;     // only half of the announced data bytes follow
+  bool bad_length_digits = false;  // the digit count after "#" is 0
 };
 
 /// Text reply: results joined by ";", words of one result by ",", then a line feed.

@@ -3,8 +3,10 @@
 // panel handles. One object per run (and per test); nothing here is process-wide.
 //
 // Threads: the UI thread owns all of it, except what the acquisition worker touches
-// while it runs: the run flags (atomic), `graph_buf` and the last row's date and time
-// (guarded). The session and the worker's log file are the worker's alone meanwhile.
+// while it runs: the run flags and the session handle (atomic), `graph_buf` and the
+// last row's date and time (guarded). The session itself and the worker's log file are
+// the worker's alone meanwhile: the UI thread talks to the analyzer again only once it
+// has joined the worker.
 
 #include <atomic>
 #include <cstdio>
@@ -81,9 +83,10 @@ struct State {
   Wbuf wbuf;
   Freqs freqs{};
 
-  // The analyzer: the driver object and the session `id` it opened (0 = none).
+  // The analyzer: the driver object (made by state::Analyzer) and the session `id` it
+  // opened (0 = none). Both threads read `id`; only the UI thread changes it.
   std::unique_ptr<driver::ortellVAROX> varox;
-  ViSession id = 0;
+  std::atomic<ViSession> id{0};
 
   // Run flags. The worker polls the first two once per reply.
   std::atomic<int> VAROX_open{0};

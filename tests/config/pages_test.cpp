@@ -237,8 +237,9 @@ class TransientOnly : public Pages {
   void Open(const char* target) {
     visa::LoadAliasText(std::string("ASRL1::INSTR = ") + target + "\n");
     state.varox = std::make_unique<driver::ortellVAROX>(headless.clock);
-    ASSERT_GE(state.varox->VAROX_init(0, 0, 1, 115200, VI_FALSE, VI_FALSE, &state.id, 0),
-              VI_SUCCESS);
+    ViSession vi = VI_NULL;
+    ASSERT_GE(state.varox->VAROX_init(0, 0, 1, 115200, VI_FALSE, VI_FALSE, &vi, 0), VI_SUCCESS);
+    state.id = vi;
     ASSERT_GE(state.varox->VAROX_writeCmdwithOPCwait(state.id, "SYST:LANG SHORT;*OPC?\n"),
               VI_SUCCESS);
     // Packed replies from here on, as after a session's settings script.

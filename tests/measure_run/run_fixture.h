@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/startup.h"
@@ -19,10 +21,25 @@
 #include "measure/run.h"
 #include "resources/quenda_uir.h"
 #include "shell/ui/ui.h"
+#include "sim/analyzer.h"
 
 namespace run_test {
 
 namespace fs = std::filesystem;
+
+/// A simulator fault switched on by one flag.
+inline sim::Faults FaultOf(bool sim::Faults::*flag) {
+  sim::Faults f;
+  f.*flag = true;
+  return f;
+}
+
+/// The simulator's link drops once it has sent `replies` replies.
+inline sim::Faults DropAfter(int replies) {
+  sim::Faults f;
+  f.drop_after_replies = replies;
+  return f;
+}
 
 inline std::vector<std::string> Lines(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -57,34 +74,86 @@ class WorkDir {
   fs::path old_, path_;
 };
 
-inline void Pick(ui::Ui& ui, state::State& state, const std::string& label) {
-  for (std::size_t i = 0; i < state.config.sig_list.size(); ++i)
-    if (state.config.sig_list[i].label == label) {
-      int to = 1;
-      ASSERT_EQ(config::Pick(state.config, static_cast<int>(i), 1, &to, 0),
-                config::PickResult::kAdded);
-    }
+/// Picks the catalogue entry `label` into the signal list; false when it cannot.
+inline bool PickLabel(ui::Ui& ui, state::State& state, const std::string& label) {
+  for (std::size_t i = 0; i < state.config.sig_list.size(); ++i) {
+    int to = 1;
+    if (state.config.sig_list[i].label == label &&
+        config::Pick(state.config, static_cast<int>(i), 1, &to, 0) != config::PickResult::kAdded)
+      return false;
+  }
   config::ShowSignalList(ui, state);
+  return true;
+}
+
+inline void Pick(ui::Ui& ui, state::State& state, const std::string& label) {
+  ASSERT_TRUE(PickLabel(ui, state, label));
+}
+
+/// Passes every popup on to the script, and fails the test when one is shown on a
+/// thread other than the one that made it (the UI thread): a popup there would hold the
+/// acquisition until the operator answers.
+class UiThreadOperator final : public ui::Operator {
+ public:
+  explicit UiThreadOperator(ui::Operator& script) : script_(script) {}
+  void Message(const std::string& title, const std::string& text) override {
+    Check(title + ": " + text);
+    script_.Message(title, text);
+  }
+  int Confirm(const std::string& title, const std::string& text) override {
+    Check(title + ": " + text);
+    return script_.Confirm(title, text);
+  }
+  int SelectFile(const ui::FileRequest& request, std::string* path) override {
+    Check(request.title);
+    return script_.SelectFile(request, path);
+  }
+  int SelectDirectory(const std::string& default_dir, const std::string& title,
+                      std::string* path) override {
+    Check(title);
+    return script_.SelectDirectory(default_dir, title, path);
+  }
+
+ private:
+  void Check(const std::string& what) const {
+    if (std::this_thread::get_id() != ui_thread_)
+      ADD_FAILURE() << "a popup held up another thread: " << what;
+  }
+  ui::Operator& script_;
+  const std::thread::id ui_thread_ = std::this_thread::get_id();
+};
+
+/// The settings script of the sessions: SHORT language, 0.5 s cycle, packed replies,
+/// then `extra` lines.
+inline void WriteSettings(const fs::path& dir, const std::string& extra = {}) {
+  std::ofstream(dir / "setting.cfg") << "2\n\n" << (dir / "run") << "\n\n"
+                                     << "SYST:LANG SHORT;*OPC?\nCYCL 0.500000;*OPC?\n"
+                                     << "FRMT PACKED;*OPC?\n" << extra;
 }
 
 /// The program started in `dir` (the working directory) with Utrms1 and Itrms1 picked,
-/// a 0.5 s cycle, packed replies and logging to dir/run.txt, continuous mode.
-inline void PrepareSession(ui::Ui& ui, state::State& state, const fs::path& dir) {
-  ASSERT_EQ(app::StartQuenda(ui, state), 0);
+/// a 0.5 s cycle, packed replies and logging to dir/run.txt, continuous mode; false
+/// when start-up fails.
+inline bool SetUpSession(ui::Ui& ui, state::State& state, const fs::path& dir) {
+  if (app::StartQuenda(ui, state) != 0) return false;
   ui.RemovePopup(state.panels.panelPar2);
   state.iface.baud = 115200;
-  std::ofstream(dir / "setting.cfg") << "2\n\n" << (dir / "run") << "\n\n"
-                                     << "SYST:LANG SHORT;*OPC?\nCYCL 0.500000;*OPC?\n"
-                                     << "FRMT PACKED;*OPC?\n";
+  WriteSettings(dir);
   config::ResetCatalogue(state.config, 0);
-  Pick(ui, state, "Utrms1");
-  Pick(ui, state, "Itrms1");
+  if (!PickLabel(ui, state, "Utrms1") || !PickLabel(ui, state, "Itrms1") ||
+      state.config.signals.items.size() != 2)
+    return false;
   state::AsParam& a = state.as_param;
   a.data_file = 1;
   state::SetFileName(&a, (dir / "run.txt").c_str());
   a.lines_per_file = 1000;
   state.config.meas_param0.cycle = 0.5f;
   measure::ChangeOperationalMode(ui, state, 0);
+  return true;
+}
+
+inline void PrepareSession(ui::Ui& ui, state::State& state, const fs::path& dir) {
+  ASSERT_TRUE(SetUpSession(ui, state, dir));
 }
 
 /// Starts a continuous run and waits until it has ended by itself.
@@ -106,30 +175,95 @@ inline std::vector<std::string> TableRows(ui::Ui& ui, const state::State& state)
   return lines;
 }
 
-/// Every data row of the log files, in order, byte for byte the table row it mirrors
-/// in the log format: "DD-MM-YYYY;hh:mm:ss;v;v" with "%.6e" values and decimal commas.
-inline void ExpectRowsMirrorTable(ui::Ui& ui, const state::State& state,
-                                  const std::vector<fs::path>& files, std::size_t rows) {
+/// Waits (bounded, in real time) until a running worker has put `rows` rows into the
+/// data table.
+inline bool WaitForRows(ui::Ui& ui, const state::State& state, std::size_t rows) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (TableRows(ui, state).size() < rows) {
+    if (std::chrono::steady_clock::now() > give_up) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+/// Ends the program while a continuous run goes on, as the operator does: by closing
+/// the main window or by "Quit"; runs the event loop until the program has ended.
+/// Returns the table rows shown right before.
+enum class Exit { CloseWindow, Quit };
+inline std::vector<std::string> ExitDuringRun(ui::Ui& ui, const state::State& state, Exit how) {
+  std::vector<std::string> before;
+  ui.Post([&] {
+    before = TableRows(ui, state);
+    if (how == Exit::CloseWindow)
+      ui.UserClosePanel(state.panels.panelHandle);
+    else
+      ui.UserMenu(state.panels.menuHandle, res::menu::kQuit);
+  });
+  EXPECT_EQ(ui.RunUserInterface(), 0);
+  EXPECT_FALSE(ui.ViewPanel(state.panels.panelHandle).has_value());
+  EXPECT_EQ(state.functionID, 0) << "the worker was joined";
+  EXPECT_EQ(state.VAROX_open.load(), 0);
+  EXPECT_EQ(state.VAROX_start.load(), 0);
+  return before;
+}
+
+inline const char* ExitName(const ::testing::TestParamInfo<Exit>& info) {
+  return info.param == Exit::CloseWindow ? "CloseWindow" : "Quit";
+}
+
+/// The data rows of log files after their headers, in order.
+inline std::vector<std::string> LoggedRows(const std::vector<fs::path>& files) {
   std::vector<std::string> logged;
   for (const fs::path& f : files) {
     std::vector<std::string> lines = Lines(f);
-    ASSERT_FALSE(lines.empty()) << f;
+    EXPECT_FALSE(lines.empty()) << f;
+    if (lines.empty()) continue;
     EXPECT_EQ(lines[0], "Date;Time;Utrms1;Itrms1") << f;
     logged.insert(logged.end(), lines.begin() + 1, lines.end());
   }
+  return logged;
+}
+
+/// A whole log row: "DD-MM-YYYY;hh:mm:ss;v;v" with "%.6e" values and decimal commas.
+inline bool WholeRow(const std::string& line) {
+  static const std::regex row(R"(\d\d-\d\d-\d{4};\d\d:\d\d:\d\d(;-?\d,\d{6}e[+-]\d\d){2})");
+  return std::regex_match(line, row);
+}
+
+/// A data-table row in the log format.
+inline std::string AsLogged(const std::string& table_row) {
+  std::istringstream cols(table_row);
+  std::string line, col;
+  while (cols >> col) line += (line.empty() ? "" : ";") + col;
+  for (char& c : line)
+    if (c == '.') c = ',';
+  return line;
+}
+
+/// Every logged row is whole, and the table rows `table` (the table keeps only the
+/// latest) are logged in the same order, one after the other; returns where the first
+/// of them is in `logged`.
+inline std::size_t ExpectLogHolds(const std::vector<std::string>& logged,
+                                  const std::vector<std::string>& table) {
+  for (const std::string& line : logged) EXPECT_TRUE(WholeRow(line)) << line;
+  if (table.empty()) return 0;
+  std::size_t at = 0;
+  const std::string first = AsLogged(table.front());
+  while (at < logged.size() && logged[at] != first) ++at;
+  EXPECT_LE(at + table.size(), logged.size()) << first << " and the rows after it are logged";
+  for (std::size_t k = 0; k < table.size() && at + k < logged.size(); ++k)
+    EXPECT_EQ(logged[at + k], AsLogged(table[k]));
+  return at;
+}
+
+/// Every data row of the log files, in order, byte for byte the table row it mirrors.
+inline void ExpectRowsMirrorTable(ui::Ui& ui, const state::State& state,
+                                  const std::vector<fs::path>& files, std::size_t rows) {
+  const std::vector<std::string> logged = LoggedRows(files);
   ASSERT_EQ(logged.size(), rows);
   const std::vector<std::string> table = TableRows(ui, state);
   ASSERT_EQ(table.size(), rows);
-  const std::regex row(R"(\d\d-\d\d-\d{4};\d\d:\d\d:\d\d(;-?\d,\d{6}e[+-]\d\d){2})");
-  for (std::size_t k = 0; k < rows; ++k) {
-    EXPECT_TRUE(std::regex_match(logged[k], row)) << logged[k];
-    std::istringstream cols(table[k]);
-    std::string expect, col;
-    while (cols >> col) expect += (expect.empty() ? "" : ";") + col;
-    for (char& c : expect)
-      if (c == '.') c = ',';
-    EXPECT_EQ(logged[k], expect);
-  }
+  EXPECT_EQ(ExpectLogHolds(logged, table), 0u);
 }
 
 }  // namespace run_test

@@ -35,6 +35,8 @@ using run_test::Lines;
 
 class Run : public ::testing::Test {
  protected:
+  Run() { ui.SetWaitMode(ui::WaitMode::Headless); }
+
   void SetUp() override {
     work = std::make_unique<run_test::WorkDir>("quenda_run");
     dir = work->path();
@@ -69,10 +71,10 @@ class Run : public ::testing::Test {
 
   fs::path File(int n) const { return dir / ("run_" + std::to_string(n) + ".txt"); }
 
-  ui::Headless headless;
-  base::FakeClock& clock = headless.clock;
-  ui::ScriptedOperator& op = headless.op;
-  ui::Ui& ui = headless.ui;
+  base::FakeClock clock;
+  ui::ScriptedOperator op;
+  run_test::UiThreadOperator popups_on_ui_thread{op};
+  ui::Ui ui{clock, popups_on_ui_thread};
   state::State state;
   sim::Analyzer* analyzer = nullptr;
   std::unique_ptr<run_test::WorkDir> work;
@@ -177,6 +179,42 @@ TEST_F(Run, OperatorCloseStopsTheWorkerAndResetsTheCounter) {
   EXPECT_EQ(lines.size() - 1, TableRows().size());
 }
 
+class RunExit : public Run, public ::testing::WithParamInterface<run_test::Exit> {};
+
+TEST_P(RunExit, EndsTheRunWithEveryRowLoggedAndTheAnalyzerLocal) {
+  Init();
+  ASSERT_EQ(measure::StartMeasure(ui, state), 0);
+  ASSERT_TRUE(run_test::WaitForRows(ui, state, 3));
+  const std::vector<std::string> before = run_test::ExitDuringRun(ui, state, GetParam());
+  EXPECT_FALSE(analyzer->Continuous());
+  EXPECT_EQ(analyzer->Remote(), sim::RemoteState::Local);
+  run_test::ExpectLogHolds(run_test::LoggedRows({File(0)}), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Exits, RunExit,
+                         ::testing::Values(run_test::Exit::CloseWindow, run_test::Exit::Quit),
+                         run_test::ExitName);
+
+TEST_F(Run, ASilentAnalyzerIsReportedOneReplyLimitAfterItsLastReading) {
+  state.as_param.duration_limited = 1;
+  state.as_param.dur_sec = 100;
+  Init();
+  sim::Faults silent;
+  silent.silent = true;
+  analyzer->ScheduleFault(6, silent);
+  op.ExpectMessage("Error", "No return data\nError ", ui::Match::Substring);
+  const base::Clock::TimePoint start = clock.Now();
+  ASSERT_EQ(measure::StartMeasure(ui, state), 0);
+  ui.WaitForFunction(state.functionID, nullptr);
+  const auto waited = clock.Now() - start;
+  ui.ProcessSystemEvents();
+  ExpectRowsMirrorTable({File(0)}, 5);
+  // Five readings of 0.5 s, then one wait of the reader's limit: the polled reader's
+  // 10 s and two cycles. A wait that overran it by a whole time-out would take 10 s more.
+  EXPECT_GE(waited, std::chrono::milliseconds(13500));
+  EXPECT_LE(waited, std::chrono::milliseconds(14500));
+}
+
 struct FaultCase {
   const char* name;
   sim::Faults faults;
@@ -198,32 +236,12 @@ TEST_P(RunFault, EndsTheRunClosesTheSessionAndKeepsEveryRow) {
   EXPECT_EQ(state.global_counter, 1);
 }
 
-sim::Faults Silent() {
-  sim::Faults f;
-  f.silent = true;
-  return f;
-}
-sim::Faults Corrupt() {
-  sim::Faults f;
-  f.corrupt_header = true;
-  return f;
-}
-sim::Faults Short() {
-  sim::Faults f;
-  f.short_block = true;
-  return f;
-}
-sim::Faults Drop() {
-  sim::Faults f;
-  f.drop_after_replies = 5;
-  return f;
-}
-
 INSTANTIATE_TEST_SUITE_P(Faults, RunFault,
-                         ::testing::Values(FaultCase{"silent", Silent()},
-                                           FaultCase{"corrupt", Corrupt()},
-                                           FaultCase{"short", Short()},
-                                           FaultCase{"drop", Drop()}),
+                         ::testing::Values(
+                             FaultCase{"silent", run_test::FaultOf(&sim::Faults::silent)},
+                             FaultCase{"corrupt", run_test::FaultOf(&sim::Faults::corrupt_header)},
+                             FaultCase{"short", run_test::FaultOf(&sim::Faults::short_block)},
+                             FaultCase{"drop", run_test::DropAfter(5)}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Run, AnUnwritableLogIsReportedOnceAndTheRunGoesOn) {
@@ -290,17 +308,11 @@ TEST_P(RunMidFault, EndsAfterTheRowsBeforeIt) {
   ExpectRowsMirrorTable({File(0)}, 5);
 }
 
-sim::Faults Fault(bool sim::Faults::*which) {
-  sim::Faults f;
-  f.*which = true;
-  return f;
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Faults, RunMidFault,
-    ::testing::Values(MidRunFault{"silent", Fault(&sim::Faults::silent)},
-                      MidRunFault{"corrupt", Fault(&sim::Faults::corrupt_header)},
-                      MidRunFault{"short", Fault(&sim::Faults::short_block)}),
+    ::testing::Values(MidRunFault{"silent", run_test::FaultOf(&sim::Faults::silent)},
+                      MidRunFault{"corrupt", run_test::FaultOf(&sim::Faults::corrupt_header)},
+                      MidRunFault{"short", run_test::FaultOf(&sim::Faults::short_block)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct GateCase {

@@ -27,64 +27,60 @@ namespace {
 namespace fs = std::filesystem;
 using run_test::Lines;
 
-/// The system clock, except that fixed waits of 50 ms or more (the settling time after
-/// a device clear) pass after 20 ms of real time: the peer gets a moment, the test no
-/// seconds.
-class ShortWaitClock final : public base::Clock {
+/// The system clock running kSpeed times faster: the program's fixed waits (the
+/// settling time after a device clear) and its time-outs and bounded drains pass in a
+/// fraction of their real time, while the simulator keeps its own real-time cycles.
+class FastClock final : public base::Clock {
  public:
-  ShortWaitClock() { MarkStart(); }
+  static constexpr int kSpeed = 50;
+  FastClock() { MarkStart(); }
   TimePoint Now() const override {
-    std::lock_guard lock(mutex_);
-    return std::chrono::time_point_cast<Duration>(std::chrono::steady_clock::now()) + ahead_;
+    return std::chrono::time_point_cast<Duration>(real_start_ + (std::chrono::steady_clock::now() - real_start_) * kSpeed);
   }
   WallTime WallNow() const override {
-    std::lock_guard lock(mutex_);
-    return std::chrono::time_point_cast<Duration>(std::chrono::system_clock::now()) + ahead_;
+    return std::chrono::time_point_cast<Duration>(std::chrono::system_clock::now()) +
+           std::chrono::duration_cast<Duration>(Now() - std::chrono::steady_clock::now());
   }
   void SleepUntil(TimePoint t) override {
-    Duration d = t - Now();
-    if (d <= Duration::zero()) return;
-    if (d >= std::chrono::milliseconds(50)) {
-      std::lock_guard lock(mutex_);
-      ahead_ += d - std::chrono::milliseconds(20);
-      d = std::chrono::milliseconds(20);
-    }
-    std::this_thread::sleep_for(d);
+    const Duration d = t - Now();
+    if (d > Duration::zero()) std::this_thread::sleep_for(d / kSpeed);
   }
 
  private:
-  mutable std::mutex mutex_;
-  Duration ahead_{0};
+  const std::chrono::steady_clock::time_point real_start_ = std::chrono::steady_clock::now();
 };
 
 enum class Route { Pty, Tcp };
 
-class RunOverLink : public ::testing::TestWithParam<Route> {
+std::string RouteName(Route route) { return route == Route::Pty ? "Pty" : "Tcp"; }
+
+/// The run's route, and faults of the simulator from a reading on ("N=fault").
+class RunOverLinkBase {
  protected:
-  void SetUp() override {
+  void SetUpLink(Route route, const std::vector<std::string>& fault_after = {}) {
     work = std::make_unique<run_test::WorkDir>("quenda_link");
     dir = work->path();
     ASSERT_FALSE(dir.empty());
     op.SetFailHandler([](const std::string& failure) { ADD_FAILURE() << failure; });
     ui.SetWaitMode(ui::WaitMode::Headless);
     // 0.5 s cycles last 5 ms.
-    std::vector<std::string> args = {"--time-scale", "0.01"};
-    if (GetParam() == Route::Pty) {
+    std::vector<std::string> args = {"--time-scale", "0.01", "--log", (dir / "sim.log").string()};
+    for (const std::string& f : fault_after) args.insert(args.end(), {"--fault-after", f});
+    if (route == Route::Pty) {
       args.insert(args.end(), {"--pty", (dir / "tty").string()});
     } else {
       args.insert(args.end(), {"--tcp", "0"});
     }
     sim = std::make_unique<test_support::SimChild>(QUENDA_SIM_PATH, args);
-    const std::string target =
-        GetParam() == Route::Pty ? (dir / "tty").string() : sim->TcpTarget();
+    const std::string target = route == Route::Pty ? (dir / "tty").string() : sim->TcpTarget();
     ASSERT_FALSE(target.empty()) << sim->banner();
     visa::ResetForTests();
     visa::SetClock(clock);
     visa::LoadAliasText("ASRL1::INSTR = " + target + "\n");
     run_test::PrepareSession(ui, state, dir);
   }
-  void TearDown() override {
-    if (state.VAROX_open.load() == 1) measure::CloseVAROSession(ui, state, 0);
+  void TearDownLink() {
+    if (state.VAROX_open.load() == 1 || state.functionID != 0) measure::CloseVAROSession(ui, state, 0);
     visa::ResetForTests();
     sim.reset();
     work.reset();
@@ -97,13 +93,39 @@ class RunOverLink : public ::testing::TestWithParam<Route> {
 
   fs::path File(int n) const { return dir / ("run_" + std::to_string(n) + ".txt"); }
 
-  ShortWaitClock clock;
+  /// The last command line the simulator received (device clears, which it logs as they
+  /// come on their own path, left out). It writes its log on its own time: waits
+  /// (bounded) for `expected`.
+  std::string LastCommand(const std::string& expected) const {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    std::string last;
+    do {
+      for (const std::string& line : Lines(dir / "sim.log")) {
+        std::string command = line.substr(std::min(line.find("] ") + 2, line.size()));
+        // What a line starts with before its command (the filler of a clear) is skipped.
+        command.erase(0, command.find_first_not_of(std::string(" \0", 2)));
+        if (command != "<device clear>") last = command;
+      }
+      if (last == expected) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    } while (std::chrono::steady_clock::now() < give_up);
+    return last;
+  }
+
+  FastClock clock;
   ui::ScriptedOperator op;
-  ui::Ui ui{clock, op};
+  run_test::UiThreadOperator popups_on_ui_thread{op};
+  ui::Ui ui{clock, popups_on_ui_thread};
   state::State state;
   std::unique_ptr<test_support::SimChild> sim;
   std::unique_ptr<run_test::WorkDir> work;
   fs::path dir;
+};
+
+class RunOverLink : public RunOverLinkBase, public ::testing::TestWithParam<Route> {
+ protected:
+  void SetUp() override { SetUpLink(GetParam()); }
+  void TearDown() override { TearDownLink(); }
 };
 
 TEST_P(RunOverLink, ContinuationFilesEveryThreeLinesThenAReopenRightAfter) {
@@ -130,10 +152,7 @@ TEST_P(RunOverLink, ContinuationFilesEveryThreeLinesThenAReopenRightAfter) {
 TEST_P(RunOverLink, OperatorStopKeepsEveryRowAndTheNextSessionOpens) {
   Init();
   ASSERT_EQ(measure::StartMeasure(ui, state), 0);
-  // Real readings come every 5 ms; give them a bounded while.
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (run_test::TableRows(ui, state).size() < 4 && std::chrono::steady_clock::now() < give_up)
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  ASSERT_TRUE(run_test::WaitForRows(ui, state, 4));
   measure::cbCloseSession(ui, state);
   EXPECT_EQ(state.functionID, 0);
   EXPECT_EQ(state.VAROX_open.load(), 0);
@@ -146,9 +165,50 @@ TEST_P(RunOverLink, OperatorStopKeepsEveryRowAndTheNextSessionOpens) {
   EXPECT_EQ(state.VAROX_open.load(), 1);
 }
 
+class CorruptOverLink : public RunOverLinkBase, public ::testing::TestWithParam<Route> {
+ protected:
+  void SetUp() override { SetUpLink(GetParam(), {"6=bad-length-digits"}); }
+  void TearDown() override { TearDownLink(); }
+};
+
+TEST_P(CorruptOverLink, AHeaderEndsTheStreamingRunAndTheCloseStopsTheStream) {
+  Init();
+  // The analyzer streams on after the damaged reply: the reader gives up on it within
+  // its bounded drain, and the run ends with the reader's code.
+  op.ExpectMessage("Error", "No return data\nError fffffffc");  // -4: bad digit count
+  RunToEnd();
+  run_test::ExpectRowsMirrorTable(ui, state, {File(0)}, 5);
+  EXPECT_EQ(LastCommand("CONT OFF;:GTL"), "CONT OFF;:GTL");
+}
+
 INSTANTIATE_TEST_SUITE_P(Links, RunOverLink, ::testing::Values(Route::Pty, Route::Tcp),
-                         [](const auto& info) {
-                           return std::string(info.param == Route::Pty ? "Pty" : "Tcp");
-                         });
+                         [](const auto& info) { return RouteName(info.param); });
+INSTANTIATE_TEST_SUITE_P(Links, CorruptOverLink, ::testing::Values(Route::Pty, Route::Tcp),
+                         [](const auto& info) { return RouteName(info.param); });
+
+class ExitOverLink : public RunOverLinkBase,
+                     public ::testing::TestWithParam<std::tuple<Route, run_test::Exit>> {
+ protected:
+  void SetUp() override { SetUpLink(std::get<0>(GetParam())); }
+  void TearDown() override { TearDownLink(); }
+};
+
+TEST_P(ExitOverLink, EndsTheRunWithEveryRowLoggedAndTheAnalyzerLocal) {
+  Init();
+  ASSERT_EQ(measure::StartMeasure(ui, state), 0);
+  ASSERT_TRUE(run_test::WaitForRows(ui, state, 4));
+  const std::vector<std::string> before = run_test::ExitDuringRun(ui, state, std::get<1>(GetParam()));
+  run_test::ExpectLogHolds(run_test::LoggedRows({File(0)}), before);
+  EXPECT_EQ(LastCommand("CONT OFF;:GTL"), "CONT OFF;:GTL");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, ExitOverLink,
+    ::testing::Combine(::testing::Values(Route::Pty, Route::Tcp),
+                       ::testing::Values(run_test::Exit::CloseWindow, run_test::Exit::Quit)),
+    [](const auto& info) {
+      return RouteName(std::get<0>(info.param)) +
+             run_test::ExitName(::testing::TestParamInfo<run_test::Exit>(std::get<1>(info.param), 0));
+    });
 
 }  // namespace

@@ -1,0 +1,23 @@
+#pragma once
+// How a failure reaches the operator. A popup waits for the operator's answer, so the
+// acquisition worker never shows one itself: it posts it to the UI thread and goes on
+// reading the analyzer.
+
+#include <string>
+
+#include "shell/ui/ui.h"
+
+namespace measure {
+
+class Popups {
+ public:
+  /// `from_worker`: the caller is the acquisition worker.
+  Popups(ui::Ui& ui, bool from_worker) : ui_(ui), posted_(from_worker) {}
+  void Message(const std::string& title, const std::string& text) const;
+
+ private:
+  ui::Ui& ui_;
+  bool posted_;
+};
+
+}  // namespace measure

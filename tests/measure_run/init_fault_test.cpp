@@ -1,0 +1,101 @@
+// A session start that fails at any step of the analyzer's set-up leaves no VISA
+// session and no resource manager open, and the operator sees what failed, the
+// driver's own messages included.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "measure/session_init.h"
+#include "resources/quenda_uir.h"
+#include "shell/ui/headless.h"
+#include "sim/analyzer.h"
+#include "tests/measure_run/run_fixture.h"
+#include "visa/session.h"
+#include "visa/visa_config.h"
+
+namespace init_faults {
+
+struct Popup {
+  const char* title;
+  const char* text;
+};
+
+struct InitFault {
+  const char* name;
+  sim::Faults faults;
+  const char* extra_lines;      // settings script lines after the usual three
+  std::vector<Popup> popups;    // in order
+};
+
+class InitFails : public ::testing::TestWithParam<InitFault> {
+ protected:
+  void SetUp() override {
+    work = std::make_unique<run_test::WorkDir>("quenda_init");
+    ASSERT_FALSE(work->path().empty());
+    op.SetFailHandler([](const std::string& failure) { ADD_FAILURE() << failure; });
+    visa::ResetForTests();
+    visa::SetClock(headless.clock);
+    visa::LoadAliasText("ASRL1::INSTR = sim:VARO4\n");
+    run_test::PrepareSession(ui, state, work->path());
+    run_test::WriteSettings(work->path(), GetParam().extra_lines);
+    visa::SimAnalyzer("ASRL1::INSTR")->SetFaults(GetParam().faults);
+  }
+  void TearDown() override {
+    visa::ResetForTests();
+    work.reset();
+    EXPECT_EQ(op.Report(), "");
+  }
+
+  /// The next handle the VISA layer gives out (handles only grow).
+  static ViSession NextHandle() {
+    ViSession rm = VI_NULL;
+    EXPECT_GE(viOpenDefaultRM(&rm), VI_SUCCESS);
+    viClose(rm);
+    return rm + 1;
+  }
+  /// Objects of the VISA session table opened from `first` on and still open.
+  static int OpenSince(ViSession first) {
+    int open = 0;
+    for (ViSession id = first; id < first + 64; ++id)
+      if (visa::SessionTable::Instance().Get(id)) ++open;
+    return open;
+  }
+
+  ui::Headless headless;
+  ui::ScriptedOperator& op = headless.op;
+  ui::Ui& ui = headless.ui;
+  state::State state;
+  std::unique_ptr<run_test::WorkDir> work;
+};
+
+TEST_P(InitFails, LeavesNoSessionOpenAndTellsTheOperator) {
+  for (const Popup& p : GetParam().popups) op.ExpectMessage(p.title, p.text);
+  const ViSession first = NextHandle();
+  EXPECT_LT(measure::InitVAROSession(ui, state), 0);
+  EXPECT_EQ(OpenSince(first), 0);
+  EXPECT_EQ(static_cast<ViSession>(state.id), VI_NULL);
+  EXPECT_EQ(state.VAROX_open.load(), 0);
+  int led = -1;
+  ui.GetInt(state.panels.panelHandle, res::main_panel::kConnectionLed, &led);
+  EXPECT_EQ(led, 0);
+}
+
+constexpr const char* kNoAnswer = "No answer to *RST;*OPC?";
+constexpr const char* kConfiguring = "Error while configuring VARO";
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, InitFails,
+    ::testing::Values(
+        InitFault{"silent_analyzer", run_test::FaultOf(&sim::Faults::silent), "", {{kNoAnswer, ""}}},
+        InitFault{"wrong_reset_reply", run_test::FaultOf(&sim::Faults::wrong_opc), "", {{kNoAnswer, ""}}},
+        // A line whose reply is not the completion: the driver names the command.
+        InitFault{"failing_script_line", {}, "*IDN?\n",
+                  {{"Answer to *IDN?\n", ""}, {kConfiguring, "*IDN?"}}},
+        // The reset and the first script line are answered, then the link goes.
+        InitFault{"dropped_link", run_test::DropAfter(2), "",
+                  {{kConfiguring, "CYCL 0.500000;*OPC?"}, {"Error", "Cannot clear device"}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace init_faults
