@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "measure/log_files.h"
+#include "tests/measure_run/run_fixture.h"
 
 namespace {
 
@@ -40,6 +42,20 @@ TEST(ClaimLogFileName, NeverHandsOutANumberTwiceInAProgramRun) {
   EXPECT_EQ(measure::ClaimLogFileName(s, "run", 0, &n), "run_4.txt");
   // Another base has its own numbers.
   EXPECT_EQ(measure::ClaimLogFileName(s, "other", 0, &n), "other_0.txt");
+}
+
+TEST(ClaimLogFileName, SkipsNamesOfFilesThatExistAlready) {
+  run_test::WorkDir dir("quenda_names");
+  ASSERT_FALSE(dir.path().empty());
+  // Left by an earlier program run: run_0.txt and run_2.txt.
+  std::ofstream(dir.path() / "run_0.txt") << "kept\n";
+  std::ofstream(dir.path() / "run_2.txt") << "kept\n";
+  state::State s;
+  int n = -1;
+  const std::string base = (dir.path() / "run").string();
+  EXPECT_EQ(measure::ClaimLogFileName(s, base, 0, &n), base + "_1.txt");
+  EXPECT_EQ(measure::ClaimLogFileName(s, base, n + 1, &n), base + "_3.txt");
+  EXPECT_EQ(run_test::Bytes(dir.path() / "run_0.txt"), "kept\n");
 }
 
 state::AsParam Logging(char sep, int header, int date_time) {
