@@ -153,6 +153,7 @@ int ReplyReader::ReadAndPlaceData(double* values, RunRecord* record, LogFile* fi
     previous_ = ui_.clock().Now();
     previous_set_ = true;
   }
+  lines_logged_ = 0;
   int byte_count = 0;
   const int rc = s_.varox ? Read(&byte_count) : VI_ERROR_INV_OBJECT;
   if (rc < 0) {
@@ -264,6 +265,7 @@ void ReplyReader::LogRows(const double* values, const RunRecord& record, LogFile
     if (saving) {
       DataLine(a, date, time, views_.data(), s_.number0, &log_line_);
       file->Write(log_line_);
+      ++lines_logged_;
       ReportLogFailure(popups_, *file);
     }
     namespace mp = res::main_panel;

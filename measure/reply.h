@@ -63,6 +63,9 @@ class ReplyReader {
   /// The status of the last failed read (a reader code, a VISA status, or
   /// VI_ERROR_TMO when no reply came in time).
   int last_error() const { return last_error_; }
+  /// Log lines the last reading wrote (32 for a flicker reading of half-wave values, 0
+  /// when no row was due or nothing is saved).
+  int lines_logged() const { return lines_logged_; }
 
  private:
   int Read(int* byte_count);
@@ -93,6 +96,7 @@ class ReplyReader {
   bool previous_set_ = false;  // previous_ holds the start of the cycle being timed
   int shown_ = 0;
   int last_error_ = 0;
+  int lines_logged_ = 0;
 };
 
 }  // namespace measure

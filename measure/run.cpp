@@ -44,10 +44,14 @@ class RunLog {
   }
   LogFile* file() { return a_.data_file == 1 ? &file_ : nullptr; }
 
-  /// Before a reading: counts the previous row and starts a continuation file when due.
-  void BeforeReading(bool row_written) {
-    if (a_.data_file != 1 || !row_written) return;
-    if (++line_ == a_.lines_per_file) {
+  /// Before a reading: counts the lines the previous reading wrote and starts a
+  /// continuation file when due.
+  void BeforeReading(int lines_written) {
+    if (first_) lines_written = 1;
+    first_ = false;
+    if (a_.data_file != 1 || lines_written == 0) return;
+    line_ += lines_written;
+    if (a_.lines_per_file > 0 && line_ >= a_.lines_per_file) {
       line_ = 0;
       ++index_;
     }
@@ -77,6 +81,9 @@ class RunLog {
   LogFile file_;
   std::string base_, header_;
   int line_ = 0, index_ = 0, number_ = 0;
+  // The first file's count takes one line before the first reading: it holds one data
+  // line fewer than each continuation file.
+  bool first_ = true;
 };
 
 void DisplayDate(ui::Ui& ui, int panel, int control, const std::tm& tm) {
@@ -148,7 +155,7 @@ int DataAquisition1(ui::Ui& ui, state::State& s, const state::AsParam& a,
       ended = true;
       break;
     }
-    log.BeforeReading(previous != kRowNotDue && previous != kGatedOut);
+    log.BeforeReading(reader.lines_logged());
     const int rc = reader.ReadAndPlaceData(values.data(), &record, log.file());
     previous = rc;
     if (rc == kGatedOut) continue;
