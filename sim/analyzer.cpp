@@ -105,7 +105,7 @@ struct Analyzer::Impl {
     const BlockDamage damage = DamageOf(state.faults);
     if (!state.packed) {
       out.Push(FormatText(results), due);
-    } else if (prepared && !damage.corrupt_header && !damage.short_block) {
+    } else if (prepared && !damage.any()) {
       out.Push(prepared->Format(results), due);
     } else {
       out.Push(FormatPacked(results, damage), due);

@@ -54,6 +54,7 @@ struct BlockDamage {
   bool corrupt_header = false;  // the block starts with a byte other than "#"
   bool short_block = false;     // only half of the announced data bytes follow
   bool bad_length_digits = false;  // the digit count after "#" is 0
+  bool any() const { return corrupt_header || short_block || bad_length_digits; }
 };
 
 /// Text reply: results joined by ";", words of one result by ",", then a line feed.

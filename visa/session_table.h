@@ -77,6 +77,12 @@ class SessionTable {
   /// find lists with it. False when the handle names no open object.
   bool Remove(ViObject id);
   void Clear();
+  /// Objects open now (managers, sessions, find lists); for checks that nothing leaks.
+  std::size_t OpenCount() const {
+    std::size_t open = 0;
+    for (const Slot& slot : slots_) open += slot.handle.load(std::memory_order_relaxed) != 0;
+    return open;
+  }
 
  private:
   class Held;

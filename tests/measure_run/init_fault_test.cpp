@@ -13,6 +13,7 @@
 #include "sim/analyzer.h"
 #include "tests/measure_run/run_fixture.h"
 #include "visa/session.h"
+#include "visa/session_table.h"
 #include "visa/visa_config.h"
 
 namespace init_faults {
@@ -48,20 +49,8 @@ class InitFails : public ::testing::TestWithParam<InitFault> {
     EXPECT_EQ(op.Report(), "");
   }
 
-  /// The next handle the VISA layer gives out (handles only grow).
-  static ViSession NextHandle() {
-    ViSession rm = VI_NULL;
-    EXPECT_GE(viOpenDefaultRM(&rm), VI_SUCCESS);
-    viClose(rm);
-    return rm + 1;
-  }
-  /// Objects of the VISA session table opened from `first` on and still open.
-  static int OpenSince(ViSession first) {
-    int open = 0;
-    for (ViSession id = first; id < first + 64; ++id)
-      if (visa::SessionTable::Instance().Get(id)) ++open;
-    return open;
-  }
+  /// Objects of the VISA session table open now.
+  static std::size_t OpenObjects() { return visa::SessionTable::Instance().OpenCount(); }
 
   ui::Headless headless;
   ui::ScriptedOperator& op = headless.op;
@@ -72,9 +61,9 @@ class InitFails : public ::testing::TestWithParam<InitFault> {
 
 TEST_P(InitFails, LeavesNoSessionOpenAndTellsTheOperator) {
   for (const Popup& p : GetParam().popups) op.ExpectMessage(p.title, p.text);
-  const ViSession first = NextHandle();
+  const std::size_t before = OpenObjects();
   EXPECT_LT(measure::InitVAROSession(ui, state), 0);
-  EXPECT_EQ(OpenSince(first), 0);
+  EXPECT_EQ(OpenObjects(), before);
   EXPECT_EQ(static_cast<ViSession>(state.id), VI_NULL);
   EXPECT_EQ(state.VAROX_open.load(), 0);
   int led = -1;
