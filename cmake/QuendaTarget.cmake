@@ -31,8 +31,10 @@ function(quenda_test name)
   set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main Threads::Threads)
   if(NOT QUENDA_TESTS OR name IN_LIST QUENDA_TESTS)
+    # A case that hangs fails after five minutes instead of holding the run for CTest's
+    # default of 25.
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-      PROPERTIES ENVIRONMENT "QUENDA_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+      PROPERTIES ENVIRONMENT "QUENDA_SOURCE_DIR=${PROJECT_SOURCE_DIR}" TIMEOUT 300)
   endif()
 endfunction()
 

@@ -13,7 +13,7 @@
 #include "resources/panels/build.h"
 #include "resources/quenda_uir.h"
 #include "shell/ui/control_values.h"
-#include "state/analyzer.h"
+#include "config/analyzer.h"
 #include "state/byte_image.h"
 #include "visa/visa.h"
 
@@ -78,7 +78,7 @@ struct SessionCloser {
 };
 
 int ExploreDirect(ui::Ui& ui, state::State& s, const state::Iface& f, Discovered* out) {
-  driver::ortellVAROX& drv = state::Analyzer(ui, s);
+  driver::ortellVAROX& drv = config::Analyzer(ui, s);
   ViSession vi = VI_NULL;
   const ViStatus opened = drv.VAROX_init(
       static_cast<ViInt16>(f.if_type), static_cast<ViInt16>(f.gpib_address),

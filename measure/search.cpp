@@ -6,7 +6,7 @@
 #include "driver/ortellVAROX.h"
 #include "resources/quenda_uir.h"
 #include "shell/ui/control_values.h"
-#include "state/analyzer.h"
+#include "config/analyzer.h"
 #include "visa/visa.h"
 
 namespace measure {
@@ -208,7 +208,7 @@ int cbDirectMeasurement(ui::Ui& ui, state::State& s, int panel, int control, ui:
     return 0;
   }
 
-  driver::ortellVAROX& drv = state::Analyzer(ui, s);
+  driver::ortellVAROX& drv = config::Analyzer(ui, s);
   int width = 600;
   if (auto view = ui.ViewControl(panel, st::kDeviceList)) width = view->width;
   int found = 0;

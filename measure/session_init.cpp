@@ -15,7 +15,7 @@
 #include "measure/session_menu.h"
 #include "measure/title_version.h"
 #include "resources/quenda_uir.h"
-#include "state/analyzer.h"
+#include "config/analyzer.h"
 
 namespace measure {
 namespace {
@@ -105,7 +105,7 @@ int SetUpAnalyzer(ui::Ui& ui, state::State& s) {
   ui.SetValue(p.panelHandle, mp::kConnectionLed, 1);
 
   Progress progress(ui);
-  driver::ortellVAROX& d = state::Analyzer(ui, s);
+  driver::ortellVAROX& d = config::Analyzer(ui, s);
   const state::Iface& f = s.iface;
   ViSession vi = 0;
   ViStatus rc = d.VAROX_init(static_cast<ViInt16>(f.if_type), static_cast<ViInt16>(f.gpib_address),

@@ -83,7 +83,7 @@ struct State {
   Wbuf wbuf;
   Freqs freqs{};
 
-  // The analyzer: the driver object (made by state::Analyzer) and the session `id` it
+  // The analyzer: the driver object (made by config::Analyzer) and the session `id` it
   // opened (0 = none). Both threads read `id`; only the UI thread changes it.
   std::unique_ptr<driver::ortellVAROX> varox;
   std::atomic<ViSession> id{0};

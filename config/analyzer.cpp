@@ -1,11 +1,11 @@
-#include "state/analyzer.h"
+#include "config/analyzer.h"
 
 #include <memory>
 #include <string>
 
-namespace state {
+namespace config {
 
-driver::ortellVAROX& Analyzer(ui::Ui& ui, State& s) {
+driver::ortellVAROX& Analyzer(ui::Ui& ui, state::State& s) {
   if (!s.varox) {
     s.varox = std::make_unique<driver::ortellVAROX>(
         ui.clock(), [&ui](const std::string& title, const std::string& text) { ui.MessagePopup(title, text); });
@@ -13,4 +13,4 @@ driver::ortellVAROX& Analyzer(ui::Ui& ui, State& s) {
   return *s.varox;
 }
 
-}  // namespace state
+}  // namespace config
