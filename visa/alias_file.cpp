@@ -38,6 +38,7 @@ std::string ValidateTarget(std::string_view target) {
 }
 
 constexpr std::string_view kDefaultSerialMap = "default-serial-map";
+constexpr std::string_view kLibrary = "library";
 
 bool Readable(const std::string& path) { return ::access(path.c_str(), R_OK) == 0; }
 
@@ -100,6 +101,12 @@ AliasFile ParseAliasFile(std::string_view text, std::string origin) {
         file.default_serial_map = rhs == "on";
       else
         fail(std::string(kDefaultSerialMap) + " is on or off");
+      continue;
+    }
+    if (lhs == kLibrary) {
+      // Kept even when malformed: a library that was asked for must not be replaced
+      // silently by our own backends, which may reach a different instrument.
+      file.library = std::string(rhs);
       continue;
     }
     if (const auto board = ParseGpibBoardName(lhs)) {

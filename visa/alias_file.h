@@ -4,8 +4,10 @@
 // resource may also be a '++' adapter target (gpib_adapter_target.h). A line
 // "GPIBn = ADAPTER-TARGET" puts the whole board n behind that adapter. The line
 // "default-serial-map = off" leaves only the aliased serial resources: the machine's own
-// ports are neither listed nor opened as ASRLn.
+// ports are neither listed nor opened as ASRLn. The line "library = PATH" hands every
+// call of a resource manager opened under it to the VISA library at PATH (forward_calls.h).
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +35,7 @@ struct AliasFile {
   std::vector<BoardAlias> gpib_boards;  // likewise
   std::vector<std::string> errors; // "visa.conf:3: ..." for lines that were skipped
   bool default_serial_map = true;  // ASRLn without an alias is the nth serial device
+  std::optional<std::string> library;  // as written: checked when it is loaded
 
   const Alias* Find(const ResourceName& name) const;
   const BoardAlias* FindGpibBoard(std::uint16_t board) const;

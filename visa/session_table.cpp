@@ -98,7 +98,8 @@ ViStatus SessionTable::Add(std::unique_ptr<Session> s, ViSession* id) {
     slot.closing = false;
     slot.manager = s->kind == Session::Kind::Manager;
     slot.rm = s->rm;
-    slot.generation = slot.generation + 1 < (1u << (32 - kIndexBits)) ? slot.generation + 1 : 1;
+    // Bit 31 stays clear: it marks the handles of a forwarded library (forward_table.h).
+    slot.generation = slot.generation + 1 < (1u << (31 - kIndexBits)) ? slot.generation + 1 : 1;
     const ViObject handle = (slot.generation << kIndexBits) | static_cast<ViObject>(i);
     s->id = handle;
     std::lock_guard use(slot.use);

@@ -7,6 +7,7 @@
 
 #include "visa/config_state.h"
 #include "visa/find_expr.h"
+#include "visa/forward_calls.h"
 #include "visa/resolver.h"
 #include "visa/session.h"
 #include "visa/session_io.h"
@@ -83,6 +84,7 @@ sim::Analyzer* SimAnalyzer(const std::string& resource_or_target) {
 
 void ResetForTests() {
   SessionTable::Instance().Clear();
+  forward::CloseAll();
   ForgetSimAnalyzers();
   ConfigState& c = Config();
   std::lock_guard lock(c.mutex);
@@ -127,6 +129,7 @@ ViStatus viOpenDefaultRM(ViSession* vi) {
   ForgetFailureDetail();
   if (!vi) return VI_ERROR_USER_BUF;
   RefreshAliases();
+  if (const auto forwarded = forward::OpenDefaultRM(CurrentAliases(), vi)) return *forwarded;
   auto s = std::make_unique<Session>();
   s->kind = Session::Kind::Manager;
   return SessionTable::Instance().Add(std::move(s), vi);
@@ -134,6 +137,7 @@ ViStatus viOpenDefaultRM(ViSession* vi) {
 
 ViStatus viFindRsrc(ViSession sesn, ViConstString expr, ViFindList* list, ViUInt32* retCnt,
                     ViChar desc[VI_FIND_BUFLEN]) {
+  if (IsForwarded(sesn)) return forward::FindRsrc(sesn, expr, list, retCnt, desc);
   ForgetFailureDetail();
   if (!IsManager(sesn)) return VI_ERROR_INV_OBJECT;
   if (list) *list = 0;
@@ -162,6 +166,7 @@ ViStatus viFindRsrc(ViSession sesn, ViConstString expr, ViFindList* list, ViUInt
 }
 
 ViStatus viFindNext(ViFindList vi, ViChar desc[VI_FIND_BUFLEN]) {
+  if (IsForwarded(vi)) return forward::Call<&ForwardLibrary::viFindNext>(vi, desc);
   ForgetFailureDetail();
   return SessionTable::Instance().With(vi, [&](Session& s) {
     if (s.kind != Session::Kind::FindList) return VI_ERROR_INV_OBJECT;
@@ -174,6 +179,7 @@ ViStatus viFindNext(ViFindList vi, ViChar desc[VI_FIND_BUFLEN]) {
 }
 
 ViStatus viOpen(ViSession sesn, ViConstRsrc name, ViAccessMode mode, ViUInt32 timeout, ViSession* vi) {
+  if (IsForwarded(sesn)) return forward::Open(sesn, name, mode, timeout, vi);
   ForgetFailureDetail();
   if (vi) *vi = 0;
   if (!IsManager(sesn)) return VI_ERROR_INV_OBJECT;
@@ -203,6 +209,7 @@ ViStatus viOpen(ViSession sesn, ViConstRsrc name, ViAccessMode mode, ViUInt32 ti
 }
 
 ViStatus viClose(ViObject vi) {
+  if (IsForwarded(vi)) return forward::Close(vi);
   ForgetFailureDetail();
   if (vi == VI_NULL) return VI_WARN_NULL_OBJECT;
   SessionTable& table = SessionTable::Instance();
@@ -217,22 +224,26 @@ ViStatus viClose(ViObject vi) {
 }
 
 ViStatus viSetAttribute(ViObject vi, ViAttr attrName, ViAttrState attrValue) {
+  if (IsForwarded(vi)) return forward::Call<&ForwardLibrary::viSetAttribute>(vi, attrName, attrValue);
   ForgetFailureDetail();
   return SessionTable::Instance().With(vi, [&](Session& s) { return SetAttribute(s, attrName, attrValue); });
 }
 
 ViStatus viGetAttribute(ViObject vi, ViAttr attrName, void* attrValue) {
+  if (IsForwarded(vi)) return forward::GetAttribute(vi, attrName, attrValue);
   ForgetFailureDetail();
   return SessionTable::Instance().With(vi, [&](Session& s) { return GetAttribute(s, attrName, attrValue); });
 }
 
-ViStatus viStatusDesc(ViObject, ViStatus status, ViChar desc[256]) {
+ViStatus viStatusDesc(ViObject vi, ViStatus status, ViChar desc[256]) {
+  if (IsForwarded(vi)) return forward::Call<&ForwardLibrary::viStatusDesc>(vi, status, desc);
   if (!desc) return VI_ERROR_USER_BUF;
   DescribeStatus(status, desc);
   return VI_SUCCESS;
 }
 
 ViStatus viRead(ViSession vi, ViBuf buf, ViUInt32 cnt, ViUInt32* retCnt) {
+  if (IsForwarded(vi)) return forward::Call<&ForwardLibrary::viRead>(vi, buf, cnt, retCnt);
   if (retCnt) *retCnt = 0;
   if (!buf && cnt) return VI_ERROR_USER_BUF;
   return OnInstrument(vi, [buf, cnt, retCnt](Session& s) QUENDA_VISA_INLINE {
@@ -242,9 +253,13 @@ ViStatus viRead(ViSession vi, ViBuf buf, ViUInt32 cnt, ViUInt32* retCnt) {
   });
 }
 
-ViStatus viBufRead(ViSession vi, ViBuf buf, ViUInt32 cnt, ViUInt32* retCnt) { return viRead(vi, buf, cnt, retCnt); }
+ViStatus viBufRead(ViSession vi, ViBuf buf, ViUInt32 cnt, ViUInt32* retCnt) {
+  if (IsForwarded(vi)) return forward::Call<&ForwardLibrary::viBufRead>(vi, buf, cnt, retCnt);
+  return viRead(vi, buf, cnt, retCnt);
+}
 
 ViStatus viWrite(ViSession vi, ViConstBuf buf, ViUInt32 cnt, ViUInt32* retCnt) {
+  if (IsForwarded(vi)) return forward::Call<&ForwardLibrary::viWrite>(vi, buf, cnt, retCnt);
   if (retCnt) *retCnt = 0;
   if (!buf && cnt) return VI_ERROR_USER_BUF;
   return OnInstrument(vi, [&](Session& s) {
@@ -256,6 +271,7 @@ ViStatus viWrite(ViSession vi, ViConstBuf buf, ViUInt32 cnt, ViUInt32* retCnt) {
 }
 
 ViStatus viBufWrite(ViSession vi, ViConstBuf buf, ViUInt32 cnt, ViUInt32* retCnt) {
+  if (IsForwarded(vi)) return forward::Call<&ForwardLibrary::viBufWrite>(vi, buf, cnt, retCnt);
   if (retCnt) *retCnt = 0;
   if (!buf && cnt) return VI_ERROR_USER_BUF;
   return OnInstrument(vi, [&](Session& s) {
@@ -266,19 +282,23 @@ ViStatus viBufWrite(ViSession vi, ViConstBuf buf, ViUInt32 cnt, ViUInt32* retCnt
 }
 
 ViStatus viReadSTB(ViSession vi, ViUInt16* status) {
+  if (IsForwarded(vi)) return forward::Call<&ForwardLibrary::viReadSTB>(vi, status);
   if (!status) return VI_ERROR_USER_BUF;
   return OnInstrument(vi, [&](Session& s) { return ReadStatusByte(s, status); });
 }
 
 ViStatus viClear(ViSession vi) {
+  if (IsForwarded(vi)) return forward::Call<&ForwardLibrary::viClear>(vi);
   return OnInstrument(vi, [](Session& s) { return ClearDevice(s); });
 }
 
 ViStatus viSetBuf(ViSession vi, ViUInt16 mask, ViUInt32 size) {
+  if (IsForwarded(vi)) return forward::Call<&ForwardLibrary::viSetBuf>(vi, mask, size);
   return OnInstrument(vi, [&](Session& s) { return SetBuffers(s, mask, size); });
 }
 
 ViStatus viFlush(ViSession vi, ViUInt16 mask) {
+  if (IsForwarded(vi)) return forward::Call<&ForwardLibrary::viFlush>(vi, mask);
   return OnInstrument(vi, [&](Session& s) { return FlushBuffers(s, mask); });
 }
 
@@ -291,6 +311,7 @@ ViStatus viPrintf(ViSession vi, ViConstString writeFmt, ...) {
 }
 
 ViStatus viVPrintf(ViSession vi, ViConstString writeFmt, va_list params) {
+  if (IsForwarded(vi)) return forward::Call<&ForwardLibrary::viVPrintf>(vi, writeFmt, params);
   if (!writeFmt) return VI_ERROR_USER_BUF;
   return OnInstrument(vi, [&](Session& s) { return FormattedWrite(s, writeFmt, params); });
 }
@@ -304,6 +325,7 @@ ViStatus viScanf(ViSession vi, ViConstString readFmt, ...) {
 }
 
 ViStatus viVScanf(ViSession vi, ViConstString readFmt, va_list params) {
+  if (IsForwarded(vi)) return forward::Call<&ForwardLibrary::viVScanf>(vi, readFmt, params);
   if (!readFmt) return VI_ERROR_USER_BUF;
   return OnInstrument(vi, [&](Session& s) { return FormattedRead(s, readFmt, params); });
 }
@@ -317,6 +339,7 @@ ViStatus viQueryf(ViSession vi, ViConstString writeFmt, ViConstString readFmt, .
 }
 
 ViStatus viVQueryf(ViSession vi, ViConstString writeFmt, ViConstString readFmt, va_list params) {
+  if (IsForwarded(vi)) return forward::Call<&ForwardLibrary::viVQueryf>(vi, writeFmt, readFmt, params);
   if (!writeFmt || !readFmt) return VI_ERROR_USER_BUF;
   return OnInstrument(vi, [&](Session& s) {
     // The arguments of both formats come from one list, write arguments first.

@@ -28,16 +28,8 @@ class SessionTableTest : public VisaTest {
 
 TEST_F(SessionTableTest, ClosingTheManagerClosesItsSessionsAndFindLists) {
   const ViSession vi = Open("ASRL1::INSTR");
-  ViFindList list = 0;
-  ViUInt32 count = 0;
-  char desc[VI_FIND_BUFLEN];
-  ASSERT_EQ(viFindRsrc(rm_, "ASRL?*", &list, &count, desc), VI_SUCCESS);
-  ASSERT_EQ(viClose(rm_), VI_SUCCESS);
+  ExpectClosingTheManagerTakesAlong(rm_, vi, "ASRL?*");
   rm_ = 0;
-  ViUInt32 tmo = 0;
-  EXPECT_EQ(viGetAttribute(vi, VI_ATTR_TMO_VALUE, &tmo), VI_ERROR_INV_OBJECT);
-  EXPECT_EQ(viFindNext(list, desc), VI_ERROR_INV_OBJECT);
-  EXPECT_EQ(viClose(vi), VI_ERROR_INV_OBJECT);
 }
 
 TEST_F(SessionTableTest, HandlesOfTheWrongKindAreRefused) {

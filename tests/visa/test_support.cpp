@@ -115,6 +115,18 @@ std::vector<std::string> FindResources(ViSession rm, const std::string& expr) {
   return names;
 }
 
+void ExpectClosingTheManagerTakesAlong(ViSession rm, ViSession vi, const std::string& expr) {
+  ViFindList list = 0;
+  ViUInt32 count = 0;
+  char desc[VI_FIND_BUFLEN];
+  ASSERT_EQ(viFindRsrc(rm, expr.c_str(), &list, &count, desc), VI_SUCCESS);
+  ASSERT_EQ(viClose(rm), VI_SUCCESS);
+  ViUInt32 tmo = 0;
+  EXPECT_EQ(viGetAttribute(vi, VI_ATTR_TMO_VALUE, &tmo), VI_ERROR_INV_OBJECT);
+  EXPECT_EQ(viFindNext(list, desc), VI_ERROR_INV_OBJECT);
+  EXPECT_EQ(viClose(vi), VI_ERROR_INV_OBJECT);
+}
+
 std::string ReadString(ViSession vi, ViUInt32 count, ViStatus* status) {
   std::string buf(count, '\0');
   ViUInt32 got = 0;

@@ -55,6 +55,10 @@ int ListenOnLoopback(std::uint16_t* port);
 /// the search fails or its count differs from the names given.
 std::vector<std::string> FindResources(ViSession rm, const std::string& expr);
 
+/// Opens a find list for `expr` under the manager `rm`, closes `rm` and expects the
+/// session `vi` and the list to be gone with it.
+void ExpectClosingTheManagerTakesAlong(ViSession rm, ViSession vi, const std::string& expr);
+
 /// viRead of up to `count` bytes as a string.
 std::string ReadString(ViSession vi, ViUInt32 count, ViStatus* status);
 /// viWrite of all of `bytes`; fails the test unless all went out.
