@@ -1,5 +1,7 @@
 // Draws the toolbar icons and writes them as buttons/<name>.ico, each file holding a
-// 24x24 and a 32x32 image. Usage: quenda_make_icons OUTDIR
+// 24x24 and a 32x32 image; with APPDIR also the application icon as
+// APPDIR/hicolor/<n>x<n>/apps/quenda.png in the icon theme's sizes.
+// Usage: quenda_make_icons OUTDIR [APPDIR]
 //
 // Glyphs are drawn on a 32-unit grid in one palette so the toolbar reads as one set.
 
@@ -308,6 +310,29 @@ std::vector<Icon> Icons() {
   };
 }
 
+/// The application: an analyzer's screen with a voltage wave and the power drawn from
+/// it, on a tile that reads at every size from 16 px up.
+void AppIcon(QPainter& p) {
+  p.setPen(Pen(kInk, 1.0));
+  p.setBrush(kBlue);
+  p.drawRoundedRect(QRectF(1, 1, 30, 30), 6, 6);
+  p.setBrush(kScreen);
+  p.setPen(Pen(kPaper, 1.6));
+  p.drawRoundedRect(QRectF(5, 6, 22, 18), 2, 2);
+  p.setBrush(Qt::NoBrush);
+  p.setPen(Pen(QColor(0x6c, 0xe0, 0x8a), 1.8));
+  p.drawPath(Sine(7, 25, 15, 6));
+  p.setPen(Pen(kAmber, 1.8));
+  QPainterPath power;
+  power.moveTo(7, 21);
+  power.cubicTo(13, 21, 13, 11, 19, 11);
+  power.lineTo(25, 11);
+  p.drawPath(power);
+  p.setBrush(kPaper);
+  p.setPen(Pen(kInk, 0.8));
+  for (double x : {9.0, 16.0, 23.0}) p.drawEllipse(QPointF(x, 27.5), 1.4, 1.4);
+}
+
 QImage Render(const Glyph& draw, int size) {
   QImage img(size, size, QImage::Format_ARGB32);
   img.fill(Qt::transparent);
@@ -372,9 +397,23 @@ bool Merge(const std::vector<QByteArray>& singles, QByteArray* out) {
 
 }  // namespace
 
+/// The application icon at each size of the icon theme.
+bool WriteAppIcons(const QString& dir) {
+  for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+    const QString sub = QStringLiteral("%1/hicolor/%2x%2/apps").arg(dir).arg(size);
+    QSaveFile out(sub + "/quenda.png");
+    if (!QDir().mkpath(sub) || !out.open(QIODevice::WriteOnly) || !Render(AppIcon, size).save(&out, "PNG") ||
+        !out.commit()) {
+      std::fprintf(stderr, "cannot write the %d px application icon\n", size);
+      return false;
+    }
+  }
+  return true;
+}
+
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s OUTDIR\n", argv[0]);
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: %s OUTDIR [APPDIR]\n", argv[0]);
     return 2;
   }
   qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -405,5 +444,5 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  return 0;
+  return argc == 3 && !WriteAppIcons(QString::fromLocal8Bit(argv[2])) ? 1 : 0;
 }
