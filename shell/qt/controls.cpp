@@ -16,8 +16,13 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include <climits>
+#include <cstdint>
+#include <deque>
+#include <optional>
 #include <cmath>
 
 #include "shell/qt/list_box.h"
@@ -332,38 +337,93 @@ class ListItem final : public ControlItem {
 };
 
 // ---- TextBox ------------------------------------------------------------------------------
+// Follows the model's edits (TextBoxChanges): a run's table that rolls a row in under its
+// header costs one block taken out and one put in, not a rebuilt document.
 class TextBoxItem final : public ControlItem, public QObject {
  public:
   TextBoxItem(Host& h, int panel, const ui::ControlView& v, QWidget* canvas)
       : ControlItem(h, panel, v, Caption::Above), edit_(new QPlainTextEdit(canvas)) {
     edit_->setLineWrapMode(QPlainTextEdit::NoWrap);
     edit_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    // The program's lines are no operator's edits to undo, and a long run must not
+    // pile them up.
+    edit_->setUndoRedoEnabled(false);
     edit_->installEventFilter(this);
     SetWidget(edit_);
   }
+  bool WantsLines() const override { return false; }
 
  private:
   void Apply(const ui::ControlView& v) override {
     edit_->setReadOnly(v.indicator);
-    const auto& lines = v.lines;
-    const bool appended = lines.size() >= lines_.size() && !lines_.empty() &&
-                          std::equal(lines_.begin(), lines_.end(), lines.begin());
-    if (lines == lines_) return;
+    if (revision_ && *revision_ == v.text_revision) return;
+    ui::TextChanges ch;
+    if (host_.model().TextBoxChanges(panel_, id_, revision_.value_or(~std::uint64_t{0}), &ch) < 0)
+      return;
     QScrollBar* bar = edit_->verticalScrollBar();
     const bool at_end = bar->value() == bar->maximum();
-    if (appended) {
-      for (std::size_t i = lines_.size(); i < lines.size(); ++i)
-        edit_->appendPlainText(FromModel(lines[i]));
-    } else {
+    if (ch.whole) {
+      lines_.assign(ch.lines.begin(), ch.lines.end());
       QString all;
-      for (std::size_t i = 0; i < lines.size(); ++i) {
+      for (std::size_t i = 0; i < lines_.size(); ++i) {
         if (i) all.append(QLatin1Char('\n'));
-        all.append(FromModel(lines[i]));
+        all.append(FromModel(lines_[i]));
       }
       edit_->setPlainText(all);
+    } else {
+      for (ui::TextEdit& e : ch.edits) {
+        Remove(e.index, e.removed);
+        const auto at = lines_.begin() + e.index;
+        lines_.erase(at, at + e.removed);
+        Insert(e.index, e.inserted);
+        lines_.insert(lines_.begin() + e.index, std::make_move_iterator(e.inserted.begin()),
+                      std::make_move_iterator(e.inserted.end()));
+      }
     }
-    lines_ = lines;
+    revision_ = ch.revision;
     if (at_end) bar->setValue(bar->maximum());  // a log display follows its newest line
+  }
+
+  // Lines [index, index + count) of the document, whose blocks are the box's lines
+  // (an empty box is one empty block); called with lines_ as before the removal.
+  void Remove(int index, int count) {
+    if (count <= 0) return;
+    const int total = static_cast<int>(lines_.size());
+    QTextDocument* doc = edit_->document();
+    QTextCursor cur(doc);
+    if (count == total) {
+      cur.select(QTextCursor::Document);
+    } else if (index + count < total) {
+      cur.setPosition(doc->findBlockByNumber(index).position());
+      cur.setPosition(doc->findBlockByNumber(index + count).position(), QTextCursor::KeepAnchor);
+    } else {  // the last lines, with the line break before them
+      cur.setPosition(doc->findBlockByNumber(index - 1).position() +
+                      doc->findBlockByNumber(index - 1).length() - 1);
+      cur.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    }
+    cur.removeSelectedText();
+  }
+
+  // Called with lines_ as before the insertion.
+  void Insert(int index, const std::vector<std::string>& lines) {
+    if (lines.empty()) return;
+    QString text;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (i) text.append(QLatin1Char('\n'));
+      text.append(FromModel(lines[i]));
+    }
+    QTextDocument* doc = edit_->document();
+    QTextCursor cur(doc);
+    const int total = static_cast<int>(lines_.size());
+    if (total == 0) {
+      cur.insertText(text);
+    } else if (index < total) {
+      cur.setPosition(doc->findBlockByNumber(index).position());
+      cur.insertText(text + QLatin1Char('\n'));
+    } else {
+      cur.movePosition(QTextCursor::End);
+      cur.insertText(QLatin1Char('\n') + text);
+    }
   }
 
   // The operator's edit reaches the model when the box loses focus.
@@ -379,7 +439,8 @@ class TextBoxItem final : public ControlItem, public QObject {
   }
 
   QPlainTextEdit* edit_;
-  std::vector<std::string> lines_;
+  std::deque<std::string> lines_;
+  std::optional<std::uint64_t> revision_;
 };
 
 // ---- Graph and StripChart -----------------------------------------------------------------

@@ -27,6 +27,8 @@ class ControlItem {
   QWidget* widget() const { return widget_; }
   int id() const { return id_; }
   ui::ControlKind kind() const { return kind_; }
+  /// Whether Refresh needs the snapshot's text lines (a text box follows its edits).
+  virtual bool WantsLines() const { return true; }
 
  protected:
   enum class Caption { None, Left, Above };

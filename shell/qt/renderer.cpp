@@ -356,7 +356,8 @@ void Renderer::RefreshControl(int panel, int control) {
   if (it == panels_.end()) return;
   auto c = it->second->by_id.find(control);
   if (c == it->second->by_id.end()) return;
-  if (auto view = ui_.ViewControl(panel, control)) c->second->Refresh(*view);
+  const auto detail = c->second->WantsLines() ? ui::ViewDetail::Full : ui::ViewDetail::NoLines;
+  if (auto view = ui_.ViewControl(panel, control, detail)) c->second->Refresh(*view);
 }
 
 void Renderer::RefreshMenuBar(int menu_bar) {

@@ -113,7 +113,7 @@ int SetAttrLocked(CtrlState& c, Attr attr, const Value& v, base::Clock::TimePoin
     case Attr::MaxLines:
       if (i < 0) return kErrBadValue;
       c.max_lines = i;
-      TrimLines(c.lines, c.max_lines);
+      TrimLines(c);
       break;
     default:
       return kErrBadAttribute;

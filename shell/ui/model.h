@@ -28,6 +28,14 @@ struct AxisState {
   double min = 0, max = 0;
 };
 
+/// A text box's recent line edits, for front ends that follow it (Ui::TextBoxChanges).
+struct TextJournal {
+  static constexpr std::size_t kKept = 256;
+  std::uint64_t revision = 0;    // one step per edit or whole replacement
+  std::uint64_t whole_at = 0;    // revision of the last whole replacement
+  std::deque<TextEdit> edits;    // the edits that led to `revision`, oldest first
+};
+
 struct CtrlState {
   int id = 0;
   ControlKind kind = ControlKind::Label;
@@ -40,6 +48,7 @@ struct CtrlState {
   int active_index = -1;
   std::deque<std::string> lines;
   int max_lines = 0;
+  TextJournal journal;
   std::vector<Plot> plots;
   int next_plot = 1;
   std::vector<std::deque<double>> traces;
@@ -238,6 +247,11 @@ std::string JoinLines(const std::deque<std::string>& lines);
 /// Splits text into lines at line feeds; a final line feed ends the last line.
 std::vector<std::string> SplitLines(const std::string& text);
 void TrimLines(std::deque<std::string>& lines, int max_lines);
+/// A text box's TrimLines, noted in its journal.
+void TrimLines(CtrlState& c);
+/// Notes in the text box's journal that lines changed: an edit, or the whole box.
+void NoteTextEdit(CtrlState& c, int index, int removed, std::vector<std::string> inserted);
+void NoteWholeText(CtrlState& c);
 
 /// Tool `position` of `toolbar`: kOk, or kErrBadMenu / kErrBadIndex. Call with `mu` held.
 int FindTool(Ui::Impl& impl, int toolbar, int position, ToolbarState** bar,
@@ -247,6 +261,6 @@ int FindTool(Ui::Impl& impl, int toolbar, int position, ToolbarState** bar,
 /// whose toggles changed. Call with `mu` held.
 std::vector<int> MirrorCheck(Ui::Impl& impl, int menu_bar, int item, bool checked);
 
-ControlView MakeControlView(const CtrlState& c);
+ControlView MakeControlView(const CtrlState& c, ViewDetail detail = ViewDetail::Full);
 
 }  // namespace ui

@@ -21,18 +21,58 @@ int PutLine(CtrlState& c, int index, std::string&& line) {
   if (index < 0 || index > count) return kErrBadIndex;
   // A line feed inside the text starts further lines: the box stays line oriented.
   if (line.find('\n') == std::string::npos) {
+    NoteTextEdit(c, index, 0, {line});
     if (index == count) c.lines.push_back(std::move(line));
     else c.lines.insert(c.lines.begin() + index, std::move(line));
   } else {
     std::vector<std::string> parts = SplitLines(line);
+    NoteTextEdit(c, index, 0, parts);
     c.lines.insert(c.lines.begin() + index, std::make_move_iterator(parts.begin()),
                    std::make_move_iterator(parts.end()));
   }
-  TrimLines(c.lines, c.max_lines);
+  TrimLines(c);
   return kOk;
 }
 
 }  // namespace
+
+void NoteTextEdit(CtrlState& c, int index, int removed, std::vector<std::string> inserted) {
+  TextJournal& j = c.journal;
+  ++j.revision;
+  j.edits.push_back(TextEdit{index, removed, std::move(inserted)});
+  while (j.edits.size() > TextJournal::kKept) j.edits.pop_front();
+}
+
+void NoteWholeText(CtrlState& c) {
+  TextJournal& j = c.journal;
+  j.whole_at = ++j.revision;
+  j.edits.clear();
+}
+
+void TrimLines(CtrlState& c) {
+  if (c.max_lines <= 0 || c.lines.size() <= static_cast<std::size_t>(c.max_lines)) return;
+  const int over = static_cast<int>(c.lines.size()) - c.max_lines;
+  NoteTextEdit(c, 0, over, {});
+  c.lines.erase(c.lines.begin(), c.lines.begin() + over);
+}
+
+int Ui::TextBoxChanges(int panel, int control, std::uint64_t since, TextChanges* out) const {
+  auto lock = impl_->Locked();
+  const CtrlState* c = nullptr;
+  if (int rc = FindText(*impl_, panel, control, &c); rc < 0) return rc;
+  const TextJournal& j = c->journal;
+  *out = TextChanges{};
+  out->revision = j.revision;
+  // The kept edits lead from revision - size to revision.
+  const std::uint64_t oldest = j.revision - j.edits.size();
+  if (since > j.revision || since < j.whole_at || since < oldest) {
+    out->whole = true;
+    out->lines.assign(c->lines.begin(), c->lines.end());
+    return kOk;
+  }
+  out->edits.assign(j.edits.begin() + static_cast<std::ptrdiff_t>(since - oldest), j.edits.end());
+  return kOk;
+}
 
 int Ui::AppendLine(int panel, int control, const std::string& line) {
   return InsertLine(panel, control, -1, std::string(line));
@@ -106,6 +146,7 @@ int Ui::DeleteLines(int panel, int control, int index, int count) {
     if (index < 0 || index > size) return kErrBadIndex;
     if (count == -1) count = size - index;
     if (count < 0 || count > size - index) return kErrBadIndex;
+    if (count > 0) NoteTextEdit(*c, index, count, {});
     c->lines.erase(c->lines.begin() + index, c->lines.begin() + index + count);
   }
   impl_->NotifyControl(panel, control);
@@ -120,6 +161,7 @@ int Ui::RollLine(int panel, int control, int index, std::string* line) {
     if (!LineInRange(*c, index)) return kErrBadIndex;
     // The lines above `index` move one place on and the first place goes: a few moves
     // when the line leaving sits near the top, as a table's first row under its header.
+    NoteTextEdit(*c, index, 1, {});
     std::deque<std::string>& lines = c->lines;
     std::string out = std::move(lines[static_cast<std::size_t>(index)]);
     for (std::size_t k = static_cast<std::size_t>(index); k > 0; --k) lines[k] = std::move(lines[k - 1]);

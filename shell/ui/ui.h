@@ -250,7 +250,8 @@ struct ControlView {
   Value value;
   std::vector<ListItem> items;   // rings and list boxes
   int active_index = -1;         // rings and list boxes
-  std::vector<std::string> lines;      // text boxes
+  std::vector<std::string> lines;      // text boxes (empty with ViewDetail::NoLines)
+  std::uint64_t text_revision = 0;     // text boxes: see Ui::TextBoxChanges
   std::vector<Plot> plots;             // graphs
   std::vector<std::vector<double>> traces;  // strip charts, newest last
   std::string x_label, y_label;
@@ -326,6 +327,27 @@ struct StdioView {
   int left = 0, top = 0;
   std::vector<std::string> lines;
 };
+
+/// One change of a text box's lines: `removed` lines taken out at `index`, then
+/// `inserted` put in there.
+struct TextEdit {
+  int index = 0;
+  int removed = 0;
+  std::vector<std::string> inserted;
+};
+
+/// A text box's lines since a revision: the edits in order, or, when the box was
+/// replaced whole since then (or the edits are no longer kept), all of its lines.
+struct TextChanges {
+  std::uint64_t revision = 0;    // the box's revision these bring a copy up to
+  bool whole = false;
+  std::vector<std::string> lines;  // whole: every line
+  std::vector<TextEdit> edits;     // otherwise: from the asked revision on
+};
+
+/// What a control snapshot holds: everything, or all but a text box's lines (a front
+/// end that follows the box through TextBoxChanges need not copy them on each change).
+enum class ViewDetail { Full, NoLines };
 
 /// When a wait may fail instead of blocking. Auto: headless while no Listener is set
 /// (a front end that shows the model sets one and then waits block for the operator).
@@ -556,9 +578,16 @@ class Ui {
   int GetLines(int panel, int control, int first, int count,
                std::vector<std::string>* lines) const;
 
+  /// The changes of a text box since `since` (a ControlView's text_revision, or 0 for
+  /// the start), so that a front end appends and drops lines instead of copying the box
+  /// on every change. A bounded number of recent edits is kept; an older copy gets the
+  /// whole box.
+  int TextBoxChanges(int panel, int control, std::uint64_t since, TextChanges* out) const;
+
   // Snapshots for front ends and tests.
   std::optional<PanelView> ViewPanel(int panel) const;
-  std::optional<ControlView> ViewControl(int panel, int control) const;
+  std::optional<ControlView> ViewControl(int panel, int control,
+                                         ViewDetail detail = ViewDetail::Full) const;
   std::optional<MenuBarView> ViewMenuBar(int menu_bar) const;
   std::optional<ToolbarView> ViewToolbar(int toolbar) const;
   std::optional<ProgressView> ViewProgress(int dialog) const;

@@ -113,6 +113,7 @@ int StoreValue(CtrlState& c, const Value& v) {
       std::vector<std::string> lines = SplitLines(*text);
       c.lines.assign(lines.begin(), lines.end());
       TrimLines(c.lines, c.max_lines);
+      NoteWholeText(c);
       return kOk;
     }
     case ControlKind::Graph:

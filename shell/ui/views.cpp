@@ -5,7 +5,7 @@
 
 namespace ui {
 
-ControlView MakeControlView(const CtrlState& c) {
+ControlView MakeControlView(const CtrlState& c, ViewDetail detail) {
   ControlView v;
   v.id = c.id;
   v.kind = c.kind;
@@ -26,7 +26,8 @@ ControlView MakeControlView(const CtrlState& c) {
                                                                   : c.value;
   v.items = c.items;
   v.active_index = c.active_index;
-  v.lines.assign(c.lines.begin(), c.lines.end());
+  if (detail == ViewDetail::Full) v.lines.assign(c.lines.begin(), c.lines.end());
+  v.text_revision = c.journal.revision;
   v.plots = c.plots;
   for (const auto& t : c.traces) v.traces.emplace_back(t.begin(), t.end());
   v.x_label = c.x_label;
@@ -96,11 +97,11 @@ std::optional<PanelView> Ui::ViewPanel(int panel) const {
   return v;
 }
 
-std::optional<ControlView> Ui::ViewControl(int panel, int control) const {
+std::optional<ControlView> Ui::ViewControl(int panel, int control, ViewDetail detail) const {
   auto lock = impl_->Locked();
   const CtrlState* c = nullptr;
   if (impl_->Find(panel, control, &c) < 0) return std::nullopt;
-  return MakeControlView(*c);
+  return MakeControlView(*c, detail);
 }
 
 std::optional<MenuBarView> Ui::ViewMenuBar(int menu_bar) const {

@@ -20,6 +20,8 @@
 #include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTextDocument>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTimer>
@@ -607,6 +609,58 @@ TEST_F(QtInput, RefusedInputIsUndoneFromTheModel) {
   EXPECT_EQ(spin->value(), 5);
   EXPECT_EQ(list->item(0)->checkState(), Qt::Unchecked);
   EXPECT_TRUE(commits_.empty());
+}
+
+// A table that rolls its oldest row out under its header, as a run's data table does:
+// each refresh puts only the new row into the widget, whatever the table's length, and
+// the widget keeps showing the model's lines with the newest in view.
+TEST_F(QtInput, RollingTableRefreshWritesOnlyTheNewRow) {
+  auto* box = static_cast<QPlainTextEdit*>(W(probe::kBox));
+  ASSERT_NE(box, nullptr);
+  int written = 0;
+  QObject::connect(box->document(), &QTextDocument::contentsChange, box,
+                   [&](int, int, int added) { written += added; });
+  model_.ResetTextBox(panel_, probe::kBox, "Date           Time           U1");
+  auto row = [](int i) { return "01-01-2026     10:00:" + std::to_string(10 + i % 50) +
+                                "       2.300000e+02 " + std::to_string(i); };
+  for (int i = 0; i < 51; ++i) model_.AppendLine(panel_, probe::kBox, row(i));
+  renderer_->Flush();
+  int most = 0;
+  for (int i = 51; i < 151; ++i) {
+    std::string line = row(i);
+    const int length = static_cast<int>(line.size());
+    ASSERT_EQ(model_.RollLine(panel_, probe::kBox, 1, &line), ui::kOk);
+    written = 0;
+    renderer_->Flush();
+    most = std::max(most, written - length);
+  }
+  EXPECT_LE(most, 2);  // the row and its line break
+  std::vector<std::string> lines;
+  model_.GetLines(panel_, probe::kBox, 0, -1, &lines);
+  ASSERT_EQ(lines.size(), 52u);
+  QStringList shown = box->toPlainText().split(QLatin1Char('\n'));
+  ASSERT_EQ(shown.size(), 52);
+  for (int i = 0; i < 52; ++i) EXPECT_EQ(shown[i].toStdString(), lines[static_cast<std::size_t>(i)]);
+  EXPECT_EQ(box->verticalScrollBar()->value(), box->verticalScrollBar()->maximum());
+  // Every other kind of edit lands as the model has it too.
+  const std::function<void()> edits[] = {
+      [&] { model_.InsertLine(panel_, probe::kBox, 1, "notice"); },
+      [&] { model_.DeleteLines(panel_, probe::kBox, 2, 3); },
+      [&] { model_.DeleteLines(panel_, probe::kBox, 40, -1); },
+      [&] { model_.AppendLine(panel_, probe::kBox, "last\nlines"); },
+      [&] { model_.DeleteLines(panel_, probe::kBox, 0, -1); },
+      [&] { model_.AppendLine(panel_, probe::kBox, "first"); },
+      [&] { model_.ResetTextBox(panel_, probe::kBox, "x\ny"); },
+  };
+  for (std::size_t k = 0; k < std::size(edits); ++k) {
+    edits[k]();
+    renderer_->Flush();
+    model_.GetLines(panel_, probe::kBox, 0, -1, &lines);
+    QString expected;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+      expected += (i ? QStringLiteral("\n") : QString()) + QString::fromStdString(lines[i]);
+    EXPECT_EQ(box->toPlainText(), expected) << "edit " << k;
+  }
 }
 
 // Where the dark text of a row ends and its grey text starts, in viewport pixels.

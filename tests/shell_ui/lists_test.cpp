@@ -1,4 +1,6 @@
 // Rings and list boxes, text boxes, graphs, strip charts and the stdio window.
+#include <cstdint>
+#include <functional>
 #include <limits>
 
 #include "fixture.h"
@@ -289,6 +291,70 @@ TEST_F(ListTest, RolledLinesKeepTheHeaderAndHandBackTheOldest) {
             (std::vector<std::string>{"header", "row 497", "row 499", "new"}));
   std::string row = "x";
   EXPECT_EQ(ui.RollLine(p, kList, 1, &row), ui::kErrBadAttribute);
+}
+
+// What a front end does with TextBoxChanges: a copy brought up to date.
+std::vector<std::string> Follow(std::vector<std::string> copy, const ui::TextChanges& ch) {
+  if (ch.whole) return ch.lines;
+  for (const ui::TextEdit& e : ch.edits) {
+    const auto at = copy.begin() + e.index;
+    copy.insert(copy.erase(at, at + e.removed), e.inserted.begin(), e.inserted.end());
+  }
+  return copy;
+}
+
+// A copy that follows the box through its edits stays equal to it under every kind of
+// change, needing the whole box only after a replacement.
+TEST_F(ListTest, TextBoxChangesBringACopyUpToDateEditByEdit) {
+  struct Step {
+    const char* name;
+    std::function<void()> act;
+    bool whole;
+  };
+  std::string roll = "rolled in";
+  const Step steps[] = {
+      {"reset", [&] { ui.ResetTextBox(p, kTextBox, "header"); }, true},
+      {"append", [&] { ui.AppendLine(p, kTextBox, "row 1"); }, false},
+      {"append two at once", [&] { ui.AppendLine(p, kTextBox, "row 2\nrow 3"); }, false},
+      {"insert inside", [&] { ui.InsertLine(p, kTextBox, 1, "inserted"); }, false},
+      {"delete", [&] { ui.DeleteLines(p, kTextBox, 2, 2); }, false},
+      {"roll", [&] { ui.RollLine(p, kTextBox, 1, &roll); }, false},
+      {"trim by a limit", [&] { ui.SetAttr(p, kTextBox, ui::Attr::MaxLines, 2); }, false},
+      {"append past the limit", [&] { ui.AppendLine(p, kTextBox, "row 4"); }, false},
+      {"set as a value", [&] { ui.SetValue(p, kTextBox, std::string("a\nb")); }, true},
+  };
+  std::vector<std::string> copy;
+  std::uint64_t seen = ui.ViewControl(p, kTextBox)->text_revision;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.act();
+    ui::TextChanges ch;
+    ASSERT_EQ(ui.TextBoxChanges(p, kTextBox, seen, &ch), ui::kOk);
+    EXPECT_EQ(ch.whole, step.whole);
+    copy = Follow(copy, ch);
+    const auto view = ui.ViewControl(p, kTextBox);
+    EXPECT_EQ(copy, view->lines);
+    EXPECT_EQ(ch.revision, view->text_revision);
+    EXPECT_GT(ch.revision, seen);
+    seen = ch.revision;
+  }
+  ui::TextChanges none;
+  ASSERT_EQ(ui.TextBoxChanges(p, kTextBox, seen, &none), ui::kOk);
+  EXPECT_FALSE(none.whole);
+  EXPECT_TRUE(none.edits.empty());
+  // A copy never seen, or one so far behind that its edits are gone, gets the whole box.
+  for (std::uint64_t since : {std::uint64_t{0}, seen + 1}) {
+    ui::TextChanges ch;
+    ASSERT_EQ(ui.TextBoxChanges(p, kTextBox, since, &ch), ui::kOk);
+    EXPECT_TRUE(ch.whole) << since;
+  }
+  for (int i = 0; i < 1000; ++i) ui.AppendLine(p, kTextBox, "row");
+  ui::TextChanges late;
+  ASSERT_EQ(ui.TextBoxChanges(p, kTextBox, seen, &late), ui::kOk);
+  EXPECT_TRUE(late.whole);
+  EXPECT_EQ(Follow(copy, late), ui.ViewControl(p, kTextBox)->lines);
+  EXPECT_TRUE(ui.ViewControl(p, kTextBox, ui::ViewDetail::NoLines)->lines.empty());
+  EXPECT_EQ(ui.TextBoxChanges(p, kList, 0, &late), ui::kErrBadAttribute);
 }
 
 // ---- graphs and strip charts --------------------------------------------------------------
