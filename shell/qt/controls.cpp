@@ -28,6 +28,7 @@
 #include "shell/qt/list_box.h"
 #include "shell/qt/list_codes.h"
 #include "shell/qt/look.h"
+#include "shell/qt/panel_canvas.h"
 #include "shell/qt/plot_widgets.h"
 #include "shell/qt/renderer.h"
 #include "shell/qt/text_codec.h"
@@ -537,6 +538,15 @@ class TabItem final : public ControlItem {
     while (tabs_->count() > static_cast<int>(v.tab_pages.size())) tabs_->removeTab(tabs_->count() - 1);
     if (v.active_tab >= 0 && v.active_tab < tabs_->count()) tabs_->setCurrentIndex(v.active_tab);
   }
+
+  // A page keeps its panel's size while the tab control keeps its own, and grows by as
+  // much as the tab control grew.
+  void Placed(const QRect& design, const QRect& at) override {
+    const QSize grown = (at.size() - design.size()).expandedTo(QSize(0, 0));
+    for (int i = 0; i < tabs_->count(); ++i)
+      if (auto* page = dynamic_cast<PanelCanvas*>(tabs_->widget(i)))
+        page->setFixedSize(page->design() + grown);
+  }
   QTabWidget* tabs_;
 };
 
@@ -563,12 +573,14 @@ ControlItem::ControlItem(Host& host, int panel, const ui::ControlView& view, Cap
     : host_(host), panel_(panel), id_(view.id), kind_(view.kind), caption_kind_(caption) {}
 
 ControlItem::~ControlItem() {
+  if (canvas_) canvas_->Forget(this);
   delete caption_;
   delete widget_;
 }
 
 void ControlItem::SetWidget(QWidget* w) {
   widget_ = w;
+  canvas_ = dynamic_cast<PanelCanvas*>(w->parentWidget());
   w->setObjectName(QStringLiteral("c%1_%2").arg(panel_).arg(id_));
   if (caption_kind_ != Caption::None) {
     caption_ = new QLabel(w->parentWidget());
@@ -586,23 +598,31 @@ void ControlItem::PlaceCaption(const ui::ControlView& v) {
   caption_->setText(text);
   caption_->setVisible(v.visible && !text.isEmpty());
   caption_->setEnabled(!v.dimmed);
-  if (caption_kind_ == Caption::Left) {
-    const int w = caption_->fontMetrics().horizontalAdvance(text) + 2;
-    caption_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    caption_->setGeometry(v.left - kCaptionGap - w, v.top, w, v.height);
-  } else {
-    caption_->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
-    caption_->setGeometry(v.left, v.top - kCaptionHeight, v.width, kCaptionHeight - 2);
+  caption_->setAlignment(caption_kind_ == Caption::Left ? Qt::AlignRight | Qt::AlignVCenter
+                                                        : Qt::AlignLeft | Qt::AlignBottom);
+}
+
+void ControlItem::PlaceAt(const QRect& at) {
+  if (!widget_) return;
+  widget_->setGeometry(at);
+  if (caption_ && caption_kind_ == Caption::Left) {
+    const int w = caption_->fontMetrics().horizontalAdvance(caption_->text()) + 2;
+    caption_->setGeometry(at.left() - kCaptionGap - w, at.top(), w, at.height());
+  } else if (caption_) {
+    caption_->setGeometry(at.left(), at.top() - kCaptionHeight, at.width(), kCaptionHeight - 2);
   }
+  Placed(design_, at);
 }
 
 void ControlItem::Refresh(const ui::ControlView& v) {
   updating_ = true;
-  widget_->setGeometry(v.left, v.top, std::max(1, v.width), std::max(1, v.height));
+  design_ = QRect(v.left, v.top, std::max(1, v.width), std::max(1, v.height));
   widget_->setEnabled(!v.dimmed);
   widget_->setToolTip(FromModel(v.tooltip));
   PlaceCaption(v);
   Apply(v);
+  if (canvas_) canvas_->Note(this, design_, GivesOf(kind_, design_), [this](const QRect& r) { PlaceAt(r); });
+  else PlaceAt(design_);
   widget_->setVisible(v.visible);
   updating_ = false;
 }

@@ -15,6 +15,7 @@
 namespace qtui {
 
 class Host;
+class PanelCanvas;
 
 class ControlItem {
  public:
@@ -36,6 +37,8 @@ class ControlItem {
   /// Adopts the control's main widget (created as a child of `canvas`).
   void SetWidget(QWidget* w);
   virtual void Apply(const ui::ControlView& view) = 0;
+  /// After the widget went to `at`, the place its design rectangle `design` has now.
+  virtual void Placed(const QRect& /*design*/, const QRect& /*at*/) {}
   /// Sends an operator action for this control.
   void Act(std::function<void(ui::Ui&)> action);
 
@@ -47,10 +50,14 @@ class ControlItem {
 
  private:
   void PlaceCaption(const ui::ControlView& view);
+  /// Puts the widget and its caption at `at`, the control's rectangle on its canvas now.
+  void PlaceAt(const QRect& at);
 
   Caption caption_kind_;
   QPointer<QWidget> widget_;
   QPointer<QLabel> caption_;
+  QPointer<PanelCanvas> canvas_;
+  QRect design_;
 };
 
 /// The item for one control, or nullptr for controls without a widget (timers).

@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QProgressDialog>
 #include <QScreen>
+#include <QScrollArea>
+#include <QVBoxLayout>
 #include <QStackedWidget>
 #include <QTimer>
 
@@ -19,6 +21,7 @@
 
 #include "shell/qt/controls.h"
 #include "shell/qt/menus.h"
+#include "shell/qt/panel_canvas.h"
 #include "shell/qt/text_codec.h"
 
 namespace qtui {
@@ -64,12 +67,13 @@ struct Renderer::Pending {
 
 struct PanelWidgets {
   int handle = 0;
+  std::string name;
   int parent = 0;
   bool main = false;
   bool modal = false;
   bool placed = false;
   QPointer<QWidget> window;  // top-level panels only
-  QPointer<QWidget> canvas;
+  QPointer<PanelCanvas> canvas;
   QMainWindow* main_window = nullptr;
   std::vector<std::unique_ptr<ControlItem>> items;
   std::map<int, ControlItem*> by_id;
@@ -84,6 +88,21 @@ struct PanelWidgets {
 namespace {
 
 qint64 NowMs() { return QDateTime::currentMSecsSinceEpoch(); }
+
+// Room left on a screen for the frame and title bar a window manager adds.
+const QSize kFrameAllowance(16, 40);
+
+// Holds a top-level panel's canvas: as large as the canvas' panel when there is room.
+class CanvasScroll final : public QScrollArea {
+ public:
+  explicit CanvasScroll(QWidget* canvas) {
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setWidget(canvas);
+  }
+  QSize sizeHint() const override { return widget()->sizeHint(); }
+  QSize minimumSizeHint() const override { return {120, 80}; }
+};
 
 bool IsTabPage(const QWidget* canvas) {
   return canvas && qobject_cast<QStackedWidget*>(canvas->parentWidget()) != nullptr;
@@ -105,7 +124,11 @@ int ModelKey(const QKeyEvent* e) {
 }  // namespace
 
 Renderer::Renderer(ui::Ui& ui, RendererOptions options)
-    : ui_(ui), options_(options), pending_(std::make_shared<Pending>()), timer_(new QTimer(this)) {
+    : ui_(ui),
+      options_(options),
+      memory_(options.settings),
+      pending_(std::make_shared<Pending>()),
+      timer_(new QTimer(this)) {
   pending_->owner = this;
   timer_->setSingleShot(true);
   connect(timer_, &QTimer::timeout, this, &Renderer::Flush);
@@ -119,6 +142,8 @@ Renderer::~Renderer() {
   pending_->Close();
   if (qApp) qApp->removeEventFilter(this);
   if (wait_cursor_) QApplication::restoreOverrideCursor();
+  for (const auto& [h, pw] : panels_)
+    if (pw->window && pw->window->isVisible()) memory_.Keep(pw->window, pw->name);
   // Tab widgets hand their pages back first, so every canvas is deleted once.
   for (auto& [h, pw] : panels_) pw->items.clear();
   toolbars_.clear();
@@ -242,6 +267,7 @@ void Renderer::RefreshPanel(int panel) {
       if (auto c = it->second->by_id.find(cv.id); c != it->second->by_id.end()) c->second->Refresh(cv);
   }
   ApplyPanel(*it->second, *view);
+  for (const auto& cv : view->controls) Q_EMIT ControlRefreshed(panel, cv.id);
   if (main) {
     if (view->menu_bar) RefreshMenuBar(view->menu_bar);
     if (view->toolbar) RefreshToolbar(view->toolbar);
@@ -251,27 +277,40 @@ void Renderer::RefreshPanel(int panel) {
 void Renderer::BuildPanel(const ui::PanelView& view) {
   auto pw = std::make_unique<PanelWidgets>();
   pw->handle = view.handle;
+  pw->name = view.name;
   pw->parent = view.parent;
   pw->main = view.menu_bar != 0 || view.toolbar != 0;
-  auto* canvas = new QWidget;
+  const QSize design(std::max(1, view.width), std::max(1, view.height));
+  auto* canvas = new PanelCanvas(design, view.parent == 0);
   canvas->setObjectName(QString::fromStdString("panel_" + view.name));
-  canvas->setFixedSize(std::max(1, view.width), std::max(1, view.height));
+  canvas->resize(design);
   pw->canvas = canvas;
   if (view.parent == 0) {
+    // A window larger than its panel stretches the canvas; a smaller one scrolls it.
+    auto* scroll = new CanvasScroll(canvas);
     if (pw->main) {
       auto* w = new QMainWindow;
-      w->setCentralWidget(canvas);
+      w->setCentralWidget(scroll);
       w->setObjectName(canvas->objectName());
       pw->main_window = w;
       pw->window = w;
     } else {
-      canvas->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                             Qt::WindowSystemMenuHint);
-      pw->window = canvas;
+      auto* w = new QWidget(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                                         Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint);
+      w->setObjectName(canvas->objectName() + QStringLiteral("_window"));
+      auto* box = new QVBoxLayout(w);
+      box->setContentsMargins(0, 0, 0, 0);
+      box->addWidget(scroll);
+      pw->window = w;
     }
-  } else if (QWidget* parent = Canvas(view.parent); parent && !IsTabPage(canvas)) {
-    canvas->setParent(parent);
-    canvas->move(view.left, view.top);
+    pw->window->resize(pw->window->sizeHint());
+    canvas->resize(design);  // as it will show; the scroll area sized it to its own viewport
+  } else {
+    canvas->setFixedSize(design);
+    if (QWidget* parent = Canvas(view.parent); parent && !IsTabPage(canvas)) {
+      canvas->setParent(parent);
+      canvas->move(view.left, view.top);
+    }
   }
   for (const auto& cv : view.controls) {
     auto item = MakeControlItem(*this, view.handle, cv, canvas);
@@ -296,6 +335,7 @@ void Renderer::BuildPanel(const ui::PanelView& view) {
 void Renderer::DestroyPanel(int panel) {
   auto it = panels_.find(panel);
   if (it == panels_.end()) return;
+  if (QWidget* w = it->second->window; w && w->isVisible()) memory_.Keep(w, it->second->name);
   std::erase_if(toolbars_, [panel](const auto& t) { return t.second->panel() == panel; });
   std::erase_if(menu_bars_, [panel](const auto& m) { return m.second->panel() == panel; });
   panels_.erase(it);
@@ -303,8 +343,12 @@ void Renderer::DestroyPanel(int panel) {
 
 void Renderer::ApplyPanel(PanelWidgets& pw, const ui::PanelView& view) {
   pw.canvas->setEnabled(!view.dimmed);
-  if (pw.canvas->size() != QSize(view.width, view.height))
-    pw.canvas->setFixedSize(std::max(1, view.width), std::max(1, view.height));
+  const QSize design(std::max(1, view.width), std::max(1, view.height));
+  pw.canvas->SetDesign(design);
+  // A tab page's size follows its tab control (TabItem); other embedded canvases keep
+  // their panel's.
+  if (!pw.window && !IsTabPage(pw.canvas) && pw.canvas->size() != design)
+    pw.canvas->setFixedSize(design);
   if (!pw.window) {
     if (!IsTabPage(pw.canvas)) pw.canvas->setVisible(view.visible);
     return;
@@ -329,25 +373,44 @@ void Renderer::ApplyPanel(PanelWidgets& pw, const ui::PanelView& view) {
     pw.modal = view.popup;
   }
   if (show && !w->isVisible()) {
-    w->adjustSize();
     if (!pw.placed) {
       pw.placed = true;
-      QMainWindow* main = MainWindow();
-      if (!pw.main && main && main->isVisible()) {
-        const QRect r = main->frameGeometry();
-        w->move(r.center() - QPoint(w->width() / 2, w->height() / 2));
-      } else if (view.left > 0 || view.top > 0) {
-        w->move(view.left, view.top);
-      } else if (const QScreen* s = QGuiApplication::primaryScreen()) {
-        w->move(s->availableGeometry().center() - QPoint(w->width() / 2, w->height() / 2));
-      }
+      if (!memory_.Restore(w, view.name)) Place(pw, view);
     }
     w->show();
     w->raise();
     w->activateWindow();
     Q_EMIT PanelShown(pw.handle);
   } else if (!show && w->isVisible()) {
+    memory_.Keep(w, view.name);
     w->hide();
+  }
+}
+
+void Renderer::Place(PanelWidgets& pw, const ui::PanelView& view) {
+  QWidget* w = pw.window;
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  QMainWindow* main = MainWindow();
+  if (!pw.main && main && main->isVisible()) screen = main->screen();
+  // The panel's own size, or the screen's room for it when that is less; the frame the
+  // window manager adds stays on the screen too.
+  QSize size = w->sizeHint().expandedTo(w->minimumSizeHint());
+  if (screen) size = size.boundedTo(screen->availableGeometry().size() - kFrameAllowance);
+  w->resize(size);
+  if (!pw.main && main && main->isVisible()) {
+    const QRect r = main->frameGeometry();
+    w->move(r.center() - QPoint(w->width() / 2, w->height() / 2));
+  } else if (view.left > 0 || view.top > 0) {
+    w->move(view.left, view.top);
+  } else if (screen) {
+    w->move(screen->availableGeometry().center() - QPoint(w->width() / 2, w->height() / 2));
+  }
+  if (screen) {  // wholly on the screen, title bar first
+    const QRect room = screen->availableGeometry();
+    QPoint at = w->pos();
+    at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() - w->width())));
+    at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() - w->height())));
+    w->move(at);
   }
 }
 
@@ -357,7 +420,10 @@ void Renderer::RefreshControl(int panel, int control) {
   auto c = it->second->by_id.find(control);
   if (c == it->second->by_id.end()) return;
   const auto detail = c->second->WantsLines() ? ui::ViewDetail::Full : ui::ViewDetail::NoLines;
-  if (auto view = ui_.ViewControl(panel, control, detail)) c->second->Refresh(*view);
+  if (auto view = ui_.ViewControl(panel, control, detail)) {
+    c->second->Refresh(*view);
+    Q_EMIT ControlRefreshed(panel, control);
+  }
 }
 
 void Renderer::RefreshMenuBar(int menu_bar) {

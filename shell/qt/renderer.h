@@ -20,12 +20,14 @@
 #include <string>
 #include <vector>
 
+#include "shell/qt/window_memory.h"
 #include "shell/ui/ui.h"
 
 class QAction;
 class QMainWindow;
 class QPlainTextEdit;
 class QProgressDialog;
+class QSettings;
 class QTimer;
 class QWidget;
 
@@ -50,6 +52,8 @@ class Host {
 
 struct RendererOptions {
   int coalesce_ms = 40;  // shortest gap between two redraws
+  /// Where window sizes and places are kept between runs; none are kept without.
+  QSettings* settings = nullptr;
 };
 
 class Renderer final : public QObject, public ui::Listener, public Host {
@@ -89,12 +93,16 @@ class Renderer final : public QObject, public ui::Listener, public Host {
   QAction* ToolAction(int toolbar, int position) const;
   QProgressDialog* Progress(int dialog) const;
   QPlainTextEdit* Stdio() const;
+  const WindowMemory& memory() const { return memory_; }
 
  Q_SIGNALS:
   /// A top-level panel's window was shown.
   void PanelShown(int panel);
   /// The model's run loop was told to end.
   void QuitRequested();
+  /// A control's widgets were redrawn from the model (also for each control of a
+  /// redrawn panel).
+  void ControlRefreshed(int panel, int control);
 
  private:
   struct Pending;
@@ -104,6 +112,8 @@ class Renderer final : public QObject, public ui::Listener, public Host {
   void BuildPanel(const ui::PanelView& view);
   void DestroyPanel(int panel);
   void ApplyPanel(PanelWidgets& pw, const ui::PanelView& view);
+  /// Sizes and places a window shown for the first time with nothing kept of it.
+  void Place(PanelWidgets& pw, const ui::PanelView& view);
   void RefreshControl(int panel, int control);
   void RefreshMenuBar(int menu_bar);
   void RefreshToolbar(int toolbar);
@@ -115,6 +125,7 @@ class Renderer final : public QObject, public ui::Listener, public Host {
 
   ui::Ui& ui_;
   RendererOptions options_;
+  WindowMemory memory_;
   std::shared_ptr<Pending> pending_;
   QTimer* timer_;
   qint64 last_flush_ms_ = -1'000'000;

@@ -133,6 +133,12 @@ TEST_F(QtFrontEnd, EveryPanelRendersEveryControlWhereTheModelPutsIt) {
     SCOPED_TRACE(view->name);
     QWidget* canvas = renderer_->Canvas(h);
     ASSERT_NE(canvas, nullptr);
+    // A window at the size of its panel (the test screen is smaller than the main one).
+    if (QWidget* w = renderer_->Window(h); w && w->isVisible())
+      for (int turn = 0; turn < 3 && canvas->size() != QSize(view->width, view->height); ++turn) {
+        w->resize(w->size() + QSize(view->width, view->height) - canvas->size());
+        QCoreApplication::processEvents();
+      }
     EXPECT_EQ(canvas->size(), QSize(view->width, view->height));
     const QImage img = canvas->grab().toImage();
     ASSERT_FALSE(img.isNull());
