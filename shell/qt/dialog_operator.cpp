@@ -36,6 +36,10 @@ void DialogOperator::SetParentSource(std::function<QWidget*()> parent) {
   OnGui([&] { parent_ = std::move(parent); });
 }
 
+void DialogOperator::SetSettings(QSettings* settings) {
+  OnGui([&] { memory_ = WindowMemory(settings); });
+}
+
 QWidget* DialogOperator::Parent() const { return parent_ ? parent_() : nullptr; }
 
 void DialogOperator::OnGui(const std::function<void()>& f) {
@@ -77,7 +81,7 @@ int DialogOperator::SelectFile(const ui::FileRequest& request, std::string* path
     dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     const QString dir = FromModel(request.default_dir);
-    dlg.setDirectory(dir.isEmpty() ? QDir::currentPath() : dir);
+    dlg.setDirectory(dir.isEmpty() ? memory_.LastFolder() : dir);
     dlg.setNameFilters(Filters(request));
     if (request.restrict_extension) {
       const QString pattern = FromModel(request.pattern);
@@ -87,6 +91,7 @@ int DialogOperator::SelectFile(const ui::FileRequest& request, std::string* path
     if (!request.default_name.empty()) dlg.selectFile(FromModel(request.default_name));
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return;
     const QString chosen = QDir::toNativeSeparators(dlg.selectedFiles().front());
+    memory_.NoteFolder(chosen);
     *path = ToModel(chosen);
     result = QFileInfo::exists(chosen) ? 1 : 2;
   });
@@ -103,8 +108,9 @@ int DialogOperator::SelectDirectory(const std::string& default_dir, const std::s
     dlg.setFileMode(QFileDialog::Directory);
     dlg.setWindowModality(Qt::ApplicationModal);
     const QString dir = FromModel(default_dir);
-    dlg.setDirectory(dir.isEmpty() ? QDir::currentPath() : dir);
+    dlg.setDirectory(dir.isEmpty() ? memory_.LastFolder() : dir);
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return;
+    memory_.NoteFolder(dlg.selectedFiles().front());
     *path = ToModel(QDir::toNativeSeparators(dlg.selectedFiles().front()));
     result = 1;
   });

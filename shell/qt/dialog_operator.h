@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "shell/qt/window_memory.h"
 #include "shell/ui/ui.h"
 
 class QWidget;
@@ -19,6 +20,9 @@ class DialogOperator final : public QObject, public ui::Operator {
   explicit DialogOperator(std::function<QWidget*()> parent = {});
 
   void SetParentSource(std::function<QWidget*()> parent);
+  /// File choosers that are given no folder start in the last one chosen, kept here
+  /// (without settings: the home folder).
+  void SetSettings(QSettings* settings);
 
   void Message(const std::string& title, const std::string& text) override;
   int Confirm(const std::string& title, const std::string& text) override;
@@ -31,6 +35,7 @@ class DialogOperator final : public QObject, public ui::Operator {
   QWidget* Parent() const;
 
   std::function<QWidget*()> parent_;
+  WindowMemory memory_{nullptr};
 };
 
 }  // namespace qtui

@@ -11,7 +11,7 @@ namespace {
 // A window's canvas may lose this share of what grows in height: enough for the main
 // window, its readout, trends and status bar on a laptop screen, little enough that the
 // rows between its lists keep their room.
-constexpr double kShrink = 0.4;
+constexpr double kShrink = 0.5;
 // A text field this wide is a path or a title: it takes the canvas' width.
 constexpr int kWideText = 200;
 

@@ -16,35 +16,7 @@
 namespace qtui {
 namespace {
 
-const QColor kPlotBack(16, 24, 32);
-const QColor kGrid(60, 72, 84);
-const QColor kAxisText(200, 206, 212);
-
-struct Range {
-  double lo = std::numeric_limits<double>::infinity();
-  double hi = -std::numeric_limits<double>::infinity();
-  void Add(double v) {
-    if (!std::isfinite(v)) return;
-    lo = std::min(lo, v);
-    hi = std::max(hi, v);
-  }
-  // A flat or empty range still needs a span to draw against.
-  void Settle(const AxisScale& scale = {}) {
-    if (!scale.autoscale) {
-      lo = scale.min;
-      hi = scale.max;
-      return;
-    }
-    if (!(lo <= hi)) {
-      lo = 0;
-      hi = 1;
-    } else if (hi - lo < 1e-12 * std::max(1.0, std::abs(hi))) {
-      const double pad = std::abs(hi) > 0 ? std::abs(hi) * 0.1 : 1.0;
-      lo -= pad;
-      hi += pad;
-    }
-  }
-};
+using Range = ValueRange;
 
 QString TickText(double v, double step) {
   char buf[32];
@@ -68,25 +40,25 @@ QRectF DrawAxes(QPainter& p, const QRect& all, const Range& x, const Range& y,
   const QRectF area(all.left() + left, all.top() + 8, all.width() - left - 16,
                     all.height() - bottom - 8);
   if (area.width() < 10 || area.height() < 10) return area;
-  p.setPen(kGrid);
+  p.setPen(kPlotGrid);
   p.drawRect(area);
   auto grid = [&](const Range& r, bool vertical, bool labels) {
     const double step = NiceStep(r.hi - r.lo, vertical ? 6 : 5);
     for (double v = std::ceil(r.lo / step) * step; v <= r.hi + step * 1e-9; v += step) {
       const double f = (v - r.lo) / (r.hi - r.lo);
-      p.setPen(QPen(kGrid, 1, Qt::DotLine));
+      p.setPen(QPen(kPlotGrid, 1, Qt::DotLine));
       if (vertical) {
         const double px = area.left() + f * area.width();
         p.drawLine(QPointF(px, area.top()), QPointF(px, area.bottom()));
         if (labels) {
-          p.setPen(kAxisText);
+          p.setPen(kPlotText);
           p.drawText(QRectF(px - 40, area.bottom() + 2, 80, fm.height()), Qt::AlignHCenter,
                      TickText(v, step));
         }
       } else {
         const double py = area.bottom() - f * area.height();
         p.drawLine(QPointF(area.left(), py), QPointF(area.right(), py));
-        p.setPen(kAxisText);
+        p.setPen(kPlotText);
         p.drawText(QRectF(all.left(), py - fm.height() / 2.0, left - 4, fm.height()),
                    Qt::AlignRight | Qt::AlignVCenter, TickText(v, step));
       }
@@ -94,7 +66,7 @@ QRectF DrawAxes(QPainter& p, const QRect& all, const Range& x, const Range& y,
   };
   grid(x, true, x_ticks);
   grid(y, false, true);
-  p.setPen(kAxisText);
+  p.setPen(kPlotText);
   if (!x_label.isEmpty())
     p.drawText(QRectF(area.left(), all.bottom() - fm.height() - 1, area.width(), fm.height()),
                Qt::AlignHCenter, x_label);
@@ -117,6 +89,28 @@ QPointF Map(const QRectF& a, const Range& x, const Range& y, double vx, double v
 }
 
 }  // namespace
+
+void ValueRange::Add(double v) {
+  if (!std::isfinite(v)) return;
+  lo = std::min(lo, v);
+  hi = std::max(hi, v);
+}
+
+void ValueRange::Settle(const AxisScale& scale) {
+  if (!scale.autoscale) {
+    lo = scale.min;
+    hi = scale.max;
+    return;
+  }
+  if (!(lo <= hi)) {
+    lo = 0;
+    hi = 1;
+  } else if (hi - lo < 1e-12 * std::max(1.0, std::abs(hi))) {
+    const double pad = std::abs(hi) > 0 ? std::abs(hi) * 0.1 : 1.0;
+    lo -= pad;
+    hi += pad;
+  }
+}
 
 double NiceStep(double span, int ticks) {
   if (!(span > 0) || !std::isfinite(span) || ticks < 1) return 1;

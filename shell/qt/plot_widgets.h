@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,21 @@ namespace qtui {
 struct AxisScale {
   bool autoscale = true;
   double min = 0, max = 1;
+};
+
+// The plots' colours: light lines on a dark ground.
+inline const QColor kPlotBack(16, 24, 32);
+inline const QColor kPlotGrid(60, 72, 84);
+inline const QColor kPlotText(200, 206, 212);
+
+/// The extent of the values an axis is fitted to.
+struct ValueRange {
+  double lo = std::numeric_limits<double>::infinity();
+  double hi = -std::numeric_limits<double>::infinity();
+  void Add(double v);  // non-finite values do not count
+  /// Fixes the axis: `scale`'s range when fixed, else the values' with a span even when
+  /// they are flat or none.
+  void Settle(const AxisScale& scale = {});
 };
 
 /// The span an axis shows: lo..hi.

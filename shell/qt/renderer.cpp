@@ -319,7 +319,9 @@ void Renderer::BuildPanel(const ui::PanelView& view) {
     pw->by_id[cv.id] = item.get();
     pw->items.push_back(std::move(item));
   }
+  const bool window = pw->window != nullptr;
   panels_[view.handle] = std::move(pw);
+  if (window) Q_EMIT WindowBuilt(view.handle);
 
   // Tab controls adopt their pages: those of this panel, and the one this panel is a page of.
   auto adopt = [&](int owner) {

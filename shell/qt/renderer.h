@@ -96,6 +96,8 @@ class Renderer final : public QObject, public ui::Listener, public Host {
   const WindowMemory& memory() const { return memory_; }
 
  Q_SIGNALS:
+  /// A top-level panel's window was made (before it is first shown).
+  void WindowBuilt(int panel);
   /// A top-level panel's window was shown.
   void PanelShown(int panel);
   /// The model's run loop was told to end.

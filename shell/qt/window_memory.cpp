@@ -1,5 +1,7 @@
 #include "shell/qt/window_memory.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QMainWindow>
 #include <QSettings>
 #include <QWidget>
@@ -34,6 +36,19 @@ bool WindowMemory::RestoreDocks(QMainWindow* window, const std::string& name) co
 
 void WindowMemory::KeepDocks(const QMainWindow* window, const std::string& name) const {
   if (settings_) settings_->setValue(Key(name, "docks"), window->saveState(kDocksVersion));
+}
+
+QString WindowMemory::LastFolder() const {
+  const QString kept =
+      settings_ ? settings_->value(QStringLiteral("files/last_folder")).toString() : QString();
+  return !kept.isEmpty() && QDir(kept).exists() ? kept : QDir::homePath();
+}
+
+void WindowMemory::NoteFolder(const QString& chosen) const {
+  if (!settings_) return;
+  const QFileInfo info(chosen);
+  settings_->setValue(QStringLiteral("files/last_folder"),
+                      info.isDir() ? info.absoluteFilePath() : info.absolutePath());
 }
 
 }  // namespace qtui

@@ -2,6 +2,8 @@
 // Where the operator left the windows: size, place and the main window's docks, per panel
 // role name, in the per-user settings (none kept without settings).
 
+#include <QString>
+
 #include <string>
 
 class QMainWindow;
@@ -21,6 +23,9 @@ class WindowMemory {
   /// The main window's docks and tool bars; false when nothing was kept.
   bool RestoreDocks(QMainWindow* window, const std::string& name) const;
   void KeepDocks(const QMainWindow* window, const std::string& name) const;
+  /// Where a file chooser starts: the folder of the last file chosen, else the home folder.
+  QString LastFolder() const;
+  void NoteFolder(const QString& chosen) const;
 
  private:
   QSettings* settings_;

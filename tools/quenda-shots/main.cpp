@@ -1,7 +1,9 @@
 // quenda-shots [--model VARO1|VARO4|VARO8] OUTDIR: starts the program on Qt's offscreen
 // platform and writes PNG pictures of the main window in each program state, of every
 // panel and tab page, and main-run.png and graph-run.png from a run against the
-// in-process simulator (the README's picture) to OUTDIR. Prints each
+// in-process simulator (the README's picture) to OUTDIR, with main-run-1920x1080.png and
+// main-run-1366x768.png: the main window during that run with its readout, trends and
+// status bar, as large as each screen leaves room for. Prints each
 // file written, and the time and memory start-up took until the parameters dialog was
 // shown. With --model the dialog is set up for that analyzer as the dialog itself would
 // be (channel counts, every measuring mode, the wiring codes), and each mode page is
@@ -12,6 +14,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDockWidget>
 #include <QFile>
 #include <QMainWindow>
 #include <QStackedWidget>
@@ -37,14 +40,20 @@
 #include "measure/run.h"
 #include "resources/quenda_uir.h"
 #include "shell/qt/look.h"
+#include "shell/qt/operator_view.h"
 #include "shell/qt/renderer.h"
+#include "shell/qt/run_feed.h"
 #include "shell/ui/headless.h"
 #include "shell/ui/ui.h"
 #include "state/config_state.h"
 #include "state/state.h"
 #include "tools/quenda-demo/demo_flow.h"
+#include "tools/quenda/operator_config.h"
 
 namespace {
+
+// Height a maximised window leaves to the desktop's title bar and panel.
+constexpr int kDesktopChrome = 64;
 
 class LoggingOperator final : public ui::Operator {
  public:
@@ -153,6 +162,7 @@ bool RunPictures(const std::function<bool(QWidget*, const std::string&)>& write)
   h.op.SetLogOnly(true);
   demo::UseSimulatedAnalyzer(h);
   qtui::Renderer renderer(h.ui, qtui::RendererOptions{0});
+  qtui::OperatorView view(renderer, quenda_desktop::OperatorConfig());
   auto state = std::make_unique<state::State>();
   bool ok = app::StartQuenda(h.ui, *state) == 0;
   bool pictured = false;
@@ -164,6 +174,8 @@ bool RunPictures(const std::function<bool(QWidget*, const std::string&)>& write)
   o.note = "run pictured";
   o.before_connect = [&] { return MarkPlots(h.ui, *state); };
   o.watching = [&] {
+    // The operator's view follows the run as a screen would show it, row by row.
+    renderer.Flush();
     std::size_t rows = 0;
     state->graph_buf.With([&](const std::deque<std::vector<double>>& b) { rows = b.size(); });
     if (rows < static_cast<std::size_t>(measure::kPlotRows)) return true;
@@ -173,8 +185,26 @@ bool RunPictures(const std::function<bool(QWidget*, const std::string&)>& write)
     measure::cbTimer(h.ui, *state, state->panels.panelHandle, res::main_panel::kTimer,
                      ui::Event::TimerTick, 0, 0);
     renderer.Flush();
-    pictured = write(renderer.MainWindow(), "main-run") &&
-               write(renderer.Window(state->panels.panelGraph), "graph-run");
+    QMainWindow* main = renderer.MainWindow();
+    pictured = write(renderer.Window(state->panels.panelGraph), "graph-run");
+    // The docks stay out of the README's picture of the panel itself.
+    view.readout_dock()->hide();
+    view.trend_dock()->hide();
+    main->resize(main->sizeHint());
+    Settle(renderer);
+    pictured = write(main, "main-run") && pictured;
+    view.readout_dock()->show();
+    view.trend_dock()->show();
+    for (const QSize screen : {QSize(1920, 1080), QSize(1366, 768)}) {
+      // A maximised window: the screen less a title bar and a panel of the desktop.
+      main->resize(screen - QSize(0, kDesktopChrome));
+      Settle(renderer);
+      view.FitTrends();  // as a first start on that screen arranges them
+      Settle(renderer);
+      pictured = write(main, "main-run-" + std::to_string(screen.width()) + "x" +
+                                 std::to_string(screen.height())) &&
+                 pictured;
+    }
     return false;
   };
   std::vector<std::string> steps;

@@ -3,9 +3,12 @@
 // The program (its start-up callbacks, then its loop, timers and the worker's popups)
 // runs on a thread of its own, bound as the model's UI thread; the GUI thread only
 // draws the model and posts the operator's actions to it. The process ends when the
-// program's loop ends.
+// program's loop ends. Window sizes and places, the docks' arrangement and the last
+// folder of the file choosers are kept in the user's settings
+// ($XDG_CONFIG_HOME/quenda/quenda.ini).
 
 #include <QApplication>
+#include <QSettings>
 #include <memory>
 #include <thread>
 
@@ -13,19 +16,27 @@
 #include "base/clock.h"
 #include "shell/qt/dialog_operator.h"
 #include "shell/qt/look.h"
+#include "shell/qt/operator_view.h"
 #include "shell/qt/renderer.h"
 #include "shell/ui/ui.h"
 #include "state/state.h"
+#include "tools/quenda/operator_config.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   qtui::ApplyLook(app);
 
+  QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("quenda"),
+                     QStringLiteral("quenda"));
   base::SystemClock clock;
   qtui::DialogOperator op;
+  op.SetSettings(&settings);
   auto state = std::make_unique<state::State>();  // large; outlives the model's workers
   ui::Ui model(clock, op);
-  qtui::Renderer renderer(model);
+  qtui::RendererOptions options;
+  options.settings = &settings;
+  qtui::Renderer renderer(model, options);
+  qtui::OperatorView view(renderer, quenda_desktop::OperatorConfig());
   op.SetParentSource([&renderer] { return renderer.DialogParent(); });
 
   int rc = 0;

@@ -1,0 +1,137 @@
+#include "shell/qt/operator_view.h"
+
+#include <QDockWidget>
+#include <QEvent>
+#include <QFrame>
+#include <QMainWindow>
+#include <QStatusBar>
+#include <QStyle>
+#include <QScrollArea>
+#include <QToolButton>
+
+#include <map>
+#include <memory>
+
+#include "shell/qt/readout.h"
+#include "shell/qt/renderer.h"
+#include "shell/qt/run_feed.h"
+#include "shell/qt/trend_view.h"
+
+namespace qtui {
+
+OperatorView::OperatorView(Renderer& renderer, OperatorViewConfig config)
+    : renderer_(renderer),
+      config_(std::move(config)),
+      feed_(std::make_unique<RunFeed>(renderer, config_.main_panel, config_.data_table)) {
+  auto attach = [this](int panel) {
+    if (window_ || panel <= 0 || panel != renderer_.model().PanelByName(config_.main_panel)) return;
+    if (auto* w = qobject_cast<QMainWindow*>(renderer_.Window(panel))) Attach(w);
+  };
+  connect(&renderer_, &Renderer::WindowBuilt, this, attach);
+  attach(renderer_.model().PanelByName(config_.main_panel));
+  connect(&renderer_, &Renderer::ControlRefreshed, this, [this](int panel, int) {
+    if (panel == renderer_.model().PanelByName(config_.plot_panel)) FollowUnits();
+  });
+  connect(feed_.get(), &RunFeed::Restarted, this, &OperatorView::FollowUnits);
+}
+
+OperatorView::~OperatorView() {
+  if (window_) {
+    renderer_.memory().KeepDocks(window_, config_.main_panel);
+    window_->removeEventFilter(this);
+    // The docks show this view's data: they go with it, not with the window.
+    delete readout_dock_;
+    delete trend_dock_;
+    delete status_;
+  }
+}
+
+QDockWidget* OperatorView::readout_dock() const { return readout_dock_; }
+QDockWidget* OperatorView::trend_dock() const { return trend_dock_; }
+Readout* OperatorView::readout() const { return readout_; }
+TrendView* OperatorView::trends() const { return trends_; }
+RunStatus* OperatorView::status() const { return status_; }
+
+void OperatorView::Attach(QMainWindow* w) {
+  window_ = w;
+  readout_ = new Readout(*feed_);
+  trends_ = new TrendView(renderer_, *feed_, config_.plot_panel, config_.charts);
+  auto dock = [w](const QString& title, const char* name, QWidget* content) {
+    auto* d = new QDockWidget(title, w);
+    d->setObjectName(QLatin1String(name));
+    d->setWidget(content);
+    d->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable |
+                   QDockWidget::DockWidgetClosable);
+    return d;
+  };
+  // The tiles scroll when the dock is lower than they need: the dock never sets the
+  // window's height.
+  auto* scroll = new QScrollArea;
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setWidget(readout_);
+  scroll->setMinimumWidth(readout_->minimumSizeHint().width() +
+                          scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+  readout_dock_ = dock(tr("Readout"), "readoutDock", scroll);
+  trend_dock_ = dock(tr("Trends"), "trendDock", trends_);
+  // The trends take the window's whole width below the panel; the readout sits beside it.
+  w->setCorner(Qt::BottomRightCorner, Qt::BottomDockWidgetArea);
+  w->setCorner(Qt::BottomLeftCorner, Qt::BottomDockWidgetArea);
+  w->addDockWidget(Qt::RightDockWidgetArea, readout_dock_);
+  w->addDockWidget(Qt::BottomDockWidgetArea, trend_dock_);
+  // Switches for the docks at the status bar's left; the run's figures fill its right.
+  for (QDockWidget* d : {readout_dock_.data(), trend_dock_.data()}) {
+    auto* b = new QToolButton(w->statusBar());
+    b->setDefaultAction(d->toggleViewAction());
+    b->setAutoRaise(true);
+    w->statusBar()->addWidget(b);
+  }
+  status_ = new RunStatus(renderer_.model(), *feed_, config_.limits, w->statusBar());
+  connect(&renderer_, &Renderer::ControlRefreshed, status_, [this](int panel, int) {
+    if (panel == renderer_.model().PanelByName(config_.limits.panel)) status_->Update();
+  });
+  if (!renderer_.memory().RestoreDocks(w, config_.main_panel)) {
+    // First time: the trends take the height the panel leaves once the window is placed.
+    const int panel = renderer_.model().PanelByName(config_.main_panel);
+    auto fit = std::make_shared<QMetaObject::Connection>();
+    *fit = connect(&renderer_, &Renderer::PanelShown, this, [this, panel, fit](int shown) {
+      if (shown != panel) return;
+      disconnect(*fit);
+      FitTrends();
+    });
+  }
+  w->installEventFilter(this);
+  FollowUnits();
+}
+
+void OperatorView::FitTrends() {
+  QWidget* canvas = renderer_.Canvas(renderer_.model().PanelByName(config_.main_panel));
+  if (!window_ || !canvas || !trend_dock_) return;
+  const int room =
+      window_->centralWidget()->height() + trend_dock_->height() - canvas->sizeHint().height();
+  window_->resizeDocks({trend_dock_.data()}, {std::max(room, trend_dock_->minimumSizeHint().height())},
+                       Qt::Vertical);
+}
+
+// The plots' titles give the units of the values they show.
+void OperatorView::FollowUnits() {
+  if (!readout_) return;
+  const int panel = renderer_.model().PanelByName(config_.plot_panel);
+  std::map<std::string, std::string> units;
+  for (int chart : config_.charts) {
+    const auto view = renderer_.model().ViewControl(panel, chart, ui::ViewDetail::NoLines);
+    if (!view) continue;
+    for (const TrendCurve& c : CurvesOfTitle(view->label, feed_->names()))
+      if (!c.unit.empty()) units.emplace(c.name, c.unit);
+  }
+  readout_->SetUnits(std::move(units));
+}
+
+bool OperatorView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == window_ && event->type() == QEvent::Hide)
+    renderer_.memory().KeepDocks(window_, config_.main_panel);
+  return false;
+}
+
+}  // namespace qtui

@@ -1,0 +1,65 @@
+#pragma once
+// What the operator watches a run in, around the panels: the readout and the trend plots
+// as docks of the main window (or windows of their own, as the operator drags them; the
+// arrangement is kept with the window), and the run's status bar. Which controls feed
+// them is configuration: the renderer stays generic.
+
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "shell/qt/run_status.h"
+
+class QDockWidget;
+class QMainWindow;
+
+namespace qtui {
+
+class Readout;
+class Renderer;
+class RunFeed;
+class TrendView;
+
+struct OperatorViewConfig {
+  std::string main_panel;        // the window that gets the docks and the status bar
+  int data_table = 0;            // its text box of the run's rows (line 0 the header)
+  std::string plot_panel;        // the panel of the strip charts the trends follow
+  std::vector<int> charts;
+  RunLimitControls limits;
+};
+
+class OperatorView final : public QObject {
+ public:
+  OperatorView(Renderer& renderer, OperatorViewConfig config);
+  ~OperatorView() override;
+
+  /// nullptr until the main panel's window exists.
+  QDockWidget* readout_dock() const;
+  QDockWidget* trend_dock() const;
+  Readout* readout() const;
+  TrendView* trends() const;
+  RunStatus* status() const;
+  RunFeed& feed() const { return *feed_; }
+  /// Gives the trends the height the main panel leaves at the window's present size, as
+  /// the first start does.
+  void FitTrends();
+
+ private:
+  void Attach(QMainWindow* window);
+  void FollowUnits();
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+  Renderer& renderer_;
+  OperatorViewConfig config_;
+  std::unique_ptr<RunFeed> feed_;
+  QPointer<QMainWindow> window_;
+  QPointer<QDockWidget> readout_dock_, trend_dock_;
+  QPointer<Readout> readout_;
+  QPointer<TrendView> trends_;
+  QPointer<RunStatus> status_;
+};
+
+}  // namespace qtui

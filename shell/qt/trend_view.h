@@ -1,0 +1,109 @@
+#pragma once
+// Trend plots that keep the whole run: one plot per strip chart of the program's plot
+// panel, with the chart's title, curves and value scaling, over a time axis of the rows'
+// clock (or the time since the run's first row). The plots share one time window that
+// follows the newest row until the operator zooms (wheel) or pans (drag) it; "Follow"
+// brings it back. A click on a plot is the chart's click (its value scaling).
+
+#include <QWidget>
+
+#include <string>
+#include <vector>
+
+#include "shell/qt/run_feed.h"
+
+class QLabel;
+class QPushButton;
+class QComboBox;
+
+namespace qtui {
+
+class Renderer;
+
+/// A curve of a plot: a value column of the run.
+struct TrendCurve {
+  std::string name, unit;
+  int column = -1;   // -1: the run has no such column
+};
+
+/// The curves a chart's title names: "name,unit" entries separated by two spaces.
+std::vector<TrendCurve> CurvesOfTitle(const std::string& title,
+                                      const std::vector<std::string>& columns);
+
+/// The rows of a run, thinned evenly once they pass a bound so a long run keeps its
+/// memory flat while its whole span stays in view.
+class TrendStore {
+ public:
+  explicit TrendStore(std::size_t bound = 200000) : bound_(bound) {}
+  void Clear();
+  void Add(const std::vector<TableRow>& rows);
+  std::size_t size() const { return times_.size(); }
+  const std::vector<double>& times() const { return times_; }
+  /// Column `c`'s values; empty for an unknown column.
+  const std::vector<double>& column(int c) const;
+
+ private:
+  std::size_t bound_;
+  std::vector<double> times_;
+  std::vector<std::vector<double>> columns_;
+};
+
+/// The span of time the plots show.
+struct TimeWindow {
+  double start = 0, end = 1;
+};
+
+/// How the time window moves: it follows the newest row (with a span, or the whole run
+/// when the span is 0) or stays where the operator put it.
+struct WindowState {
+  bool follow = true;
+  double span = 0;
+  double end = 0;
+  TimeWindow Shown(double first, double last) const;
+};
+
+class TrendView final : public QWidget {
+  Q_OBJECT
+
+ public:
+  /// The plots of strip charts `charts` on the panel named `plot_panel`, fed by `feed`.
+  TrendView(Renderer& renderer, RunFeed& feed, std::string plot_panel, std::vector<int> charts);
+
+  const TrendStore& store() const { return store_; }
+  const WindowState& window_state() const { return state_; }
+  TimeWindow Shown() const;
+  bool elapsed_axis() const { return elapsed_; }
+  /// The plots that show curves now, in chart order.
+  std::vector<QWidget*> ShownPlots() const;
+
+  // What the operator does with the mouse and the buttons.
+  void Zoom(double factor, double around);
+  void Pan(double seconds);
+  void Follow();
+  void SetElapsedAxis(bool elapsed);
+  /// Writes the plots as shown, as a PNG picture or an SVG drawing; false on failure.
+  bool ExportPng(const QString& path);
+  bool ExportSvg(const QString& path);
+
+ private:
+  class Plot;
+  void Rearrange();
+  void Changed();
+  void Export(bool svg);
+  void resizeEvent(QResizeEvent* e) override;
+
+  Renderer& renderer_;
+  RunFeed& feed_;
+  std::string plot_panel_;
+  TrendStore store_;
+  WindowState state_;
+  bool elapsed_ = false;
+  std::vector<Plot*> plots_;
+  QWidget* grid_;
+  QPushButton* follow_;
+  QComboBox* axis_;
+  int columns_ = 0;
+  std::vector<Plot*> arranged_;
+};
+
+}  // namespace qtui
