@@ -1,7 +1,6 @@
 #include "shell/qt/operator_view.h"
 
 #include <QDockWidget>
-#include <QEvent>
 #include <QFrame>
 #include <QMainWindow>
 #include <QStatusBar>
@@ -37,8 +36,9 @@ OperatorView::OperatorView(Renderer& renderer, OperatorViewConfig config)
 
 OperatorView::~OperatorView() {
   if (window_) {
+    // Kept before the docks go, which would shrink the window.
+    renderer_.memory().Keep(window_, config_.main_panel);
     renderer_.memory().KeepDocks(window_, config_.main_panel);
-    window_->removeEventFilter(this);
     // The docks show this view's data: they go with it, not with the window.
     delete readout_dock_;
     delete trend_dock_;
@@ -101,7 +101,11 @@ void OperatorView::Attach(QMainWindow* w) {
       FitTrends();
     });
   }
-  w->installEventFilter(this);
+  // By the window's handle: a panel that goes has no name in the model any more.
+  const int handle = renderer_.model().PanelByName(config_.main_panel);
+  connect(&renderer_, &Renderer::WindowLeaving, this, [this, handle](int panel) {
+    if (window_ && panel == handle) renderer_.memory().KeepDocks(window_, config_.main_panel);
+  });
   FollowUnits();
 }
 
@@ -126,12 +130,6 @@ void OperatorView::FollowUnits() {
       if (!c.unit.empty()) units.emplace(c.name, c.unit);
   }
   readout_->SetUnits(std::move(units));
-}
-
-bool OperatorView::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == window_ && event->type() == QEvent::Hide)
-    renderer_.memory().KeepDocks(window_, config_.main_panel);
-  return false;
 }
 
 }  // namespace qtui

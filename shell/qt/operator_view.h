@@ -50,7 +50,6 @@ class OperatorView final : public QObject {
  private:
   void Attach(QMainWindow* window);
   void FollowUnits();
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
   Renderer& renderer_;
   OperatorViewConfig config_;

@@ -143,7 +143,10 @@ Renderer::~Renderer() {
   if (qApp) qApp->removeEventFilter(this);
   if (wait_cursor_) QApplication::restoreOverrideCursor();
   for (const auto& [h, pw] : panels_)
-    if (pw->window && pw->window->isVisible()) memory_.Keep(pw->window, pw->name);
+    if (pw->window && pw->window->isVisible()) {
+      memory_.Keep(pw->window, pw->name);
+      Q_EMIT WindowLeaving(h);
+    }
   // Tab widgets hand their pages back first, so every canvas is deleted once.
   for (auto& [h, pw] : panels_) pw->items.clear();
   toolbars_.clear();
@@ -337,7 +340,10 @@ void Renderer::BuildPanel(const ui::PanelView& view) {
 void Renderer::DestroyPanel(int panel) {
   auto it = panels_.find(panel);
   if (it == panels_.end()) return;
-  if (QWidget* w = it->second->window; w && w->isVisible()) memory_.Keep(w, it->second->name);
+  if (QWidget* w = it->second->window; w && w->isVisible()) {
+    memory_.Keep(w, it->second->name);
+    Q_EMIT WindowLeaving(panel);
+  }
   std::erase_if(toolbars_, [panel](const auto& t) { return t.second->panel() == panel; });
   std::erase_if(menu_bars_, [panel](const auto& m) { return m.second->panel() == panel; });
   panels_.erase(it);
@@ -385,6 +391,7 @@ void Renderer::ApplyPanel(PanelWidgets& pw, const ui::PanelView& view) {
     Q_EMIT PanelShown(pw.handle);
   } else if (!show && w->isVisible()) {
     memory_.Keep(w, view.name);
+    Q_EMIT WindowLeaving(pw.handle);
     w->hide();
   }
 }
@@ -452,7 +459,6 @@ void Renderer::RefreshToolbar(int toolbar) {
   auto& item = toolbars_[toolbar];
   if (!item) item = std::make_unique<ToolbarItem>(*this, view->panel, p->second->main_window);
   item->Refresh(*view);
-  p->second->main_window->adjustSize();
 }
 
 void Renderer::RefreshProgress(int dialog) {

@@ -100,6 +100,8 @@ class Renderer final : public QObject, public ui::Listener, public Host {
   void WindowBuilt(int panel);
   /// A top-level panel's window was shown.
   void PanelShown(int panel);
+  /// A top-level panel's window is about to be hidden or to go.
+  void WindowLeaving(int panel);
   /// The model's run loop was told to end.
   void QuitRequested();
   /// A control's widgets were redrawn from the model (also for each control of a

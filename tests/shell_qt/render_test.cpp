@@ -40,6 +40,7 @@
 #include "shell/qt/renderer.h"
 #include "shell/ui/ui.h"
 #include "state/state.h"
+#include "tests/shell_qt/window_fit.h"
 
 namespace qtui {
 namespace {
@@ -135,10 +136,7 @@ TEST_F(QtFrontEnd, EveryPanelRendersEveryControlWhereTheModelPutsIt) {
     ASSERT_NE(canvas, nullptr);
     // A window at the size of its panel (the test screen is smaller than the main one).
     if (QWidget* w = renderer_->Window(h); w && w->isVisible())
-      for (int turn = 0; turn < 3 && canvas->size() != QSize(view->width, view->height); ++turn) {
-        w->resize(w->size() + QSize(view->width, view->height) - canvas->size());
-        QCoreApplication::processEvents();
-      }
+      ResizeCanvas(w, canvas, QSize(view->width, view->height));
     EXPECT_EQ(canvas->size(), QSize(view->width, view->height));
     const QImage img = canvas->grab().toImage();
     ASSERT_FALSE(img.isNull());
