@@ -32,7 +32,7 @@ struct Renderer::Pending {
   struct Batch {
     std::set<int> panels, menus, toolbars, progress;
     std::set<std::pair<int, int>> controls;
-    bool stdio = false, all = false, quit = false;
+    bool stdio = false, all = false, quit = false, busy = false;
     std::optional<bool> cursor;
   };
 
@@ -128,10 +128,16 @@ Renderer::Renderer(ui::Ui& ui, RendererOptions options)
       options_(options),
       memory_(options.settings),
       pending_(std::make_shared<Pending>()),
-      timer_(new QTimer(this)) {
+      timer_(new QTimer(this)),
+      busy_timer_(new QTimer(this)) {
   pending_->owner = this;
   timer_->setSingleShot(true);
   connect(timer_, &QTimer::timeout, this, &Renderer::Flush);
+  busy_timer_->setSingleShot(true);
+  connect(busy_timer_, &QTimer::timeout, this, [this] {
+    busy_long_ = ui_.Busy();
+    ShowCursor();
+  });
   if (qApp) qApp->installEventFilter(this);
   ui_.SetListener(this);
   SyncAll();
@@ -141,7 +147,7 @@ Renderer::~Renderer() {
   ui_.SetListener(nullptr);
   pending_->Close();
   if (qApp) qApp->removeEventFilter(this);
-  if (wait_cursor_) QApplication::restoreOverrideCursor();
+  if (cursor_shown_) QApplication::restoreOverrideCursor();
   for (const auto& [h, pw] : panels_)
     if (pw->window && pw->window->isVisible()) {
       memory_.Keep(pw->window, pw->name);
@@ -181,6 +187,9 @@ void Renderer::CursorChanged(bool wait) {
 }
 void Renderer::Quit() {
   pending_->Mark([](Pending::Batch& b) { b.quit = true; });
+}
+void Renderer::BusyChanged(bool) {
+  pending_->Mark([](Pending::Batch& b) { b.busy = true; });
 }
 
 // ---- Host -----------------------------------------------------------------------------
@@ -246,6 +255,7 @@ void Renderer::Flush() {
   for (int d : b.progress) RefreshProgress(d);
   if (b.stdio) RefreshStdio();
   if (b.cursor) ApplyCursor(*b.cursor);
+  if (b.busy) ApplyBusy(ui_.Busy());
   if (b.quit) Q_EMIT QuitRequested();
 }
 
@@ -535,9 +545,25 @@ void Renderer::RefreshStdio() {
 }
 
 void Renderer::ApplyCursor(bool wait) {
-  if (wait == wait_cursor_) return;
   wait_cursor_ = wait;
-  if (wait) QApplication::setOverrideCursor(Qt::WaitCursor);
+  ShowCursor();
+}
+
+void Renderer::ApplyBusy(bool busy) {
+  if (!busy) {
+    busy_timer_->stop();
+    busy_long_ = false;
+    ShowCursor();
+  } else if (!busy_long_ && !busy_timer_->isActive()) {
+    busy_timer_->start(options_.busy_after_ms);
+  }
+}
+
+void Renderer::ShowCursor() {
+  const bool show = wait_cursor_ || busy_long_;
+  if (show == cursor_shown_) return;
+  cursor_shown_ = show;
+  if (show) QApplication::setOverrideCursor(Qt::WaitCursor);
   else QApplication::restoreOverrideCursor();
 }
 

@@ -52,6 +52,9 @@ class Host {
 
 struct RendererOptions {
   int coalesce_ms = 40;  // shortest gap between two redraws
+  /// How long the program may be at work on an operator's action before the cursor
+  /// says so (stop and disconnect, for one, take seconds).
+  int busy_after_ms = 300;
   /// Where window sizes and places are kept between runs; none are kept without.
   QSettings* settings = nullptr;
 };
@@ -72,6 +75,7 @@ class Renderer final : public QObject, public ui::Listener, public Host {
   void StdioChanged() override;
   void CursorChanged(bool wait) override;
   void Quit() override;
+  void BusyChanged(bool busy) override;
 
   // Host.
   ui::Ui& model() override { return ui_; }
@@ -124,6 +128,9 @@ class Renderer final : public QObject, public ui::Listener, public Host {
   void RefreshProgress(int dialog);
   void RefreshStdio();
   void ApplyCursor(bool wait);
+  void ApplyBusy(bool busy);
+  /// Shows the wait cursor while the model asks for it or the program is long at work.
+  void ShowCursor();
   bool eventFilter(QObject* watched, QEvent* event) override;
   int PanelOfWindow(const QWidget* w) const;
 
@@ -140,6 +147,9 @@ class Renderer final : public QObject, public ui::Listener, public Host {
   QPlainTextEdit* stdio_ = nullptr;
   std::vector<std::string> stdio_lines_;
   bool wait_cursor_ = false;
+  bool busy_long_ = false;
+  bool cursor_shown_ = false;
+  QTimer* busy_timer_;
 };
 
 }  // namespace qtui

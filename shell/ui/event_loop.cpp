@@ -55,6 +55,7 @@ bool Ui::Impl::RunOnePosted() {
     action = std::move(posted.front());
     posted.pop_front();
   }
+  BusyCount acting(*this, &Impl::acting);
   action();
   return true;
 }
@@ -239,6 +240,7 @@ int Ui::WaitForCommit(int panel, int control) {
   if (!impl_->OnUiThread())
     return impl_->OnUi([this, panel, control] { return WaitForCommit(panel, control); });
   CommitWait wait{panel, control, false};
+  Impl::BusyCount asking(*impl_, &Impl::asking);  // the operator's turn
   {
     auto lock = impl_->Locked();
     const CtrlState* c = nullptr;

@@ -169,6 +169,29 @@ struct Ui::Impl {
   int quit_code = 0;
   int running_workers = 0;
 
+  // Busy: operator actions running (`acting`) and, within them, waits for the operator
+  // (`asking`), counted from any thread; `busy` is what the listener was last told.
+  std::mutex busy_mu;
+  int acting = 0, asking = 0;
+  bool busy = false;
+  /// Counts one more (+1) or one less (-1) of `acting` or `asking` and tells the listener
+  /// when Busy changes. Call without `mu`.
+  void CountBusy(int Impl::*counter, int step);
+  /// Holds one count of `acting` or `asking` for its lifetime.
+  class BusyCount {
+   public:
+    BusyCount(Impl& impl, int Impl::*counter) : impl_(impl), counter_(counter) {
+      impl_.CountBusy(counter_, +1);
+    }
+    ~BusyCount() { impl_.CountBusy(counter_, -1); }
+    BusyCount(const BusyCount&) = delete;
+    BusyCount& operator=(const BusyCount&) = delete;
+
+   private:
+    Impl& impl_;
+    int Impl::*counter_;
+  };
+
   using Lock = std::unique_lock<std::recursive_mutex>;
   Lock Locked() const { return Lock(mu); }
 

@@ -6,15 +6,36 @@
 
 namespace ui {
 
+void Ui::Impl::CountBusy(int Impl::*counter, int step) {
+  bool changed = false, now = false;
+  {
+    std::lock_guard lock(busy_mu);
+    this->*counter += step;
+    now = acting > 0 && asking == 0;
+    changed = now != busy;
+    busy = now;
+  }
+  if (Listener* l = listener.load(); changed && l) l->BusyChanged(now);
+}
+
+bool Ui::Busy() const {
+  std::lock_guard lock(impl_->busy_mu);
+  return impl_->busy;
+}
+
+// While the operator answers a popup the program waits on them: it is not busy.
 void Ui::MessagePopup(const std::string& title, const std::string& text) {
+  Impl::BusyCount asking(*impl_, &Impl::asking);
   impl_->op.load()->Message(title, text);
 }
 
 int Ui::ConfirmPopup(const std::string& title, const std::string& text) {
+  Impl::BusyCount asking(*impl_, &Impl::asking);
   return impl_->op.load()->Confirm(title, text) == 1 ? 1 : 0;
 }
 
 int Ui::FileSelectPopup(const FileRequest& request, std::string* path) {
+  Impl::BusyCount asking(*impl_, &Impl::asking);
   std::string chosen;
   int rc = impl_->op.load()->SelectFile(request, &chosen);
   if (rc != 1 && rc != 2) return 0;
@@ -24,6 +45,7 @@ int Ui::FileSelectPopup(const FileRequest& request, std::string* path) {
 
 int Ui::DirSelectPopup(const std::string& default_dir, const std::string& title,
                        std::string* path) {
+  Impl::BusyCount asking(*impl_, &Impl::asking);
   std::string chosen;
   if (impl_->op.load()->SelectDirectory(default_dir, title, &chosen) != 1) return 0;
   *path = std::move(chosen);

@@ -225,6 +225,8 @@ class Listener {
   virtual void StdioChanged() = 0;
   virtual void CursorChanged(bool wait) = 0;
   virtual void Quit() = 0;                                   // the run loop was told to end
+  /// Ui::Busy changed; any thread. A front end may show a busy cursor once it lasts.
+  virtual void BusyChanged(bool /*busy*/) {}
 };
 
 // ---- read-only views for front ends and tests -------------------------------------------
@@ -484,6 +486,9 @@ class Ui {
   int DiscardProgressDialog(int dialog);
   void SetWaitCursor(bool on);
   bool WaitCursor() const;
+  /// Whether the program is at work on an operator's action (a posted action still
+  /// running) rather than waiting for the operator (a popup, a wait for a commit).
+  bool Busy() const;
 
   // Event loop.
   /// Makes the calling thread the UI thread from now on. A program whose start-up (which

@@ -615,6 +615,23 @@ TEST_F(QtInput, RefusedInputIsUndoneFromTheModel) {
   EXPECT_TRUE(commits_.empty());
 }
 
+// While the program is long at work on an operator's action (stop and disconnect wait
+// for the worker and the analyzer), the cursor says so; afterwards it is back.
+TEST_F(QtInput, BusyCursorWhileAnActionTakesLong) {
+  renderer_.reset();  // the model has one listener: the new renderer
+  renderer_ = std::make_unique<Renderer>(model_, RendererOptions{0, 0});
+  const auto waiting = [] {
+    return QApplication::overrideCursor() &&
+           QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+  };
+  bool shown_while_busy = false;
+  model_.Post([&] { shown_while_busy = PumpUntil(waiting); });
+  EXPECT_FALSE(waiting());
+  model_.ProcessSystemEvents();
+  EXPECT_TRUE(shown_while_busy);
+  EXPECT_TRUE(PumpUntil([] { return QApplication::overrideCursor() == nullptr; }));
+}
+
 // A table that rolls its oldest row out under its header, as a run's data table does:
 // each refresh puts only the new row into the widget, whatever the table's length, and
 // the widget keeps showing the model's lines with the newest in view.

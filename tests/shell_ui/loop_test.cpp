@@ -396,5 +396,37 @@ TEST_F(LoopTest, DelayAndSecondsSinceStartUseTheInjectedClock) {
   EXPECT_NEAR(ui.SecondsSinceStart(), 2.0, 1e-9);
 }
 
+// A front end hears when the program is at work on an operator's action, and not while
+// that action waits for the operator's answer.
+TEST_F(LoopTest, BusyWhileAnActionRunsButNotWhileItAsksTheOperator) {
+  struct BusyListener final : ui::Listener {
+    void PanelChanged(int) override {}
+    void ControlChanged(int, int) override {}
+    void MenuChanged(int) override {}
+    void ToolbarChanged(int) override {}
+    void ProgressChanged(int) override {}
+    void StdioChanged() override {}
+    void CursorChanged(bool) override {}
+    void Quit() override {}
+    void BusyChanged(bool busy) override { heard.push_back(busy); }
+    std::vector<bool> heard;
+  } listener;
+  ui.SetWaitMode(ui::WaitMode::Headless);
+  ui.SetListener(&listener);
+  std::vector<bool> seen;
+  h.op.ExpectMessage("Warning", "Stop?");
+  ui.Post([&] {
+    seen.push_back(ui.Busy());
+    ui.MessagePopup("Warning", "Stop?");
+    seen.push_back(ui.Busy());
+  });
+  EXPECT_FALSE(ui.Busy());  // posted, not yet running
+  ui.ProcessSystemEvents();
+  ui.SetListener(nullptr);
+  EXPECT_EQ(seen, (std::vector<bool>{true, true}));
+  EXPECT_FALSE(ui.Busy());
+  EXPECT_EQ(listener.heard, (std::vector<bool>{true, false, true, false}));
+}
+
 }  // namespace
 }  // namespace ui_test
