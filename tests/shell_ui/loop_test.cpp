@@ -343,21 +343,14 @@ TEST_F(LoopTest, ABoundThreadRunsEveryCallbackWhicheverThreadMadeTheModel) {
   EXPECT_EQ(threads, std::vector<std::thread::id>(calls.size(), program_id));
 }
 
-class GrabbingListener : public ui::Listener {
+class GrabbingListener : public QuietListener {
  public:
   explicit GrabbingListener(ui::Ui& ui) : ui_(ui) {}
-  void PanelChanged(int) override {}
   void ControlChanged(int panel, int control) override {
     // Another thread reads the model: it would hang if the lock were still held.
     auto f = std::async(std::launch::async, [&] { return ui_.ViewControl(panel, control); });
     if (f.wait_for(5s) == std::future_status::ready) ++reads;
   }
-  void MenuChanged(int) override {}
-  void ToolbarChanged(int) override {}
-  void ProgressChanged(int) override {}
-  void StdioChanged() override {}
-  void CursorChanged(bool) override {}
-  void Quit() override {}
   std::atomic<int> reads{0};
 
  private:
@@ -399,15 +392,7 @@ TEST_F(LoopTest, DelayAndSecondsSinceStartUseTheInjectedClock) {
 // A front end hears when the program is at work on an operator's action, and not while
 // that action waits for the operator's answer.
 TEST_F(LoopTest, BusyWhileAnActionRunsButNotWhileItAsksTheOperator) {
-  struct BusyListener final : ui::Listener {
-    void PanelChanged(int) override {}
-    void ControlChanged(int, int) override {}
-    void MenuChanged(int) override {}
-    void ToolbarChanged(int) override {}
-    void ProgressChanged(int) override {}
-    void StdioChanged() override {}
-    void CursorChanged(bool) override {}
-    void Quit() override {}
+  struct BusyListener final : QuietListener {
     void BusyChanged(bool busy) override { heard.push_back(busy); }
     std::vector<bool> heard;
   } listener;
