@@ -278,8 +278,16 @@ class ListItem final : public ControlItem {
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(list_, &QListWidget::currentRowChanged, list_, [this](int row) {
-      if (!updating_ && row >= 0)
-        Act([p = panel_, c = id_, row](ui::Ui& u) { u.UserSelectItem(p, c, row); });
+      if (updating_ || row < 0) return;
+      moved_ = true;
+      Act([p = panel_, c = id_, row](ui::Ui& u) { u.UserSelectItem(p, c, row); });
+    });
+    // A click on the entry already chosen is a click all the same (the program shows a
+    // harmonic entry's order fields on it); one that moved the choice told it so already.
+    QObject::connect(list_, &QListWidget::itemPressed, list_, [this] { moved_ = false; });
+    QObject::connect(list_, &QListWidget::itemClicked, list_, [this](QListWidgetItem*) {
+      if (!std::exchange(moved_, false))
+        Act([p = panel_, c = id_](ui::Ui& u) { u.UserClick(p, c); });
     });
     QObject::connect(list_, &QListWidget::itemChanged, list_, [this](QListWidgetItem* item) {
       if (updating_) return;
@@ -335,6 +343,7 @@ class ListItem final : public ControlItem {
   ListCodeDelegate* delegate_;
   std::vector<std::string> labels_;
   bool check_mode_ = false;
+  bool moved_ = false;
 };
 
 // ---- TextBox ------------------------------------------------------------------------------

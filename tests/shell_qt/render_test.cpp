@@ -40,6 +40,7 @@
 #include "shell/qt/renderer.h"
 #include "shell/ui/ui.h"
 #include "state/state.h"
+#include "visa/visa_config.h"
 #include "tests/shell_qt/window_fit.h"
 
 namespace qtui {
@@ -381,6 +382,67 @@ TEST_F(QtFrontEnd, WaitCursorFollowsTheModel) {
   model_.SetWaitCursor(false);
   renderer_->Flush();
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// The README's steps as the operator does them on the widgets, against the simulated
+// analyzer: tick "Direct measurement", double-click the analyzer found, choose the
+// harmonics mode and confirm; a single click on a harmonic entry shows FROM and TO, a
+// double-click picks a value and a tick on it gives it plot 1.
+TEST_F(QtFrontEnd, ReadmeStepsWorkOnTheWidgets) {
+  visa::SetClock(clock_);
+  visa::LoadAliasText("default-serial-map = off\nASRL1::INSTR = sim:VARO4\n");
+  auto* direct = Widget<QCheckBox>(state_->panels.panelStart, res::start::kDirect);
+  ASSERT_NE(direct, nullptr);
+  EXPECT_EQ(direct->text(), QStringLiteral("Direct measurement"));
+  direct->click();
+  RunModel();
+  auto* found = Widget<QListWidget>(state_->panels.panelStart, res::start::kDeviceList);
+  ASSERT_NE(found, nullptr);
+  ASSERT_GE(found->count(), 1) << "no analyzer under \"Analyzers found\"";
+  Q_EMIT found->itemDoubleClicked(found->item(0));
+  RunModel();
+  EXPECT_STREQ(state_->VAROX.model, "VARO4");
+  auto* mode = Widget<QComboBox>(state_->panels.panelMeas, res::meas::kMode);
+  ASSERT_NE(mode, nullptr);
+  const int h100 = mode->findText(QStringLiteral("Harm100"));
+  ASSERT_GE(h100, 0);
+  Q_EMIT mode->activated(h100);
+  RunModel();
+  Widget<QPushButton>(state_->panels.panelPar2, res::par2::kOk)->click();
+  RunModel();
+  ASSERT_TRUE(model_.PopupStack().empty()) << "the parameters dialog is still up";
+
+  auto* available = Widget<QListWidget>(main_, res::main_panel::kAvailableList);
+  QWidget* from = renderer_->ControlWidget(main_, res::main_panel::kOrderFrom);
+  ASSERT_TRUE(available && from);
+  EXPECT_FALSE(from->isVisibleTo(renderer_->Canvas(main_)));
+  int harmonic = -1, plain = -1;
+  for (int i = 0; i < available->count(); ++i) {
+    const QString t = available->item(i)->text();
+    if (harmonic < 0 && t.startsWith(QStringLiteral("Uharm"))) harmonic = i;
+    if (plain < 0 && t.startsWith(QStringLiteral("Utrms"))) plain = i;
+  }
+  ASSERT_GE(harmonic, 0);
+  ASSERT_GE(plain, 0);
+  QWidget* canvas = renderer_->Canvas(main_);
+  available->setCurrentRow(harmonic);  // a single click moves the choice to the entry
+  RunModel();
+  EXPECT_TRUE(from->isVisibleTo(canvas)) << "FROM/TO not shown";
+  Q_EMIT available->itemDoubleClicked(available->item(harmonic));  // its orders 1 to 1
+  RunModel();
+  EXPECT_FALSE(from->isVisibleTo(canvas));
+  Q_EMIT available->itemPressed(available->item(harmonic));  // a click on it once more
+  Q_EMIT available->itemClicked(available->item(harmonic));
+  RunModel();
+  EXPECT_TRUE(from->isVisibleTo(canvas)) << "FROM/TO not shown on a click on the chosen entry";
+  Q_EMIT available->itemDoubleClicked(available->item(plain));
+  RunModel();
+  auto* logged = Widget<QListWidget>(main_, res::main_panel::kSignalList);
+  ASSERT_EQ(logged->count(), 2);
+  logged->item(0)->setCheckState(Qt::Checked);
+  RunModel();
+  EXPECT_EQ(logged->item(0)->checkState(), Qt::Checked);
+  EXPECT_TRUE(logged->item(0)->text().endsWith(QStringLiteral("1"))) << "no plot mark";
 }
 
 // The desktop program's arrangement: the model and the renderer made on the GUI thread,
