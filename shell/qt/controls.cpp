@@ -474,6 +474,7 @@ class StripItem final : public ControlItem {
  public:
   StripItem(Host& h, int panel, const ui::ControlView& v, QWidget* canvas)
       : ControlItem(h, panel, v, Caption::Above), strip_(new StripWidget(canvas)) {
+    strip_->OnClick([this] { Act([p = panel_, c = id_](ui::Ui& u) { u.UserClick(p, c); }); });
     SetWidget(strip_);
   }
 

@@ -268,6 +268,11 @@ void StripWidget::paintEvent(QPaintEvent*) {
   }
 }
 
+void StripWidget::mouseReleaseEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && clicked_)
+    clicked_();
+}
+
 LedWidget::LedWidget(QWidget* parent) : QWidget(parent) {}
 
 void LedWidget::Set(bool on, QColor on_colour, const QString& label) {

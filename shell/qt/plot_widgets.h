@@ -69,11 +69,15 @@ class StripWidget : public QWidget {
   AxisSpan ShownY() const;
   /// Colour of trace i (a fixed palette, so a trace keeps its colour over a run).
   static QColor TraceColour(int i);
+  /// Called on a left click (the program switches the value scaling on it).
+  void OnClick(std::function<void()> clicked) { clicked_ = std::move(clicked); }
 
  protected:
   void paintEvent(QPaintEvent*) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
 
  private:
+  std::function<void()> clicked_;
   std::vector<std::vector<double>> traces_;
   int points_per_screen_ = 100;
   QString x_label_, y_label_;

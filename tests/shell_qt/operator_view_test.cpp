@@ -349,6 +349,16 @@ TEST_F(OperatorViewTest, TrendsKeepTheWholeRunAndFollowUntilMoved) {
   EXPECT_TRUE(clicks_.empty());
   model_.ProcessSystemEvents();
   EXPECT_EQ(clicks_, std::vector<int>{runs::kChartA});
+  // The same click on the strip chart itself.
+  QWidget* strip = renderer_->ControlWidget(plots_, runs::kChartB);
+  ASSERT_NE(strip, nullptr);
+  QMouseEvent on_strip(QEvent::MouseButtonRelease, QPointF(5, 5), strip->mapToGlobal(QPointF(5, 5)),
+                       Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  model_.SetAttr(plots_, runs::kChartB, ui::Attr::Dimmed, 0);
+  Flush();
+  QCoreApplication::sendEvent(strip, &on_strip);
+  model_.ProcessSystemEvents();
+  EXPECT_EQ(clicks_, (std::vector<int>{runs::kChartA, runs::kChartB}));
 }
 
 // Docks start in the main window; where the operator leaves them, and the window's size,
