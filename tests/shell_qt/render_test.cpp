@@ -176,6 +176,31 @@ TEST_F(QtFrontEnd, StartUpShowsTheParametersDialogModalOverTheMainWindow) {
   EXPECT_FALSE(par2->isVisible());
 }
 
+// A dialog made larger gives its tab control the room, and the pages in it theirs: the
+// list of analyzers found grows, the dialog's buttons keep their size.
+TEST_F(QtFrontEnd, DialogsGrowWithTheirWindowDownToTheirPages) {
+  const int par2 = state_->panels.panelPar2;
+  QWidget* window = renderer_->Window(par2);
+  QWidget* canvas = renderer_->Canvas(par2);
+  QWidget* tabs = renderer_->ControlWidget(par2, res::par2::kTab);
+  QWidget* ok = renderer_->ControlWidget(par2, res::par2::kOk);
+  QWidget* page = renderer_->Canvas(state_->panels.panelStart);
+  QWidget* found = renderer_->ControlWidget(state_->panels.panelStart, res::start::kDeviceList);
+  ASSERT_TRUE(window && canvas && tabs && ok && page && found);
+  const auto view = model_.ViewPanel(par2);
+  ResizeCanvas(window, canvas, QSize(view->width, view->height));
+  const QSize tabs0 = tabs->size(), ok0 = ok->size(), page0 = page->size(), found0 = found->size();
+  ResizeCanvas(window, canvas, QSize(view->width + 200, view->height + 100));
+  ASSERT_EQ(canvas->size(), QSize(view->width + 200, view->height + 100));
+  EXPECT_EQ(tabs->size(), tabs0 + QSize(200, 100));
+  EXPECT_EQ(page->size(), page0 + QSize(200, 100));
+  EXPECT_GT(found->width(), found0.width());
+  EXPECT_GT(found->height(), found0.height());
+  EXPECT_EQ(ok->size(), ok0);
+  EXPECT_GE(ok->x() + ok->width(), canvas->width() - 200);  // moved along, not left behind
+  Save(window, QStringLiteral("panelPar2_larger"));
+}
+
 TEST_F(QtFrontEnd, TabsShowTheLabelsTheProgramGaveThePages) {
   struct Case {
     int panel, tab;
