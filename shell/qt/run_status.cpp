@@ -72,7 +72,7 @@ RunStatus::RunStatus(ui::Ui& model, RunFeed& feed, RunLimitControls limits, QSta
   setObjectName(QStringLiteral("runStatus"));
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 4, 0);
-  row->setSpacing(14);
+  row->setSpacing(10);
   rows_ = new QLabel(this);
   rate_ = new QLabel(this);
   elapsed_ = new QLabel(this);
@@ -81,7 +81,7 @@ RunStatus::RunStatus(ui::Ui& model, RunFeed& feed, RunLimitControls limits, QSta
   progress_->setObjectName(QStringLiteral("runProgress"));
   progress_->setRange(0, 1000);
   progress_->setFormat(QStringLiteral("%p%"));
-  progress_->setFixedWidth(160);
+  progress_->setFixedWidth(120);
   for (QLabel* l : {rows_, rate_, elapsed_, left_}) row->addWidget(l);
   row->addWidget(progress_);
   bar->addPermanentWidget(this);

@@ -258,9 +258,12 @@ class TrendView::Plot final : public QWidget {
     for (double v = base + std::ceil((w.start - base) / tstep) * tstep; v <= w.end + 1e-9; v += tstep) {
       p.setPen(QPen(kPlotGrid, 1, Qt::DotLine));
       p.drawLine(QPointF(px(v), area_.top()), QPointF(px(v), area_.bottom()));
+      // A label that would pass the plot's edge moves inside it.
+      const double x = std::clamp(px(v) - label_w / 2.0, static_cast<double>(all.left()),
+                                  static_cast<double>(all.right() - label_w));
       p.setPen(kPlotText);
-      p.drawText(QRectF(px(v) - label_w / 2.0, area_.bottom() + 3, label_w, fm.height()),
-                 Qt::AlignHCenter, ClockText(v, view_.elapsed_, origin));
+      p.drawText(QRectF(x, area_.bottom() + 3, label_w, fm.height()), Qt::AlignHCenter,
+                 ClockText(v, view_.elapsed_, origin));
     }
 
     p.save();
