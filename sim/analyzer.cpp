@@ -87,7 +87,10 @@ struct Analyzer::Impl {
     return CyclePeriod(state.cycle_seconds, state.options.time_scale);
   }
 
-  void Emit(const std::vector<QueryResult>& results, base::Clock::TimePoint due) {
+  /// Queues a reply; `prepared`, when given, keeps the bytes of an undamaged packed
+  /// reply for the next one of the same shape.
+  void Emit(const std::vector<QueryResult>& results, base::Clock::TimePoint due,
+            PreparedReply* prepared = nullptr) {
     switch (gate.Next(state.faults)) {
       case ReplyGate::Verdict::Drop:
         Log("<link dropped>");
@@ -99,8 +102,14 @@ struct Analyzer::Impl {
       case ReplyGate::Verdict::Send:
         break;
     }
-    out.Push(state.packed ? FormatPacked(results, DamageOf(state.faults)) : FormatText(results),
-             due);
+    const BlockDamage damage = DamageOf(state.faults);
+    if (!state.packed) {
+      out.Push(FormatText(results), due);
+    } else if (prepared && !damage.corrupt_header && !damage.short_block) {
+      out.Push(prepared->Format(results), due);
+    } else {
+      out.Push(FormatPacked(results, damage), due);
+    }
   }
 
   void Line(std::string_view text) {
@@ -127,8 +136,8 @@ struct Analyzer::Impl {
     if (state.key_after > 0 && --state.key_after == 0) state.pending_key = state.key_code;
     AdvanceSchedule();
     const Moment at{t, clock.WallNow() - (now - t)};
-    LineOutcome o = interp.Execute(cont.line(), at, /*replay=*/true);
-    if (!o.results.empty()) Emit(o.results, t + state.faults.reply_delay);
+    LineOutcome o = interp.Replay(reading_line, cont.line(), at);
+    if (!o.results.empty()) Emit(o.results, t + state.faults.reply_delay, &reading_reply);
   }
 
   /// Counts a reading against the scripted changes; those due take effect, in the
@@ -170,6 +179,8 @@ struct Analyzer::Impl {
   Interpreter interp;
   OutputQueue out;
   ContinuousSchedule cont;
+  PreparedLine reading_line;    // cont.line(), ready to run
+  PreparedReply reading_reply;  // the bytes of the last reading
   ReplyGate gate;
   std::string input;
   bool discarding = false;  // the current line grew too long
@@ -300,6 +311,11 @@ void Analyzer::ScheduleFault(int reading, const Faults& faults) {
     return;
   }
   impl_->state.schedule.push_back({reading, faults, std::nullopt});
+}
+
+void Analyzer::SetTransientDelay(std::optional<base::Clock::Duration> delay) {
+  std::lock_guard lock(impl_->mu);
+  impl_->state.scope.SetTriggerDelay(delay);
 }
 
 const Options& Analyzer::options() const { return impl_->state.options; }

@@ -4,6 +4,7 @@
 // backend (on a fake clock) is deterministic, and the pseudo-terminal and TCP servers
 // drive it from their own loop on the system clock.
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -47,6 +48,11 @@ struct Options {
   /// The options word of ":SYST:OPT?" (one bit per option, a VARO8's channel count in
   /// bits 24-27); unset: the model's usual options.
   std::optional<std::uint32_t> option_word;
+  /// A transient search triggers this long after it was armed; nullopt: never.
+  std::optional<base::Clock::Duration> transient_delay = std::chrono::seconds(1);
+  /// Filtered signal kinds the scope records besides those the host sets: bits 1 (is),
+  /// 2 (us) and 4 (ps) of the signal mask.
+  int scope_extra_kinds = 0;
 };
 
 /// Local operation, remote, or remote with the front panel locked ("LEN").
@@ -93,6 +99,9 @@ class Analyzer {
   /// Scripted faults that replace the current ones from reading number `reading` on
   /// (counted as for SetDigitalInputsAfter), so a run can meet a fault without a race.
   void ScheduleFault(int reading, const Faults& faults);
+  /// How long a transient search takes to trigger from its arming ("START" in
+  /// transient mode, "TCTL 1"); nullopt: it never does. Applies from the next arming.
+  void SetTransientDelay(std::optional<base::Clock::Duration> delay);
 
   const Options& options() const;
 

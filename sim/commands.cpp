@@ -41,12 +41,17 @@ struct Exec {
   const Moment& at;
   LineOutcome& out;
   bool replay;
+  /// The signals of this line's instant, shared by its value queries.
+  SignalCache signals{};
+  /// The formula's user variables, read once per line.
+  std::optional<std::vector<std::optional<double>>> variables{};
 
   void Error(int code, std::string_view message) {
     if (!replay) st.status.PushError(code, message);
   }
   void Ascii(std::string text) { out.results.push_back(QueryResult::Ascii(std::move(text))); }
   void Words(std::vector<Word> w) { out.results.push_back(QueryResult::Words(std::move(w))); }
+  void Samples(std::vector<Word> w) { out.results.push_back(QueryResult::Samples(std::move(w))); }
   /// Set commands do nothing while a continuous reading is replayed.
   bool Settable() const { return !replay; }
 };
@@ -172,7 +177,6 @@ void Switch(Exec& e, const Call& c, bool InstrumentState::*flag) {
 }
 
 void Cont(Exec& e, const Call& c) { Switch(e, c, &InstrumentState::continuous); }
-void Frz(Exec& e, const Call& c) { Switch(e, c, &InstrumentState::frozen); }
 
 void Format(Exec& e, const Call& c) {
   if (c.unit.query) return e.Ascii(e.st.packed ? "PACKED" : "ASCII");
@@ -199,11 +203,15 @@ double EvaluatedSeconds(const InstrumentState& st, base::Clock::TimePoint now) {
   return st.evaluated_seconds + std::max(cycles, 0.0) * st.cycle_seconds;
 }
 
-double SettingNumber(const InstrumentState& st, const std::string& key) {
+std::optional<double> SettingValue(const InstrumentState& st, const std::string& key) {
   auto it = st.settings.find(key);
   double v = 0.0;
-  if (it != st.settings.end()) ParseReal(it->second, v);
+  if (it == st.settings.end() || !ParseReal(it->second, v)) return std::nullopt;
   return v;
+}
+
+double SettingNumber(const InstrumentState& st, const std::string& key) {
+  return SettingValue(st, key).value_or(0.0);
 }
 
 constexpr std::int32_t kFlickerNewResults = 2;
@@ -227,6 +235,8 @@ void Start(Exec& e, const Call&) {
   e.st.evaluated_seconds = 0.0;
   e.st.evaluation_mark = e.at.mono;
   e.st.evaluation_cycles = e.st.cycles;
+  // In transient mode the same command arms the transient search.
+  if (e.st.mode == 4) e.st.scope.Arm(e.at.mono);
 }
 
 void Stop(Exec& e, const Call&) {
@@ -328,6 +338,126 @@ void Cycl(Exec& e, const Call& c) {
   if (!ParseReal(c.unit.params, v)) return e.Error(err::kDataType, "Data type error");
   if (!(v >= 0.05 && v <= 3600.0)) return e.Error(err::kDataOutOfRange, "Data out of range");
   if (e.Settable()) e.st.cycle_seconds = v;
+}
+
+// --- scope memory and transient search ---------------------------------------------
+
+ScopeInputs ScopeIn(const InstrumentState& st) {
+  ScopeInputs in;
+  in.power_on = st.power_on;
+  in.cycle_seconds = st.cycle_seconds;
+  in.mode = st.mode;
+  in.record_seconds = SettingValue(st, "TREC,0").value_or(in.record_seconds);
+  in.pre_percent = SettingValue(st, "TPRE,0").value_or(in.pre_percent);
+  return in;
+}
+
+/// The group a scope query names, or the active one when it names none.
+bool ScopeGroup(Exec& e, const Call& c, long& group) {
+  group = e.st.scope.active_group();
+  const std::string_view p = Trim(c.unit.params);
+  if (!p.empty() && !ParseInt(p, group)) {
+    e.Error(err::kDataType, "Data type error");
+    return false;
+  }
+  if (e.st.scope.CheckGroup(group) < 0) {
+    e.Error(err::kIllegalValue, "Illegal parameter value");
+    return false;
+  }
+  return true;
+}
+
+/// A scope setting taken as one integer by `set`, which answers 0 or an error number.
+void ScopeSet(Exec& e, const Call& c, int (ScopeMemory::*set)(long)) {
+  long v = 0;
+  if (!ParseInt(c.unit.params, v)) return e.Error(err::kDataType, "Data type error");
+  if (!e.Settable()) return;
+  const int rc = (e.st.scope.*set)(v);
+  if (rc == err::kDataOutOfRange) return e.Error(rc, "Data out of range");
+  if (rc < 0) return e.Error(rc, "Illegal parameter value");
+}
+
+void Smpl(Exec& e, const Call&) { e.Words({Word::Real(e.st.scope.BaseRate())}); }
+void Gmem(Exec& e, const Call&) { e.Words({Word::Int(e.st.scope.MemorySize())}); }
+
+void Gfrq(Exec& e, const Call&) {
+  e.Words({Word::Real(e.st.scope.Current(ScopeIn(e.st), e.at.mono).rate)});
+}
+
+void Gmul(Exec& e, const Call& c) {
+  if (c.unit.query) return e.Words({Word::Int(e.st.scope.multiplier())});
+  ScopeSet(e, c, &ScopeMemory::SetMultiplier);
+}
+
+void Ssam(Exec& e, const Call& c) {
+  long group = 0;
+  if (!c.unit.query) return ScopeSet(e, c, &ScopeMemory::SetMask);
+  if (ScopeGroup(e, c, group)) e.Words({Word::Int(e.st.scope.Mask(ScopeIn(e.st), e.at.mono))});
+}
+
+void Sact(Exec& e, const Call& c) {
+  if (c.unit.query) return e.Words({Word::Int(e.st.scope.active_group())});
+  ScopeSet(e, c, &ScopeMemory::SetActiveGroup);
+}
+
+/// "SBTR? g" and "SATR? g": the lowest and highest sample index around the trigger point.
+void Window(Exec& e, const Call& c, bool before) {
+  long group = 0;
+  if (!ScopeGroup(e, c, group)) return;
+  const Capture cap = e.st.scope.Current(ScopeIn(e.st), e.at.mono);
+  e.Words({Word::Int(before ? cap.before : cap.after)});
+}
+void Sbtr(Exec& e, const Call& c) { Window(e, c, true); }
+void Satr(Exec& e, const Call& c) { Window(e, c, false); }
+
+/// "FRZ?" is 1 while the memory is frozen, which is also how a transient search
+/// reports that it has triggered.
+void Frz(Exec& e, const Call& c) {
+  if (c.unit.query) return e.Words({Word::Int(e.st.scope.Frozen(ScopeIn(e.st), e.at.mono) ? 1 : 0)});
+  bool on = false;
+  if (!OnOff(c.unit.params, on)) return e.Error(err::kIllegalValue, "Illegal parameter value");
+  if (!e.Settable()) return;
+  if (on) {
+    e.st.scope.Freeze(ScopeIn(e.st), e.at.mono);
+  } else {
+    e.st.scope.Release();
+  }
+}
+
+void Tctl(Exec& e, const Call& c) {
+  if (c.unit.query) return e.Words({Word::Int(e.st.scope.Armed() ? 1 : 0)});
+  long v = 0;
+  if (!ParseInt(c.unit.params, v)) return e.Error(err::kDataType, "Data type error");
+  if (v != 0 && v != 1) return e.Error(err::kIllegalValue, "Illegal parameter value");
+  if (!e.Settable()) return;
+  if (v == 1) {
+    e.st.scope.Arm(e.at.mono);
+  } else {
+    e.st.scope.Release();
+  }
+}
+
+void Tsta(Exec& e, const Call&) {
+  e.Words({Word::Int(e.st.scope.SearchStatus(ScopeIn(e.st), e.at.mono))});
+}
+
+/// "WAVEk? code,(a:b)": samples a to b, relative to the trigger point, of signal `code`
+/// of display channel k.
+void Wave(Exec& e, const Call& c) {
+  const std::vector<std::string> params = SplitParams(c.unit.params);
+  if (params.size() != 2) return e.Error(err::kMissingParameter, "Missing parameter");
+  long code = 0;
+  bool malformed = false;
+  const std::optional<Range> r = ParseRange(params[1], malformed);
+  if (!ParseInt(params[0], code) || !r) return e.Error(err::kSyntax, "Syntax error");
+  const Capture cap = e.st.scope.Current(ScopeIn(e.st), e.at.mono);
+  std::vector<Word> words;
+  const int channel = c.suffix < 0 ? 1 : c.suffix;
+  const int rc = e.st.scope.Samples(cap, channel, static_cast<int>(code), r->from, r->to, words);
+  if (rc == err::kHeaderSuffix) return e.Error(rc, "Header suffix out of range");
+  if (rc == err::kIllegalValue) return e.Error(rc, "Illegal parameter value");
+  if (rc < 0) return e.Error(rc, "Data out of range");
+  e.Samples(std::move(words));
 }
 
 // --- what a discovery asks ----------------------------------------------------------
@@ -453,7 +583,19 @@ const Command kTable[] = {
     {nullptr, "ACTN", SET, N, false, Actn},
     {nullptr, "INIM", SET, N, false, Nothing},
     {nullptr, "COPY", SET, N, false, Nothing},
+    // scope memory and transient search
     {nullptr, "FRZ", BOTH, ANY, false, Frz},
+    {nullptr, "SMPL", QRY, N, false, Smpl},
+    {nullptr, "GMEM", QRY, N, false, Gmem},
+    {nullptr, "GFRQ", QRY, N, false, Gfrq},
+    {nullptr, "GMUL", BOTH, INT, false, Gmul},
+    {nullptr, "SSAM", BOTH, ANY, false, Ssam},
+    {nullptr, "SACT", BOTH, INT, false, Sact},
+    {nullptr, "SBTR", QRY, ANY, false, Sbtr},
+    {nullptr, "SATR", QRY, ANY, false, Satr},
+    {nullptr, "TCTL", BOTH, INT, false, Tctl},
+    {nullptr, "TSTA", QRY, N, false, Tsta},
+    {nullptr, "WAVE", QRY, ANY, true, Wave},
     {nullptr, "DATE", QRY, N, false, Date},
     {nullptr, "TIME", QRY, N, false, Time},
     {nullptr, "CYCR", QRY, N, false, Cycr},
@@ -478,7 +620,6 @@ const Command kTable[] = {
     {nullptr, "TDU", BOTH, REAL, false, Setting},  {nullptr, "TDX", BOTH, INT, false, Setting},
     {nullptr, "TDUR", BOTH, REAL, true, Setting},  {nullptr, "TREC", BOTH, REAL, false, Setting},
     {nullptr, "TPRE", BOTH, INT, false, Setting},  {nullptr, "TFUN", BOTH, INT, true, Setting},
-    {nullptr, "TCTL", BOTH, INT, false, Setting},  {nullptr, "GMUL", BOTH, INT, false, Setting},
     {nullptr, "AIHI", BOTH, REAL, true, Setting},  {nullptr, "AILO", BOTH, REAL, true, Setting},
     {nullptr, "AOHI", BOTH, REAL, true, Setting},  {nullptr, "AOLO", BOTH, REAL, true, Setting},
     {nullptr, "AOIX", BOTH, TEXT, true, Setting},  {nullptr, "ZSUP", BOTH, INT, false, Setting},
@@ -597,8 +738,7 @@ std::vector<std::optional<double>> UserVariables(std::string_view formula) {
   return vars;
 }
 
-void ValueQuery(Exec& e, const Unit& u, const std::string& mnemonic, int suffix) {
-  const ValueDef* def = ValueModel::Find(mnemonic);
+void ValueQuery(Exec& e, const Unit& u, const ValueDef* def, int suffix) {
   if (!def) return e.Error(err::kUndefinedHeader, "Undefined header");
   if (!u.query) return e.Error(err::kUndefinedHeader, "Undefined header");
   bool malformed = false;
@@ -606,12 +746,14 @@ void ValueQuery(Exec& e, const Unit& u, const std::string& mnemonic, int suffix)
   // A single-value query of a half-wave array reads its latest sub-value.
   if (suffix < 0 && !range && def->shape == ValueShape::Array32) range = Range{31, 31};
   if (malformed) return e.Error(err::kSyntax, "Syntax error");
+  if (!e.variables) e.variables = UserVariables(e.st.formula);
   ValueInputs in;
   in.seconds = SecondsBetween(e.st.power_on, e.at.mono);
   in.integration_seconds = IntegrationSeconds(e.st, e.at.mono);
   in.cycles = e.st.cycles;
   in.digital_word = e.st.digital_word;
-  in.variables = UserVariables(e.st.formula);
+  in.variables = *e.variables;
+  in.cache = &e.signals;
   std::vector<Word> words;
   // Without a channel a reading is that of the first one.
   const int channel = suffix >= 0 ? suffix : (def->address == ValueAddress::None ? 0 : 1);
@@ -624,6 +766,54 @@ void ValueQuery(Exec& e, const Unit& u, const std::string& mnemonic, int suffix)
 
 }  // namespace
 
+/// One unit of a line with what it names looked up.
+struct PreparedStep {
+  Unit unit;
+  Language language;      // the language it was looked up in
+  Found found;
+  const ValueDef* value;  // a value query of the SHORT language; else nullptr
+};
+
+namespace {
+
+PreparedStep Prepare(const Unit& u, Language state_language) {
+  const Language language =
+      !u.header.empty() && IsFunctionQuery(u) ? Language::Short : state_language;
+  PreparedStep s{u, language, Lookup(language, u), nullptr};
+  if (!s.found.cmd && language == Language::Short && !s.found.name.empty())
+    s.value = ValueModel::Find(s.found.name);
+  return s;
+}
+
+void Run(Exec& e, const PreparedStep& s) {
+  const Unit& u = s.unit;
+  const Found& f = s.found;
+  if (!f.cmd) {
+    if (s.language == Language::Short && !f.name.empty()) {
+      ValueQuery(e, u, s.value, f.suffix);
+    } else {
+      e.Error(err::kUndefinedHeader, "Undefined header");
+    }
+    return;
+  }
+  const Command& c = *f.cmd;
+  if ((u.query && c.form == Form::Set) || (!u.query && c.form == Form::Query))
+    return e.Error(err::kUndefinedHeader, "Undefined header");
+  if (f.suffix >= 0 && !c.suffix) return e.Error(err::kHeaderSuffix, "Header suffix out of range");
+  if (!u.query && c.param == Param::None && !u.params.empty())
+    return e.Error(err::kParameterNotAllowed, "Parameter not allowed");
+  if (!u.query && c.param != Param::None && u.params.empty())
+    return e.Error(err::kMissingParameter, "Missing parameter");
+  c.handler(e, Call{c, u, f.name, f.suffix});
+}
+
+}  // namespace
+
+PreparedLine::PreparedLine() = default;
+PreparedLine::~PreparedLine() = default;
+PreparedLine::PreparedLine(PreparedLine&&) noexcept = default;
+PreparedLine& PreparedLine::operator=(PreparedLine&&) noexcept = default;
+
 LineOutcome Interpreter::Execute(std::string_view line, const Moment& at, bool replay) {
   LineOutcome out;
   Exec e{state_, at, out, replay};
@@ -631,36 +821,25 @@ LineOutcome Interpreter::Execute(std::string_view line, const Moment& at, bool r
   for (const Unit& u : SplitLine(line)) {
     if (u.query) out.had_query = true;
     if (replay && !u.query) continue;
-    const Language language =
-        !u.header.empty() && IsFunctionQuery(u) ? Language::Short : state_.language;
-    const Found f = Lookup(language, u);
-    if (!f.cmd) {
-      if (language == Language::Short && !f.name.empty()) {
-        ValueQuery(e, u, f.name, f.suffix);
-      } else {
-        e.Error(err::kUndefinedHeader, "Undefined header");
-      }
-      continue;
-    }
-    const Command& c = *f.cmd;
-    if ((u.query && c.form == Form::Set) || (!u.query && c.form == Form::Query)) {
-      e.Error(err::kUndefinedHeader, "Undefined header");
-      continue;
-    }
-    if (f.suffix >= 0 && !c.suffix) {
-      e.Error(err::kHeaderSuffix, "Header suffix out of range");
-      continue;
-    }
-    if (!u.query && c.param == Param::None && !u.params.empty()) {
-      e.Error(err::kParameterNotAllowed, "Parameter not allowed");
-      continue;
-    }
-    if (!u.query && c.param != Param::None && u.params.empty()) {
-      e.Error(err::kMissingParameter, "Missing parameter");
-      continue;
-    }
-    c.handler(e, Call{c, u, f.name, f.suffix});
+    Run(e, Prepare(u, state_.language));
   }
+  return out;
+}
+
+LineOutcome Interpreter::Replay(PreparedLine& line, std::string_view text, const Moment& at) {
+  if (!line.ready_ || line.language_ != state_.language || line.text_ != text) {
+    line.text_ = std::string(text);
+    line.language_ = state_.language;
+    line.steps_.clear();
+    for (const Unit& u : SplitLine(text))
+      if (u.query) line.steps_.push_back(Prepare(u, state_.language));
+    line.ready_ = true;
+  }
+  LineOutcome out;
+  out.results.reserve(line.steps_.size());
+  Exec e{state_, at, out, true};
+  out.had_query = !line.steps_.empty();
+  for (const PreparedStep& s : line.steps_) Run(e, s);
   return out;
 }
 

@@ -4,6 +4,7 @@
 // common IEEE 488.2 commands are understood in both languages, the value queries of
 // the catalogue in SHORT only.
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -25,6 +26,25 @@ struct LineOutcome {
   bool acquisition = false;          // "ACTN" prefix: the line is the per-cycle reading
 };
 
+struct PreparedStep;
+
+/// A line split and looked up once, to be run again and again as the continuous
+/// readings run their acquisition line.
+class PreparedLine {
+ public:
+  PreparedLine();
+  ~PreparedLine();
+  PreparedLine(PreparedLine&&) noexcept;
+  PreparedLine& operator=(PreparedLine&&) noexcept;
+
+ private:
+  friend class Interpreter;
+  bool ready_ = false;
+  std::string text_;
+  Language language_ = Language::Scpi;
+  std::vector<PreparedStep> steps_;  // its queries
+};
+
 class Interpreter {
  public:
   explicit Interpreter(InstrumentState& state) : state_(state) {}
@@ -32,6 +52,9 @@ class Interpreter {
   /// Runs a line (without its line feed). With `replay` only its queries are answered,
   /// as a continuous-mode reading does, and nothing enters the error queue.
   LineOutcome Execute(std::string_view line, const Moment& at, bool replay = false);
+  /// Runs `text` as Execute does with `replay`, with the same outcome, from `line`, which
+  /// it prepares first when `text` or the language has changed since.
+  LineOutcome Replay(PreparedLine& line, std::string_view text, const Moment& at);
 
  private:
   InstrumentState& state_;

@@ -10,20 +10,21 @@
 
 #include "base/clock.h"
 #include "sim/analyzer.h"
+#include "sim/scope_memory.h"
 #include "sim/status.h"
 #include "sim/value_model.h"
 
 namespace sim {
 
 struct InstrumentState {
-  InstrumentState(const Options& o) : options(o), values(o.model) {}
+  InstrumentState(const Options& o) : options(o), values(o.model), scope(o.model, o) {}
 
   /// "*RST": the power-on settings; status, errors and the link stay.
   void Reset() {
     language = Language::Scpi;
     packed = false;
     continuous = false;
-    frozen = false;
+    scope.Reset();
     integrating = false;
     integration_seconds = 0.0;
     cycle_seconds = kDefaultCycle;
@@ -38,13 +39,13 @@ struct InstrumentState {
 
   Options options;
   ValueModel values;
+  ScopeMemory scope;
   StatusModel status;
   Faults faults;
 
   Language language = Language::Scpi;
   bool packed = false;
   bool continuous = false;
-  bool frozen = false;
   RemoteState remote = RemoteState::Local;
 
   double cycle_seconds = kDefaultCycle;

@@ -6,7 +6,7 @@ namespace sim {
 
 bool OutputQueue::Push(std::string bytes, base::Clock::TimePoint due) {
   if (bytes.empty()) return true;
-  if (pending_ + bytes.size() > kCapacity) return false;
+  if (pending_ > 0 && pending_ + bytes.size() > kCapacity) return false;
   // Replies leave in order: a reply never overtakes an earlier, slower one.
   if (!chunks_.empty()) due = std::max(due, chunks_.back().due);
   pending_ += bytes.size();

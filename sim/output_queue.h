@@ -12,7 +12,8 @@ namespace sim {
 
 class OutputQueue {
  public:
-  /// An analyzer's output buffer is finite; replies beyond it are lost.
+  /// An analyzer's output buffer is finite; replies beyond it are lost. A reply to an
+  /// empty buffer always goes out: a long sample transfer is made as the host reads it.
   static constexpr std::size_t kCapacity = 256 * 1024;
 
   /// False (and nothing queued) when the reply does not fit.

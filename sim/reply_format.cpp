@@ -22,12 +22,13 @@ void AppendLittleEndian(std::string& out, std::uint32_t bits) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((bits >> (8 * i)) & 0xFF));
 }
 
-std::string Payload(const QueryResult& r) {
-  if (r.ascii) return r.text;
-  std::string out;
-  out.reserve(r.words.size() * 4);
+void AppendPayload(std::string& out, const QueryResult& r) {
+  if (r.ascii) {
+    out += r.text;
+    return;
+  }
+  out.reserve(out.size() + r.words.size() * 4);
   for (const Word& w : r.words) AppendLittleEndian(out, WordBits(w));
-  return out;
 }
 
 std::string WordText(const Word& w) {
@@ -103,10 +104,28 @@ std::string FormatText(const std::vector<QueryResult>& results) {
   return out;
 }
 
-std::string FormatPacked(const std::vector<QueryResult>& results, const BlockDamage& damage) {
+namespace {
+
+std::size_t PayloadLength(const QueryResult& r) { return r.ascii ? r.text.size() : 4 * r.words.size(); }
+
+/// FormatPacked, noting where each result's payload starts when `offsets` is given.
+std::string Pack(const std::vector<QueryResult>& results, const BlockDamage& damage,
+                 std::vector<std::size_t>* offsets) {
   std::string out;
-  for (const QueryResult& r : results) {
-    const std::string payload = Payload(r);
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    const std::size_t first = i;
+    std::string payload;
+    AppendPayload(payload, results[i]);
+    while (results[i].samples && i + 1 < results.size() && results[i + 1].samples)
+      AppendPayload(payload, results[++i]);
+    if (offsets) {
+      // The header takes 2 + the length's digits; the payloads follow in order.
+      std::size_t at = out.size() + 2 + std::to_string(payload.size()).size();
+      for (std::size_t k = first; k <= i; ++k) {
+        offsets->push_back(at);
+        at += PayloadLength(results[k]);
+      }
+    }
     std::string block = DefiniteBlock(payload);
     // The header, then only half of the data it announces.
     if (damage.short_block) block.resize(block.size() - payload.size() + payload.size() / 2);
@@ -115,6 +134,42 @@ std::string FormatPacked(const std::vector<QueryResult>& results, const BlockDam
   }
   out.push_back('\n');
   return out;
+}
+
+}  // namespace
+
+std::string FormatPacked(const std::vector<QueryResult>& results, const BlockDamage& damage) {
+  return Pack(results, damage, nullptr);
+}
+
+const std::string& PreparedReply::Format(const std::vector<QueryResult>& results) {
+  bool same = slots_.size() == results.size();
+  for (std::size_t i = 0; same && i < results.size(); ++i) {
+    const QueryResult& r = results[i];
+    same = slots_[i].ascii == r.ascii && slots_[i].samples == r.samples &&
+           slots_[i].length == PayloadLength(r);
+  }
+  if (!same) {
+    std::vector<std::size_t> offsets;
+    bytes_ = Pack(results, {}, &offsets);
+    slots_.clear();
+    for (std::size_t i = 0; i < results.size(); ++i)
+      slots_.push_back({offsets[i], PayloadLength(results[i]), results[i].ascii, results[i].samples});
+    return bytes_;
+  }
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    const QueryResult& r = results[i];
+    char* at = bytes_.data() + slots_[i].offset;
+    if (r.ascii) {
+      std::memcpy(at, r.text.data(), r.text.size());
+      continue;
+    }
+    for (const Word& w : r.words) {
+      const std::uint32_t bits = WordBits(w);
+      for (int k = 0; k < 4; ++k) *at++ = static_cast<char>((bits >> (8 * k)) & 0xFF);
+    }
+  }
+  return bytes_;
 }
 
 std::string FormatReal(double v) {

@@ -30,9 +30,12 @@ struct QueryResult {
   bool ascii = false;
   std::string text;
   std::vector<Word> words;
+  /// Scope samples: the samples of consecutive waveform queries leave in one block.
+  bool samples = false;
 
-  static QueryResult Ascii(std::string t) { return {true, std::move(t), {}}; }
-  static QueryResult Words(std::vector<Word> w) { return {false, {}, std::move(w)}; }
+  static QueryResult Ascii(std::string t) { return {true, std::move(t), {}, false}; }
+  static QueryResult Words(std::vector<Word> w) { return {false, {}, std::move(w), false}; }
+  static QueryResult Samples(std::vector<Word> w) { return {false, {}, std::move(w), true}; }
 };
 
 /// Day, month, year as packed decimal digits: day in bits 0-7, month 8-15, year 16-31.
@@ -54,8 +57,27 @@ struct BlockDamage {
 
 /// Text reply: results joined by ";", words of one result by ",", then a line feed.
 std::string FormatText(const std::vector<QueryResult>& results);
-/// Packed reply: one block per result, then a line feed.
+/// Packed reply: one block per result (one for each run of sample results), then a
+/// line feed.
 std::string FormatPacked(const std::vector<QueryResult>& results, const BlockDamage& damage = {});
+
+/// A packed reply kept from one reading to the next: while the results keep their
+/// shape (kind and length of every payload) only their bytes are rewritten in place.
+class PreparedReply {
+ public:
+  /// The same bytes as FormatPacked(results).
+  const std::string& Format(const std::vector<QueryResult>& results);
+
+ private:
+  struct Slot {
+    std::size_t offset;  // of the payload in bytes_
+    std::size_t length;
+    bool ascii;
+    bool samples;
+  };
+  std::string bytes_;
+  std::vector<Slot> slots_;
+};
 
 /// A real as text, C locale, short enough that a field never exceeds 12 characters.
 std::string FormatReal(double v);

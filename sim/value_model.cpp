@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 #include "sim/status.h"
@@ -11,13 +12,12 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 constexpr double kDeg = 180.0 / kPi;
-constexpr int kMaxOrder = 99;
 constexpr int kSamplesPerPeriod = 720;
 
 const ModelTraits kTraits[] = {
-    {"VARO1", 1, 1, 2, 1},
-    {"VARO4", 4, 14, 4, 4},
-    {"VARO8", 8, 17, 8, 8},
+    {"VARO1", 1, 1, 2, 1, 1, 100000.0, 100000},
+    {"VARO4", 4, 14, 4, 4, 2, 100000.0, 300000},
+    {"VARO8", 8, 17, 8, 8, 4, 200000.0, 800000},
 };
 
 enum Quantity {
@@ -75,18 +75,6 @@ const ValueDef kValues[] = {
     {"PHI", A::Display, S::Single, R, kPhi},
 };
 
-/// One harmonic: rms amplitude and phase (radians) at the fundamental's zero crossing.
-struct Harmonic {
-  double rms = 0.0;
-  double phase = 0.0;
-};
-
-/// Voltage and current of one measuring channel, orders 0 (DC) to kMaxOrder.
-struct ChannelSignal {
-  std::array<Harmonic, kMaxOrder + 1> u{};
-  std::array<Harmonic, kMaxOrder + 1> i{};
-};
-
 // Relative harmonic content of a rectifier-type load and of a slightly distorted supply.
 struct Content {
   int order;
@@ -97,6 +85,8 @@ constexpr Content kContent[] = {
     {3, 0.18, 0.008}, {5, 0.09, 0.022}, {7, 0.05, 0.010}, {9, 0.03, 0.004},
     {11, 0.02, 0.006}, {13, 0.012, 0.003}, {15, 0.006, 0.001},
 };
+
+}  // namespace
 
 ChannelSignal MeasuredSignal(int channel, double seconds) {
   const int phase_index = (channel - 1) % 3;
@@ -119,17 +109,15 @@ ChannelSignal MeasuredSignal(int channel, double seconds) {
   return s;
 }
 
-double Rms(const std::array<Harmonic, kMaxOrder + 1>& h, bool with_dc) {
+double SignalFrequency(double seconds) { return 50.0 + 0.02 * std::sin(2.0 * kPi * seconds / 47.0); }
+
+namespace {
+
+double Rms(const Spectrum& h, bool with_dc) {
   double sum = with_dc ? h[0].rms * h[0].rms : 0.0;
   for (int k = 1; k <= kMaxOrder; ++k) sum += h[k].rms * h[k].rms;
   return std::sqrt(sum);
 }
-
-struct Waveform {
-  double max = 0.0;
-  double min = 0.0;
-  double rectified = 0.0;
-};
 
 /// sin(2 pi n / kSamplesPerPeriod); the cosine is the same table a quarter period on.
 const std::array<double, kSamplesPerPeriod>& SineTable() {
@@ -142,10 +130,35 @@ const std::array<double, kSamplesPerPeriod>& SineTable() {
   return table;
 }
 
-Waveform SampleUncached(const std::array<Harmonic, kMaxOrder + 1>& h) {
+/// The orders with a table of their own below: every order the signals carry.
+constexpr int kTabledOrders = 15;
+
+/// sin(2 pi k n / kSamplesPerPeriod) and the cosine, as consecutive samples n of order
+/// k: the same table entries the per-sample index would pick, laid out so that the
+/// sampling loop runs straight through memory.
+struct OrderTable {
+  std::array<double, kSamplesPerPeriod> sine, cosine;
+};
+const std::array<OrderTable, kTabledOrders + 1>& OrderTables() {
+  static const std::array<OrderTable, kTabledOrders + 1> tables = [] {
+    const std::array<double, kSamplesPerPeriod>& sine = SineTable();
+    constexpr int kQuarter = kSamplesPerPeriod / 4;
+    std::array<OrderTable, kTabledOrders + 1> t{};
+    for (int k = 1; k <= kTabledOrders; ++k)
+      for (int n = 0; n < kSamplesPerPeriod; ++n) {
+        t[k].sine[n] = sine[(k * n) % kSamplesPerPeriod];
+        t[k].cosine[n] = sine[(k * n + kQuarter) % kSamplesPerPeriod];
+      }
+    return t;
+  }();
+  return tables;
+}
+
+Waveform Sample(const Spectrum& h) {
   // sin(k theta + phase) = sin(k theta) cos(phase) + cos(k theta) sin(phase): with the
   // phase split once per order, every sample is table look-ups and products.
   const std::array<double, kSamplesPerPeriod>& sine = SineTable();
+  const std::array<OrderTable, kTabledOrders + 1>& tables = OrderTables();
   constexpr int kQuarter = kSamplesPerPeriod / 4;
   std::array<double, kSamplesPerPeriod> x;
   x.fill(h[0].rms);
@@ -154,6 +167,11 @@ Waveform SampleUncached(const std::array<Harmonic, kMaxOrder + 1>& h) {
     const double peak = std::sqrt(2.0) * h[k].rms;
     const double a = peak * std::cos(h[k].phase);
     const double b = peak * std::sin(h[k].phase);
+    if (k <= kTabledOrders) {
+      const OrderTable& t = tables[k];
+      for (int n = 0; n < kSamplesPerPeriod; ++n) x[n] += a * t.sine[n] + b * t.cosine[n];
+      continue;
+    }
     int at = 0;             // k n, modulo the period
     int at_cos = kQuarter;  // the same a quarter period on
     for (int n = 0; n < kSamplesPerPeriod; ++n) {
@@ -172,34 +190,7 @@ Waveform SampleUncached(const std::array<Harmonic, kMaxOrder + 1>& h) {
   return w;
 }
 
-/// The queries of one reading ask for the same instant's waveform several times; the
-/// last few results per thread spare the sampling, keyed on the signal itself so a
-/// changed signal can never be answered from a stale entry.
-Waveform Sample(const std::array<Harmonic, kMaxOrder + 1>& h) {
-  struct Entry {
-    bool valid = false;
-    std::array<Harmonic, kMaxOrder + 1> signal{};
-    Waveform wave;
-  };
-  constexpr int kEntries = 4;
-  thread_local std::array<Entry, kEntries> cache;
-  thread_local int next = 0;
-  auto same = [&](const Entry& e) {
-    for (int k = 0; k <= kMaxOrder; ++k)
-      if (e.signal[k].rms != h[k].rms || e.signal[k].phase != h[k].phase) return false;
-    return true;
-  };
-  for (const Entry& e : cache)
-    if (e.valid && same(e)) return e.wave;
-  Entry& e = cache[next];
-  next = (next + 1) % kEntries;
-  e.valid = true;
-  e.signal = h;
-  e.wave = SampleUncached(h);
-  return e.wave;
-}
-
-double Thd(const std::array<Harmonic, kMaxOrder + 1>& h) {
+double Thd(const Spectrum& h) {
   double sum = 0.0;
   for (int k = 2; k <= kMaxOrder; ++k) sum += h[k].rms * h[k].rms;
   return h[1].rms > 0.0 ? 100.0 * std::sqrt(sum) / h[1].rms : 0.0;
@@ -225,22 +216,39 @@ double WrapDegrees(double rad) {
   return d == -180.0 ? 180.0 : d;
 }
 
-/// The channels whose signals make up a display channel: a measured channel is itself;
-/// the calculated and sum channels after them stand for the first three-phase system.
-std::vector<int> Members(const ModelTraits& t, int display) {
-  if (display <= t.measuring) return {display};
-  std::vector<int> m;
-  for (int c = 1; c <= std::min(3, t.measuring); ++c) m.push_back(c);
-  return m;
-}
-
 bool NeedsRange(ValueShape s) { return s != ValueShape::Single; }
 
 }  // namespace
 
 const ModelTraits& TraitsOf(Model model) { return kTraits[static_cast<int>(model)]; }
 
+std::vector<int> MemberChannels(Model model, int display) {
+  const ModelTraits& t = TraitsOf(model);
+  if (display <= t.measuring) return {display};
+  std::vector<int> m;
+  for (int c = 1; c <= std::min(3, t.measuring); ++c) m.push_back(c);
+  return m;
+}
+
 ValueModel::ValueModel(Model model) : model_(model) {}
+
+SignalCache::Entry::Entry(int channel, double seconds)
+    : signal(MeasuredSignal(channel, seconds)),
+      urms(Rms(signal.u, true)),
+      irms(Rms(signal.i, true)) {
+  Powers(signal, -1, p, q);
+}
+
+SignalCache::Entry& SignalCache::At(int channel, double seconds) {
+  if (seconds != seconds_) {
+    entries_.clear();
+    seconds_ = seconds;
+  }
+  const auto at = static_cast<std::size_t>(channel);
+  if (entries_.size() <= at) entries_.resize(at + 1);
+  if (!entries_[at]) entries_[at] = std::make_unique<Entry>(channel, seconds);
+  return *entries_[at];
+}
 
 const ValueDef* ValueModel::Find(std::string_view mnemonic) {
   for (const ValueDef& v : kValues)
@@ -276,10 +284,15 @@ int ValueModel::Evaluate(const ValueDef& def, int channel, std::optional<Range> 
 
   // Aggregate the member channels: sum channels add powers and average the levels.
   const std::vector<int> members = channel > 0 && def.address == ValueAddress::Display
-                                       ? Members(t, channel)
+                                       ? MemberChannels(model_, channel)
                                        : std::vector<int>{1};
-  std::vector<ChannelSignal> sig;
-  for (int m : members) sig.push_back(MeasuredSignal(m, in.seconds));
+  SignalCache own;
+  SignalCache& cache = in.cache ? *in.cache : own;
+  std::vector<SignalCache::Entry*> entries;
+  for (int m : members) entries.push_back(&cache.At(m, in.seconds));
+  std::vector<std::reference_wrapper<const ChannelSignal>> sig;
+  for (const SignalCache::Entry* e : entries) sig.emplace_back(e->signal);
+  const ChannelSignal& first = sig.front();
   const double n = static_cast<double>(sig.size());
   auto mean = [&](auto f) {
     double sum = 0.0;
@@ -287,9 +300,14 @@ int ValueModel::Evaluate(const ValueDef& def, int channel, std::optional<Range> 
     return sum / n;
   };
   auto total = [&](auto f) { return mean(f) * n; };
+  auto mean_of = [&](double SignalCache::Entry::*field) {
+    double sum = 0.0;
+    for (const SignalCache::Entry* e : entries) sum += e->*field;
+    return sum / n;
+  };
 
-  const double urms = mean([](const ChannelSignal& s) { return Rms(s.u, true); });
-  const double irms = mean([](const ChannelSignal& s) { return Rms(s.i, true); });
+  const double urms = mean_of(&SignalCache::Entry::urms);
+  const double irms = mean_of(&SignalCache::Entry::irms);
   auto power = [&](int k, bool reactive) {
     return total([&](const ChannelSignal& s) {
       double p, q;
@@ -297,15 +315,18 @@ int ValueModel::Evaluate(const ValueDef& def, int channel, std::optional<Range> 
       return reactive ? q : p;
     });
   };
-  const double p = power(-1, false);
-  const double q = power(-1, true);
+  const double p = mean_of(&SignalCache::Entry::p) * n;
+  const double q = mean_of(&SignalCache::Entry::q) * n;
   const double s_app = n * urms * irms;
   const double hours = in.integration_seconds / 3600.0;
-  const double freq = 50.0 + 0.02 * std::sin(2.0 * kPi * in.seconds / 47.0);
+  const double freq = SignalFrequency(in.seconds);
 
   auto real = [&](double v) { out.push_back(Word::Real(v)); };
   auto wave = [&](bool current) {
-    return Sample(current ? sig.front().i : sig.front().u);
+    SignalCache::Entry& e = *entries.front();
+    std::optional<Waveform>& w = current ? e.i_wave : e.u_wave;
+    if (!w) w = Sample(current ? e.signal.i : e.signal.u);
+    return *w;
   };
 
   switch (def.quantity) {
@@ -355,8 +376,8 @@ int ValueModel::Evaluate(const ValueDef& def, int channel, std::optional<Range> 
         real(set ? *in.variables[k - 1] : k + 0.25);
       }
       break;
-    case kUphi: real(WrapDegrees(sig.front().u[1].phase)); break;
-    case kIphi: real(WrapDegrees(sig.front().i[1].phase)); break;
+    case kUphi: real(WrapDegrees(first.u[1].phase)); break;
+    case kIphi: real(WrapDegrees(first.i[1].phase)); break;
     case kInca: out.push_back(Word::Int(q >= 0.0 ? 1 : 0)); break;
     case kHiam:
     case kHuam:
@@ -366,7 +387,7 @@ int ValueModel::Evaluate(const ValueDef& def, int channel, std::optional<Range> 
     case kHqam:
     case kHsam:
       for (int k = r.from; k <= r.to; ++k) {
-        const ChannelSignal& s = sig.front();
+        const ChannelSignal& s = first;
         switch (def.quantity) {
           case kHiam: real(mean([&](const ChannelSignal& c) { return c.i[k].rms; })); break;
           case kHuam: real(mean([&](const ChannelSignal& c) { return c.u[k].rms; })); break;

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -21,8 +22,35 @@ struct ModelTraits {
   int display;           // display channels (measured, calculated and sum channels)
   int analog_inputs;
   int digital_inputs;
+  int groups;            // channel groups (A, B, ...) of the wirings
+  double scope_base_rate;  // Hz, the scope's undivided sampling rate
+  int scope_memory;        // samples of the scope memory, shared by all sampled signals
 };
 const ModelTraits& TraitsOf(Model model);
+
+inline constexpr int kMaxOrder = 99;
+
+/// One harmonic: rms amplitude and phase (radians) at the fundamental's zero crossing.
+struct Harmonic {
+  double rms = 0.0;
+  double phase = 0.0;
+};
+using Spectrum = std::array<Harmonic, kMaxOrder + 1>;
+
+/// Voltage and current of one measuring channel, orders 0 (DC) to kMaxOrder.
+struct ChannelSignal {
+  Spectrum u{};
+  Spectrum i{};
+};
+
+/// The signals of measuring channel `channel` (from 1) at `seconds` since power-on.
+ChannelSignal MeasuredSignal(int channel, double seconds);
+/// The supply frequency in Hz at `seconds` since power-on; every channel sees it.
+double SignalFrequency(double seconds);
+/// The measuring channels whose signals make up a display channel: a measured channel
+/// is itself; the calculated and sum channels after them stand for the first
+/// three-phase system.
+std::vector<int> MemberChannels(Model model, int display);
 
 /// How a value query addresses its result.
 enum class ValueAddress {
@@ -48,6 +76,32 @@ struct ValueDef {
   int quantity;   // index into the model's quantity functions
 };
 
+/// One period of a channel's voltage or current: its extremes and its rectified mean.
+struct Waveform {
+  double max = 0.0;
+  double min = 0.0;
+  double rectified = 0.0;
+};
+
+/// What the readings of one instant derive from each measuring channel's signals, made
+/// once for all the value queries of a line instead of once per query.
+class SignalCache {
+ public:
+  struct Entry {
+    Entry(int channel, double seconds);
+    ChannelSignal signal;
+    double urms = 0.0, irms = 0.0;  // with DC
+    double p = 0.0, q = 0.0;        // all orders
+    std::optional<Waveform> u_wave, i_wave;
+  };
+  /// Channel `channel`'s entry at `seconds`; entries of another instant are dropped.
+  Entry& At(int channel, double seconds);
+
+ private:
+  double seconds_ = -1.0;
+  std::vector<std::unique_ptr<Entry>> entries_;  // by channel, made when first asked for
+};
+
 /// The state outside the signals that some values report.
 struct ValueInputs {
   double seconds = 0.0;              // since power-on; drives the slow drift of the load
@@ -56,6 +110,8 @@ struct ValueInputs {
   std::uint32_t digital_word = 0;
   /// User variables the formula sets, from index 1; unset ones are calculated.
   std::vector<std::optional<double>> variables;
+  /// Shared by the queries of one line; none: each query derives its own.
+  SignalCache* cache = nullptr;
 };
 
 struct Range {

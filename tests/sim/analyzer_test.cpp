@@ -380,6 +380,41 @@ TEST(Continuous, NoCycleDelayGivesOneReadingPerDemand) {
   EXPECT_EQ(b.analyzer.NextOutputTime(), std::nullopt);
 }
 
+// A continuous reading answers its acquisition line as the same queries asked in a
+// step reading at the same instant would, byte for byte, reading after reading.
+TEST(Continuous, ReadingsEqualTheSameQueriesAskedAtTheSameInstant) {
+  const char* lists[] = {
+      "UTRMS1?;UAC1?;UDC1?;UPP1?;UREC1?;UCF1?;UFF1?;UMAX1?",
+      "UTRMS1?;UTRMS2?;UTRMS3?;ITRMS1?;ITRMS2?;P1?;P2?;Q4?;S4?;PF4?;FREQ1?;EP1?;INTR1?;DIST1?",
+      "UTRMS5?;UPP14?;IMAX6?;HUAM1? (1:40);HPAM5? (0:99);FLRM1? (0:31);VAR? (1:3);SSAM?",
+  };
+  for (Model model : {Model::VARO4, Model::VARO8}) {
+    for (const char* list : lists) {
+      SCOPED_TRACE(list);
+      Options o;
+      o.model = model;
+      o.time_scale = 0.0;
+      Bench cont(o), step(o);
+      for (Bench* b : {&cont, &step}) {
+        b->Packed();
+        b->Ask("START;FORM \"a=1.5\"");
+      }
+      cont.Ask(std::string("ACTN;DATE?;TIME?;CYCR?;KEY?;") + list);
+      cont.analyzer.Write("CONT ON\n");
+      for (int i = 0; i < 200; ++i) {
+        for (Bench* b : {&cont, &step}) {
+          b->clock.Advance(std::chrono::microseconds(3700 + 10 * i));
+          if (i % 7 == 3) b->analyzer.PressKey(84 + i);
+          if (i % 50 == 0) b->analyzer.SetDigitalInputs(static_cast<std::uint32_t>(i));
+          if (i == 120) b->analyzer.Write("FORM \"a=2\nb=3\"\n");
+        }
+        const std::string reading = cont.Drain();
+        ASSERT_EQ(reading, step.Ask(std::string("INIM;DATE?;TIME?;CYCR?;KEY?;") + list)) << i;
+      }
+    }
+  }
+}
+
 TEST(Continuous, AHostThatStopsReadingDoesNotMakeItQueueForEver) {
   Bench b;
   b.Packed();

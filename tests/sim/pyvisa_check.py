@@ -106,18 +106,24 @@ def dialogue(inst, model, where):
     return failures
 
 
+def open_socket(line):
+    """A socket session to the TCP port quenda-sim's first line names, line-terminated."""
+    port = int(re.search(r"tcp 127\.0\.0\.1:(\d+)", line).group(1))
+    rm = pyvisa.ResourceManager("@py")
+    inst = rm.open_resource(f"TCPIP0::127.0.0.1::{port}::SOCKET")
+    inst.read_termination = "\n"
+    inst.write_termination = "\n"
+    inst.timeout = 3000
+    return rm, inst
+
+
 def scripted(binary):
     """Flags that script a run: the digital inputs, a fault from a given reading on."""
     failures = []
     proc, line = start_sim(binary, ["--tcp", "0", "--time-scale", "0.01", "--digital-inputs", "9",
                                     "--fault-after", "3=silent"])
     try:
-        port = int(re.search(r"tcp 127\.0\.0\.1:(\d+)", line).group(1))
-        rm = pyvisa.ResourceManager("@py")
-        inst = rm.open_resource(f"TCPIP0::127.0.0.1::{port}::SOCKET")
-        inst.read_termination = "\n"
-        inst.write_termination = "\n"
-        inst.timeout = 3000
+        rm, inst = open_socket(line)
         inst.query("SYST:LANG SHORT;*OPC?")
         # A formula of two lines is one command; its second line sets user variable 2.
         inst.write("FORM \"x\ny = 4.5\"")
@@ -138,6 +144,41 @@ def scripted(binary):
         rm.close()
     except pyvisa.errors.VisaIOError as e:
         failures.append(f"scripted: {e}")
+    finally:
+        proc.terminate()
+        proc.wait(timeout=5)
+    return failures
+
+
+def scope(binary):
+    """A VARO8's transient search with a scripted delay, then two waveforms in one block."""
+    failures = []
+    proc, line = start_sim(binary, ["--model", "VARO8", "--tcp", "0", "--transient-delay-ms", "200"])
+    try:
+        rm, inst = open_socket(line)
+        inst.query("SYST:LANG SHORT;*OPC?")
+        inst.write("FRMT PACKED;TCTL 1")
+        deadline = time.monotonic() + 5.0
+        status = 0
+        while status != 2 and time.monotonic() < deadline:
+            inst.write("TSTA?")
+            status = inst.read_binary_values(datatype="i", is_big_endian=False)[0]
+        if status != 2:
+            failures.append(f"scope: the transient search did not trigger (TSTA? {status})")
+        inst.write("SBTR? 0;SATR? 0")
+        before, after = [w for _ in range(2) for w in
+                         pyvisa.util.from_ieee_block(read_block(inst), datatype="i",
+                                                     is_big_endian=False)]
+        inst.read_bytes(1)
+        inst.write(f"WAVE1? 5,({before}:{before + 999});WAVE1? 4,(0:{after})")
+        samples = inst.read_binary_values(datatype="f", is_big_endian=False, header_fmt="ieee",
+                                          expect_termination=True)
+        if len(samples) != 1000 + after + 1 or not 300.0 < max(samples[:1000]) < 350.0:
+            failures.append(f"scope: {len(samples)} samples, voltage peak {max(samples[:1000])}")
+        inst.close()
+        rm.close()
+    except pyvisa.errors.VisaIOError as e:
+        failures.append(f"scope: {e}")
     finally:
         proc.terminate()
         proc.wait(timeout=5)
@@ -188,6 +229,7 @@ def main():
         if HAVE_SERIAL and os.path.lexists(link):
             failures.append("the pty symlink was left behind")
     failures += scripted(binary)
+    failures += scope(binary)
     for f in failures:
         print("FAIL:", f)
     print("pyvisa check:", "failed" if failures else "passed")

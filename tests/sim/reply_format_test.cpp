@@ -61,5 +61,29 @@ TEST(Text, JoinedRepliesAndLocaleIndependentNumbers) {
   std::setlocale(LC_NUMERIC, saved.c_str());
 }
 
+// The reply kept from reading to reading gives the bytes a fresh one would, whether
+// the next results keep the shape (rewritten in place) or change it (made anew).
+TEST(Packed, PreparedReplyEqualsAFreshOneReadingAfterReading) {
+  using R = std::vector<QueryResult>;
+  const std::vector<R> readings = {
+      {QueryResult::Words({Word::Real(1.5)}), QueryResult::Ascii("ab"), QueryResult::Words({})},
+      {QueryResult::Words({Word::Real(-2.0)}), QueryResult::Ascii("cd"), QueryResult::Words({})},
+      {QueryResult::Words({Word::Int(7), Word::Int(8)}), QueryResult::Ascii("cd"), QueryResult::Words({})},
+      {QueryResult::Words({Word::Int(7), Word::Int(8)}), QueryResult::Ascii("xyz"), QueryResult::Words({})},
+      {QueryResult::Samples({Word::Real(1.0)}), QueryResult::Samples({Word::Real(2.0), Word::Real(3.0)}),
+       QueryResult::Words({Word::TimeOf(0x14253000)})},
+      {QueryResult::Samples({Word::Real(4.0)}), QueryResult::Samples({Word::Real(5.0), Word::Real(6.0)}),
+       QueryResult::Words({Word::TimeOf(0x14253100)})},
+      {QueryResult::Samples({Word::Real(4.0)}), QueryResult::Words({Word::Real(5.0), Word::Real(6.0)}),
+       QueryResult::Words({Word::TimeOf(0x14253100)})},
+      {QueryResult::Words(std::vector<Word>(3000, Word::Real(0.25)))},
+      {QueryResult::Words(std::vector<Word>(3000, Word::Real(0.5)))},
+      {},
+  };
+  PreparedReply prepared;
+  for (std::size_t i = 0; i < readings.size(); ++i)
+    EXPECT_EQ(prepared.Format(readings[i]), FormatPacked(readings[i])) << "reading " << i;
+}
+
 }  // namespace
 }  // namespace sim

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -153,6 +155,73 @@ TEST_F(ReplyForms, FlickerRunRepliesEndWithTheEvaluationStatus) {
   EXPECT_EQ(driver_->VAROX_flushInstrData(vi_), VI_SUCCESS);
   EXPECT_EQ(driver_->VAROX_writeCmdwithOPCwaitB(vi_, "*OPC?\n"), VI_SUCCESS);
   EXPECT_EQ(popups_, "");
+}
+
+// A normal-mode capture and its retrieval as the program makes them: freeze with the
+// block handshake, time stamp, sampling set-up, channel frequencies, then all chosen
+// waveforms in one query read by the blocking reader, and the release.
+TEST_F(ReplyForms, CaptureAndRetrievalReadBackWhole) {
+  ASSERT_EQ(driver_->VAROX_writeCmdwithOPCwaitB(vi_, "GMUL 1;SSAM 56;*OPC?\n"), VI_SUCCESS);
+  const std::vector<std::uint32_t> scope = Words("SMPL?;GFRQ?;SSAM?;GMEM?\n");
+  ASSERT_EQ(scope.size(), 4u);
+  EXPECT_FLOAT_EQ(Real(scope[0]), 100000.0f);
+  EXPECT_FLOAT_EQ(Real(scope[1]), 20000.0f);
+  EXPECT_EQ(scope[2], 56u);
+  EXPECT_EQ(scope[3], 300000u);
+
+  ASSERT_EQ(driver_->VAROX_writeCmdwithOPCwaitB(vi_, "INIM;FRZ ON;*OPC?\n"), VI_SUCCESS);
+  EXPECT_EQ(Words("DATE?;TIME?\n").size(), 2u);
+  const std::vector<std::uint32_t> wbuf = Words("SACT 0;SSAM? 0;GFRQ?;SBTR? 0;SATR? 0\n");
+  ASSERT_EQ(wbuf.size(), 4u);
+  EXPECT_EQ(static_cast<std::int32_t>(wbuf[2]), -23333);
+  EXPECT_EQ(static_cast<std::int32_t>(wbuf[3]), 9999);
+  const std::vector<std::uint32_t> freqs = Words("FREQ1?;FREQ2?;FREQ3?;FREQ4?\n");
+  ASSERT_EQ(freqs.size(), 4u);
+  EXPECT_NEAR(Real(freqs[3]), 50.0f, 0.1f);
+
+  // Longer than the output buffer and than any single read.
+  const int a = -23333, b = 9999, n = b - a + 1;
+  const std::string window = "," + std::string("(") + std::to_string(a) + ":" + std::to_string(b) + ");";
+  std::string query = "WAVE1? 4" + window + "WAVE1? 5" + window + "WAVE2? 6" + window;
+  query.back() = '\n';
+  ASSERT_GE(driver_->VAROX_writeInstrData(vi_, query.c_str()), VI_SUCCESS);
+  std::vector<float> samples(3 * n, 0.0f);
+  ViInt32 count = 0;
+  ASSERT_GE(driver_->VAROX_readInstrDataBinary(vi_, static_cast<ViInt32>(samples.size() * 4),
+                                               reinterpret_cast<ViByte*>(samples.data()), &count),
+            VI_SUCCESS);
+  EXPECT_EQ(count, 3 * n * 4);
+  const auto peak = [&](int item) {
+    return *std::max_element(samples.begin() + item * n, samples.begin() + (item + 1) * n);
+  };
+  EXPECT_NEAR(peak(0), 5.0f * std::sqrt(2.0f), 2.5f);     // a distorted current
+  EXPECT_NEAR(peak(1), 230.0f * std::sqrt(2.0f), 10.0f);  // the mains
+  EXPECT_GT(peak(2), 1000.0f);                            // a power swings up to twice its mean
+  ASSERT_GE(driver_->VAROX_writeInstrData(vi_, "FRZ OFF;GTL\n"), VI_SUCCESS);
+  EXPECT_EQ(Words("FRZ?\n"), std::vector<std::uint32_t>{0});
+  EXPECT_EQ(popups_, "");
+}
+
+// The transient wait of a VARO4 as the program polls it: "START", then "FRZ?" until
+// it is no longer 0, with the program's event processing between two polls.
+TEST_F(ReplyForms, TransientSearchPolledUntilItTriggers) {
+  analyzer_->SetTransientDelay(20ms);
+  ASSERT_EQ(driver_->VAROX_writeCmdwithOPCwaitB(vi_, "MODE 4;TREC 0.1;TPRE 10;*OPC?\n"), VI_SUCCESS);
+  ASSERT_GE(driver_->VAROX_writeInstrData(vi_, "START\n"), VI_SUCCESS);
+  const auto armed = clock_.Now();
+  int polls = 0;
+  for (std::vector<std::uint32_t> w; polls < 1000; ++polls) {
+    w = Words("FRZ?\n");
+    ASSERT_EQ(w.size(), 1u);
+    if (w[0] != 0) break;
+    clock_.Advance(1ms);
+  }
+  EXPECT_EQ(polls, 20);
+  EXPECT_GE(clock_.Now() - armed, 20ms);
+  const std::vector<std::uint32_t> wbuf = Words("SACT 0;SSAM? 0;GFRQ?;SBTR? 0;SATR? 0\n");
+  ASSERT_EQ(wbuf.size(), 4u);
+  EXPECT_EQ(static_cast<std::int32_t>(wbuf[2]), -1000);  // 10 % of 0.1 s at 100 kHz
+  EXPECT_EQ(static_cast<std::int32_t>(wbuf[3]), 9000);
 }
 
 }  // namespace

@@ -16,22 +16,9 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::Bench;
+using testing::Blocks;
 using testing::WordAsFloat;
 using testing::WordAsInt;
-
-/// The data of each "#<d><n>" block of a packed reply; empty on a malformed reply.
-std::vector<std::string> Blocks(const std::string& reply) {
-  std::vector<std::string> out;
-  std::size_t at = 0;
-  while (at < reply.size() && reply[at] == '#') {
-    const int digits = reply[at + 1] - '0';
-    const std::size_t n = std::stoul(reply.substr(at + 2, digits));
-    out.push_back(reply.substr(at + 2 + digits, n));
-    at += 2 + digits + n;
-  }
-  if (at + 1 != reply.size() || reply.back() != '\n') return {};
-  return out;
-}
 
 std::int32_t LastInt(const std::string& reply) {
   const auto blocks = Blocks(reply);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/clock.h"
 #include "sim/analyzer.h"
@@ -54,6 +55,29 @@ inline float WordAsFloat(std::string_view four) {
   float f;
   std::memcpy(&f, &u, 4);
   return f;
+}
+
+/// The data of each "#<d><n>" block of a packed reply; empty on a malformed reply.
+inline std::vector<std::string> Blocks(const std::string& reply) {
+  std::vector<std::string> out;
+  std::size_t at = 0;
+  while (at + 1 < reply.size() && reply[at] == '#') {
+    const int digits = reply[at + 1] - '0';
+    if (digits < 1 || digits > 9 || at + 2 + digits > reply.size()) return {};
+    const std::size_t n = std::stoul(reply.substr(at + 2, digits));
+    if (at + 2 + digits + n > reply.size()) return {};
+    out.push_back(reply.substr(at + 2 + digits, n));
+    at += 2 + digits + n;
+  }
+  if (at + 1 != reply.size() || reply.back() != '\n') return {};
+  return out;
+}
+
+/// The 32-bit floats of a block's data.
+inline std::vector<float> Floats(std::string_view data) {
+  std::vector<float> out(data.size() / 4);
+  std::memcpy(out.data(), data.data(), out.size() * 4);
+  return out;
 }
 
 inline std::int32_t WordAsInt(std::string_view four) { return static_cast<std::int32_t>(LeWord(four)); }

@@ -11,12 +11,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <thread>
 
+#include "sim/output_queue.h"
 #include "sim/pty_server.h"
 #include "sim/tcp_server.h"
 
@@ -292,20 +296,34 @@ int Connect(std::uint16_t port) {
   return fd;
 }
 
-TEST(TcpServer, OneClientAtATimeAndAFreshStateForTheNext) {
-  Options o;
-  o.link = Link::Socket;
-  Analyzer a(o, base::SystemClockInstance());
-  TcpServer server(a, base::SystemClockInstance());
-  ASSERT_EQ(server.Listen(0), 0);
-  ASSERT_NE(server.port(), 0);
-  Served served(server);
+/// An analyzer on a free TCP port of this machine, served by its loop on a thread.
+struct TcpRig {
+  static Options OnSocket(Options o) {
+    o.link = Link::Socket;
+    return o;
+  }
+  explicit TcpRig(Options o = {})
+      : analyzer(OnSocket(std::move(o)), base::SystemClockInstance()),
+        server(analyzer, base::SystemClockInstance()) {
+    if (server.Listen(0) == 0) served.emplace(server);
+  }
+  bool listening() const { return served.has_value(); }
 
-  const int first = Connect(server.port());
+  Analyzer analyzer;
+  TcpServer server;
+  std::optional<Served> served;
+};
+
+TEST(TcpServer, OneClientAtATimeAndAFreshStateForTheNext) {
+  TcpRig rig;
+  ASSERT_TRUE(rig.listening());
+  ASSERT_NE(rig.server.port(), 0);
+
+  const int first = Connect(rig.server.port());
   ASSERT_GE(first, 0);
   Send(first, "SYST:LANG SHORT;*OPC?\n");
   EXPECT_EQ(ReadLine(first), "1\n");
-  const int second = Connect(server.port());  // waits in the listen queue
+  const int second = Connect(rig.server.port());  // waits in the listen queue
   ASSERT_GE(second, 0);
   Send(second, "*OPC?\n");
   EXPECT_EQ(ReadLine(second, kSilenceMs), "");
@@ -320,15 +338,11 @@ TEST(TcpServer, OneClientAtATimeAndAFreshStateForTheNext) {
 // The driver's whole session twice over one port: open (clear filler, reset handshake),
 // the settings script's language and format, close ("CONT OFF;:GTL"), then a reopen.
 TEST(TcpServer, ReopenAfterAFullCloseGivesTheResetHandshake) {
-  Options o;
-  o.link = Link::Socket;
-  Analyzer a(o, base::SystemClockInstance());
-  TcpServer server(a, base::SystemClockInstance());
-  ASSERT_EQ(server.Listen(0), 0);
-  Served served(server);
+  TcpRig rig;
+  ASSERT_TRUE(rig.listening());
   for (int session = 0; session < 2; ++session) {
     SCOPED_TRACE("session " + std::to_string(session));
-    const int fd = Connect(server.port());
+    const int fd = Connect(rig.server.port());
     ASSERT_GE(fd, 0);
     Send(fd, std::string_view(" \0", 2));
     Send(fd, "*RST;*OPC?\n");
@@ -337,13 +351,13 @@ TEST(TcpServer, ReopenAfterAFullCloseGivesTheResetHandshake) {
     EXPECT_EQ(ReadLine(fd), "1\n");
     Send(fd, "FRMT PACKED;*OPC?\n");
     EXPECT_EQ(ReadLine(fd), "#111\n");
-    EXPECT_EQ(a.Remote(), RemoteState::Remote);
+    EXPECT_EQ(rig.analyzer.Remote(), RemoteState::Remote);
     Send(fd, "ERRALL?\n");
     EXPECT_EQ(ReadLine(fd), "#212" "0,\"No error\"\n");
     Send(fd, "CONT OFF;:GTL\n");
     ::close(fd);
-    WaitUntil([&] { return !server.connected() && a.Remote() == RemoteState::Local; });
-    EXPECT_EQ(a.Remote(), RemoteState::Local);
+    WaitUntil([&] { return !rig.server.connected() && rig.analyzer.Remote() == RemoteState::Local; });
+    EXPECT_EQ(rig.analyzer.Remote(), RemoteState::Local);
   }
 }
 
@@ -351,33 +365,71 @@ TEST(TcpServer, ReopenAfterAFullCloseGivesTheResetHandshake) {
 // gets through the stream of readings.
 TEST(TcpServer, NoCycleDelayStreamsReadingsAsFastAsTheyAreRead) {
   Options o;
-  o.link = Link::Socket;
   o.time_scale = 0.0;
-  Analyzer a(o, base::SystemClockInstance());
-  TcpServer server(a, base::SystemClockInstance());
-  ASSERT_EQ(server.Listen(0), 0);
-  Served served(server);
-  const int fd = Connect(server.port());
+  TcpRig rig(o);
+  ASSERT_TRUE(rig.listening());
+  const int fd = Connect(rig.server.port());
   ASSERT_GE(fd, 0);
   Send(fd, "SYST:LANG SHORT;CYCL 3600;ACTN;CYCR?\nCONT ON\n");
   for (int i = 0; i < 500; ++i) ASSERT_EQ(ReadLine(fd), "3.60000E+03\n") << i;
   Send(fd, "CONT OFF\n");
-  for (int i = 0; i < 1000 && a.Continuous(); ++i) ReadLine(fd, 1);
-  EXPECT_FALSE(a.Continuous());
+  for (int i = 0; i < 1000 && rig.analyzer.Continuous(); ++i) ReadLine(fd, 1);
+  EXPECT_FALSE(rig.analyzer.Continuous());
+  ::close(fd);
+}
+
+/// Reads `n` bytes, or what arrives until `limit_ms` passes without a byte.
+std::string ReadBytes(int fd, std::size_t n, int limit_ms = kReplyLimitMs) {
+  std::string out;
+  char buf[65536];
+  while (out.size() < n) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, limit_ms) <= 0) break;
+    const ssize_t got = ::read(fd, buf, std::min(sizeof buf, n - out.size()));
+    if (got <= 0) break;
+    out.append(buf, static_cast<std::size_t>(got));
+  }
+  return out;
+}
+
+// A sample transfer far larger than the socket's buffers and the analyzer's output
+// buffer arrives whole, as one block, while the host reads it.
+TEST(TcpServer, ALongSampleBlockArrivesWhole) {
+  TcpRig rig;
+  ASSERT_TRUE(rig.listening());
+  const int fd = Connect(rig.server.port());
+  ASSERT_GE(fd, 0);
+  Send(fd, "SYST:LANG SHORT;FRMT PACKED;FRZ ON;*OPC?\n");
+  EXPECT_EQ(ReadLine(fd), "#111\n");
+  Send(fd, "SBTR? 0;SATR? 0\n");
+  const std::string window = ReadBytes(fd, 15);
+  ASSERT_EQ(window.size(), 15u);
+  std::int32_t a_index, b_index;
+  std::memcpy(&a_index, window.data() + 3, 4);
+  std::memcpy(&b_index, window.data() + 10, 4);
+  const std::string range = ",(" + std::to_string(a_index) + ":" + std::to_string(b_index) + ")";
+  Send(fd, "WAVE1? 4" + range + ";WAVE1? 5" + range + ";WAVE1? 6" + range + "\n");
+  const std::size_t data = 3 * 4 * static_cast<std::size_t>(b_index - a_index + 1);
+  ASSERT_GT(data, OutputQueue::kCapacity);
+  const std::string length = std::to_string(data);
+  const std::string header = "#" + std::to_string(length.size()) + length;
+  const std::string reply = ReadBytes(fd, header.size() + data + 1);
+  ASSERT_EQ(reply.size(), header.size() + data + 1);
+  EXPECT_EQ(reply.substr(0, header.size()), header);
+  EXPECT_EQ(reply.back(), '\n');
+  // The link carries on as before.
+  Send(fd, "*OPC?\n");
+  EXPECT_EQ(ReadLine(fd), "#111\n");
   ::close(fd);
 }
 
 TEST(TcpServer, ScriptedDropClosesTheConnection) {
-  Options o;
-  o.link = Link::Socket;
-  Analyzer a(o, base::SystemClockInstance());
+  TcpRig rig;
+  ASSERT_TRUE(rig.listening());
   Faults f;
   f.drop_after_replies = 0;
-  a.SetFaults(f);
-  TcpServer server(a, base::SystemClockInstance());
-  ASSERT_EQ(server.Listen(0), 0);
-  Served served(server);
-  const int fd = Connect(server.port());
+  rig.analyzer.SetFaults(f);
+  const int fd = Connect(rig.server.port());
   ASSERT_GE(fd, 0);
   Send(fd, "*IDN?\n");
   pollfd p{fd, POLLIN, 0};

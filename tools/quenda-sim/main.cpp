@@ -1,6 +1,7 @@
 // quenda-sim: a virtual VARO analyzer served on a pseudo-terminal and/or a TCP port.
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -44,6 +45,11 @@ constexpr const char* kUsage =
     "  --key-after N=CODE         the key CODE (e.g. 84) is pressed with reading N\n"
     "  --digital-inputs WORD      the digital-input word (decimal)\n"
     "  --fault-after N=F          fault F (as --fault) from reading N on, may be repeated\n"
+    "  --transient-delay-ms N     a transient search (START in transient mode, TCTL 1)\n"
+    "                             triggers N ms after it was armed (default 1000);\n"
+    "                             \"never\": it never does\n"
+    "  --scope-kinds MASK         filtered kinds the scope records besides those the host\n"
+    "                             sets: 1 is, 2 us, 4 ps, added up (default 0)\n"
     "  --log FILE                 append every received command line to FILE\n"
     "  --vedra DIR                be a VEDRA data logger instead: keep the drive directory\n"
     "                             DIR (made if missing) with \"syslog\" and \"varo.par\" for\n"
@@ -199,6 +205,20 @@ int main(int argc, char** argv) {
       if (n < 1 || n > 1000000000 || *end != '=' || sim::ParseFault(end + 1, probe) < 0)
         return Fail("bad scheduled fault " + std::string(value) + " (N=FAULT)");
       fault_after[static_cast<int>(n)].push_back(end + 1);
+    } else if (arg == "--transient-delay-ms") {
+      if (std::string_view(value) == "never") {
+        options.transient_delay.reset();
+      } else if (ParseNumber(value, number) && number >= 0 && number <= 86400000.0 &&
+                 number == static_cast<double>(static_cast<long>(number))) {
+        options.transient_delay = std::chrono::milliseconds(static_cast<long>(number));
+      } else {
+        return Fail("bad transient delay " + std::string(value) + " (milliseconds or never)");
+      }
+    } else if (arg == "--scope-kinds") {
+      std::uint32_t kinds = 0;
+      if (!ParseWord(value, kinds) || kinds > 7)
+        return Fail("bad scope kinds " + std::string(value) + " (0 to 7)");
+      options.scope_extra_kinds = static_cast<int>(kinds);
     } else if (arg == "--log") {
       options.log_path = value;
     } else if (arg == "--vedra") {
