@@ -8,11 +8,11 @@
 #include "app/panel_callbacks.h"
 #include "app/startup.h"
 #include "config/dialog.h"
-#include "config/signal_panel.h"
 #include "discovery/discovery.h"
 #include "measure/log_files.h"
 #include "measure/notebook.h"
 #include "measure/run.h"
+#include "measure/save_as.h"
 #include "measure/search.h"
 #include "measure/session_close.h"
 #include "measure/session_init.h"
@@ -62,29 +62,30 @@ const std::map<std::string, Handler>& Handlers() {
 
 // Menu callbacks carried by this version.
 const std::map<std::string, MenuHandler>& MenuHandlers() {
-  static const std::map<std::string, MenuHandler> table = {
-      {"cbSetup", [](ui::Ui& ui, state::State& s, int, int, int) { app::cbSetup(ui, s); }},
-      {"cbAbout", [](ui::Ui& ui, state::State& s, int, int, int) { app::cbAbout(ui, s); }},
-      {"cbDeleteItem",
-       [](ui::Ui& ui, state::State& s, int, int, int) { config::cbDeleteItem(ui, s); }},
-      {"cbDeleteSame",
-       [](ui::Ui& ui, state::State& s, int, int, int) { config::cbDeleteSame(ui, s); }},
-      {"cbDeleteAll",
-       [](ui::Ui& ui, state::State& s, int, int, int) { config::cbDeleteAll(ui, s); }},
-      {"cbInitVARO",
-       [](ui::Ui& ui, state::State& s, int, int, int) { measure::cbInitVARO(ui, s); }},
-      {"cbStart", [](ui::Ui& ui, state::State& s, int, int, int) { measure::cbStart(ui, s); }},
-      {"cbCloseSession",
-       [](ui::Ui& ui, state::State& s, int, int, int) { measure::cbCloseSession(ui, s); }},
-      {"cbContiniousMode",
-       [](ui::Ui& ui, state::State& s, int, int, int) { measure::cbContiniousMode(ui, s); }},
-      {"cbStepMode",
-       [](ui::Ui& ui, state::State& s, int, int, int) { measure::cbStepMode(ui, s); }},
-      {"cbNotebook",
-       [](ui::Ui& ui, state::State& s, int, int, int) { measure::cbNotebook(ui, s); }},
-      {"CALLQUIT", [](ui::Ui& ui, state::State& s, int bar, int item,
-                      int panel) { CALLQUIT(ui, s, bar, item, panel); }},
-  };
+  static const std::map<std::string, MenuHandler> table = [] {
+    std::map<std::string, MenuHandler> t = {
+        {"cbSetup", [](ui::Ui& ui, state::State& s, int, int, int) { app::cbSetup(ui, s); }},
+        {"cbAbout", [](ui::Ui& ui, state::State& s, int, int, int) { app::cbAbout(ui, s); }},
+        {"CALLSAVEAS", [](ui::Ui& ui, state::State& s, int, int,
+                          int panel) { measure::CALLSAVEAS(ui, s, panel); }},
+        {"cbInitVARO",
+         [](ui::Ui& ui, state::State& s, int, int, int) { measure::cbInitVARO(ui, s); }},
+        {"cbStart", [](ui::Ui& ui, state::State& s, int, int, int) { measure::cbStart(ui, s); }},
+        {"cbCloseSession",
+         [](ui::Ui& ui, state::State& s, int, int, int) { measure::cbCloseSession(ui, s); }},
+        {"cbContiniousMode",
+         [](ui::Ui& ui, state::State& s, int, int, int) { measure::cbContiniousMode(ui, s); }},
+        {"cbStepMode",
+         [](ui::Ui& ui, state::State& s, int, int, int) { measure::cbStepMode(ui, s); }},
+        {"cbNotebook",
+         [](ui::Ui& ui, state::State& s, int, int, int) { measure::cbNotebook(ui, s); }},
+        {"CALLQUIT", [](ui::Ui& ui, state::State& s, int bar, int item,
+                        int panel) { CALLQUIT(ui, s, bar, item, panel); }},
+    };
+    for (const config::NamedCommand& c : config::DialogCommands())
+      t[c.name] = [fn = c.fn](ui::Ui& ui, state::State& s, int, int, int) { fn(ui, s); };
+    return t;
+  }();
   return table;
 }
 

@@ -3,10 +3,12 @@
 #include "config/io_page.h"
 #include "config/mode_page.h"
 #include "config/options_page.h"
+#include "config/page_alone.h"
 #include "config/ranges_page.h"
 #include "config/signal_panel.h"
 #include "config/start_stop_page.h"
 #include "config/transient_page.h"
+#include "config/value_trigger.h"
 #include "config/wiring_page.h"
 
 namespace config {
@@ -39,6 +41,19 @@ const std::vector<NamedHandler>& DialogHandlers() {
       {"cbList_OK", cbList_OK},
       {"cbRanges", cbRanges},
       {"cbLen", cbLen},
+      {"cbTrigger", cbTrigger},
+  };
+  return table;
+}
+
+const std::vector<NamedCommand>& DialogCommands() {
+  static const std::vector<NamedCommand> table = {
+      {"cbDeleteItem", cbDeleteItem},
+      {"cbDeleteSame", cbDeleteSame},
+      {"cbDeleteAll", cbDeleteAll},
+      {"cbOptions", [](ui::Ui& u, state::State& st) { cbOptions(u, st); }},
+      {"cbMeasureP", [](ui::Ui& u, state::State& st) { cbMeasureP(u, st); }},
+      {"CALLIO", [](ui::Ui& u, state::State& st) { CALLIO(u, st); }},
   };
   return table;
 }
@@ -50,15 +65,7 @@ void RegisterConfigCallbacks(ui::Ui& ui, state::State& state) {
       return fn(ui, state, panel, control, e, d1, d2);
     });
   }
-  struct Command {
-    const char* name;
-    void (*fn)(ui::Ui&, state::State&);
-  };
-  for (const Command& c :
-       {Command{"cbDeleteItem", cbDeleteItem}, Command{"cbDeleteSame", cbDeleteSame},
-        Command{"cbDeleteAll", cbDeleteAll},
-        Command{"cbOptions", [](ui::Ui&u, state::State&st) { cbOptions(u, st); }},
-        Command{"cbMeasureP", [](ui::Ui&u, state::State&st) { cbMeasureP(u, st); }}}) {
+  for (const NamedCommand& c : DialogCommands()) {
     ui.RegisterMenuCallback(c.name, [&ui, &state, fn = c.fn](int, int, void*, int) {
       fn(ui, state);
     });

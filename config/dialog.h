@@ -18,8 +18,15 @@ struct NamedHandler {
 };
 const std::vector<NamedHandler>& DialogHandlers();
 
+/// The configuration's menu commands, by callback name.
+struct NamedCommand {
+  const char* name;
+  void (*fn)(ui::Ui&, state::State&);
+};
+const std::vector<NamedCommand>& DialogCommands();
+
 /// Registers the configuration's control callbacks (DialogHandlers) and its menu
-/// commands with `ui`, bound to `state`. Replaces whatever was registered under
+/// commands (DialogCommands) with `ui`, bound to `state`. Replaces whatever was registered under
 /// those names.
 void RegisterConfigCallbacks(ui::Ui& ui, state::State& state);
 

@@ -1,34 +1,12 @@
 #include "config/options_page.h"
 
+#include "config/page_alone.h"
 #include "resources/quenda_uir.h"
 #include "shell/ui/control_values.h"
 
 namespace config {
 
 namespace {
-
-/// Index of `page` among the dialog's tab pages, -1 when it is not one of them.
-int DialogTabOf(ui::Ui& ui, const state::State& s, int page) {
-  const auto tab = ui.ViewControl(s.panels.panelPar2, res::par2::kTab);
-  if (!tab) return -1;
-  for (std::size_t i = 0; i < tab->tab_pages.size(); ++i) {
-    if (tab->tab_pages[i] == page) return static_cast<int>(i);
-  }
-  return -1;
-}
-
-/// Brings up the dialog on one page: the page is a tab of the dialog, so a popup of its
-/// own would be a modal window nobody sees. Returns the page's tab index or -1.
-int ShowPageAlone(ui::Ui& ui, state::State& s, int page) {
-  const int tab = DialogTabOf(ui, s, page);
-  if (tab < 0) return -1;
-  const int dialog = s.panels.panelPar2;
-  const auto view = ui.ViewPanel(dialog);
-  if (view && !view->popup) ui.InstallPopup(dialog);
-  ui.SetTabPageDimmed(dialog, res::par2::kTab, tab, false);
-  ui.SetActiveTabPage(dialog, res::par2::kTab, tab);
-  return tab;
-}
 
 /// Ends the options page shown on its own: its buttons go, and so does the dialog it
 /// brought up.
@@ -60,10 +38,6 @@ int cbOptions(ui::Ui& ui, state::State& s) {
   s.config.options_alone = dialog_open ? 0 : 1;
   ui.SetAttrOnList(page, {res::param::kOk, res::param::kCancel}, ui::Attr::Visible, 1);
   return 0;
-}
-
-int cbMeasureP(ui::Ui& ui, state::State& s) {
-  return ShowPageAlone(ui, s, s.panels.panelMeas) < 0 ? -1 : 0;
 }
 
 int cbLen(ui::Ui&, state::State&, int, int, ui::Event, int, int) { return 0; }

@@ -1,6 +1,5 @@
 #pragma once
-// The log-file options page, also brought up on its own, and the commands that bring
-// the dialog up on one page.
+// The log-file options page, also brought up on its own.
 #include "shell/ui/ui.h"
 #include "state/state.h"
 
@@ -14,10 +13,8 @@ int cbLen(ui::Ui&, state::State&, int, int, ui::Event, int, int);
 /// separator, decimal point, lines per file) into `a`.
 void TakeFileLayout(ui::Ui& ui, int panel, state::AsParam& a);
 
-/// Commands: the dialog comes up on the options page, whose own OK and Cancel then
-/// close it again, or on the measurement page. Return 0, or -1 when the page is not
-/// one of the dialog's.
+/// Command: the dialog comes up on the options page, whose own OK and Cancel then close
+/// it again. Returns 0, or -1 when the page is not one of the dialog's.
 int cbOptions(ui::Ui& ui, state::State& s);
-int cbMeasureP(ui::Ui& ui, state::State& s);
 
 }  // namespace config

@@ -10,6 +10,7 @@
 
 #include "discovery/panels.h"
 #include "driver/ortellVAROX.h"
+#include "resources/panels/build.h"
 #include "resources/quenda_uir.h"
 #include "shell/ui/control_values.h"
 #include "state/byte_image.h"
@@ -251,6 +252,7 @@ void AfterDiscovery(ui::Ui& ui, state::State& s, int panel, const Discovered& d)
     Show(ui, panel, st::kSensors, false);
   } else {
     Show(ui, panel, st::kSensors, true);
+    ui.SetAttr(panel, st::kSensors, ui::Attr::Height, res::build::TextBoxHeight(n));
     std::size_t from = 0;
     while (from < d.sensors.size()) {
       std::size_t end = d.sensors.find('\n', from);

@@ -29,6 +29,7 @@ struct ModelData {
   std::vector<ListItem> voltage_sensors;
   std::vector<ListItem> current_sensors;  // VARO4: "Isensor" only with a clamp
   std::vector<ListItem> sources_a, sources_b;
+  float base_rate;     // Hz; 0 leaves the rate held as it is
   bool memory_size;    // the scope dialog's memory field is set
   bool fixed_signals;  // scope signal boxes dimmed at current and voltage on, power off
 };
@@ -39,6 +40,7 @@ const ModelData& DataOf(int model) {
                                {{0, "I-I*"}, {1, "Shunt input"}},
                                {{5, "i"}, {6, "u"}, {7, "p"}, {1, "i*i"}, {3, "u*u"}},
                                {},
+                               0.0f,
                                false,
                                false};
   static const ModelData varo4{14,
@@ -46,6 +48,7 @@ const ModelData& DataOf(int model) {
                                {{0, "I-I*"}, {1, "Isensor"}},
                                {{5, "i"}, {6, "u"}, {7, "p"}},
                                {{5, "i"}, {6, "u"}, {7, "p"}},
+                               49340.0f,
                                true,
                                false};
   static const ModelData varo8{17,
@@ -53,6 +56,7 @@ const ModelData& DataOf(int model) {
                                {{0, "I-I*"}, {1, "Isensor"}, {2, "Ihf"}},
                                {{5, "i"}, {6, "u"}},
                                {{5, "i"}, {6, "u"}},
+                               3000000.0f,
                                true,
                                true};
   return model == state::kModelVaro8 ? varo8 : model == state::kModelVaro4 ? varo4 : varo1;
@@ -236,6 +240,7 @@ void LoadCustomSettings(ui::Ui& ui, state::State& s, int n, std::int32_t options
   namespace sc = res::scope;
   ui.SetAttrOnList(psc, {sc::kCurrent, sc::kVoltage, sc::kPower}, ui::Attr::Dimmed, 0);
   c.chan_num = md.chan_num;
+  if (md.base_rate != 0.0f) s.extended.base_rate = md.base_rate;
   if (md.memory_size) ui.SetValue(psc, sc::kMemorySize, 4194304);
   if (md.fixed_signals) {
     ui.SetAttrOnList(psc, {sc::kCurrent, sc::kVoltage, sc::kPower}, ui::Attr::Dimmed, 1);
@@ -303,11 +308,12 @@ void LoadCustomSettings(ui::Ui& ui, state::State& s, int n, std::int32_t options
     }
   }
   Fill(ui, pm, res::meas::kMode, MeasuringModes(options));
-  // Mode pages by tab index: a page the analyzer cannot measure stays unusable.
+  // Mode pages by tab index: a mode the analyzer cannot measure has no tab, and of the
+  // two transient pages only the model's own is there.
   static const struct { int bit, tab; } kModeTabs[] = {{17, 1}, {8, 2}, {9, 3}, {10, 4}, {10, 5}};
   for (const auto& t : kModeTabs) {
     const bool own = t.tab < 4 || (t.tab == 5) == v8;
-    if (!Bit(options, t.bit) || !own) ui.SetTabPageDimmed(pm, res::meas::kTab, t.tab, true);
+    ui.SetTabPageVisible(pm, res::meas::kTab, t.tab, Bit(options, t.bit) && own);
   }
 
   for (int g = 0; g < 4; ++g) {

@@ -52,6 +52,13 @@ inline constexpr int kConfigMenu = 10;
 inline constexpr int kConnectCreate = 11;   // "Connect VARO and create a configuration"
 inline constexpr int kSave = 12;            // "Save a configuration"
 inline constexpr int kLoad = 13;            // "Load a configuration from a disk"
+// The dialog's pages on their own and the log file, below a separator: commands that
+// change the set-up, so they go dimmed with the menu while a session is open.
+inline constexpr int kConfigSeparator = 14;
+inline constexpr int kLogOptions = 15;      // "Logging options" (cbOptions)
+inline constexpr int kMeasureParams = 16;   // "Measuring mode and its settings" (cbMeasureP)
+inline constexpr int kInputsOutputs = 17;   // "Analog inputs and outputs" (CALLIO)
+inline constexpr int kLogFile = 18;         // "Choose the log file" (CALLSAVEAS)
 // signal-list menu
 inline constexpr int kSignalMenu = 20;
 inline constexpr int kDeleteItem = 21;      // "Delete an item from the list of signals"

@@ -21,6 +21,7 @@
 #include "driver/ortellVAROX.h"
 #include "state/as_param.h"
 #include "state/config_state.h"
+#include "state/scope_records.h"
 #include "state/search_entry.h"
 #include "state/session_records.h"
 
@@ -75,6 +76,8 @@ struct State {
   VaroxIdentity VAROX;
   /// Parameter records of the modes, catalogue, signal list, channel table.
   ConfigState config;
+  /// Scope parameters; the base rate comes from the analyzer found.
+  Extended extended;
 
   // The analyzer: the driver object and the session `id` it opened (0 = none).
   std::unique_ptr<driver::ortellVAROX> varox;

@@ -26,6 +26,11 @@ inline constexpr int kMargin = 12;
 inline constexpr int kRow = 28;       // vertical pitch of one input row
 inline constexpr int kHeight = 20;    // height of a one-line control
 inline constexpr int kLedBox = 18;    // lamp diameter inside an LED's geometry
+inline constexpr int kTextLine = 16;  // line pitch of a text box's fixed-width text
+inline constexpr int kTextPad = 6;    // a text box's frame and margin, top and bottom each
+
+/// Height of a text box that shows `lines` lines at once.
+constexpr int TextBoxHeight(int lines) { return lines * kTextLine + 2 * kTextPad; }
 
 /// The kinds whose label is drawn left of the box, and those with a caption strip above.
 constexpr bool CaptionLeft(ui::ControlKind k) {

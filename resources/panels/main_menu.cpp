@@ -16,6 +16,13 @@ ui::MenuItemDef Item(int id, const char* label, const char* callback, bool check
   return m;
 }
 
+ui::MenuItemDef Separator(int id) {
+  ui::MenuItemDef m;
+  m.id = id;
+  m.separator = true;
+  return m;
+}
+
 ui::MenuItemDef Menu(int id, const char* label, std::vector<ui::MenuItemDef> items) {
   ui::MenuItemDef m;
   m.id = id;
@@ -34,7 +41,12 @@ ui::MenuBarDef MainMenuBar() {
       Menu(m::kConfigMenu, "Configuration",
            {Item(m::kConnectCreate, "Connect VARO and create a configuration", "cbSetup"),
             Item(m::kSave, "Save a configuration", "cbSave"),
-            Item(m::kLoad, "Load a configuration from a disk", "cbLoad")}),
+            Item(m::kLoad, "Load a configuration from a disk", "cbLoad"),
+            Separator(m::kConfigSeparator),
+            Item(m::kLogOptions, "Logging options", "cbOptions"),
+            Item(m::kMeasureParams, "Measuring mode and its settings", "cbMeasureP"),
+            Item(m::kInputsOutputs, "Analog inputs and outputs", "CALLIO"),
+            Item(m::kLogFile, "Choose the log file", "CALLSAVEAS")}),
       Menu(m::kSignalMenu, "Signals",
            {Item(m::kDeleteItem, "Delete an item from the list of signals", "cbDeleteItem"),
             Item(m::kDeleteSame, "Delete identical items from the list of signals",

@@ -471,6 +471,7 @@ class TabItem final : public ControlItem {
       tabs_->setTabText(tabs_->indexOf(page), CaptionText(title));
       const bool dimmed = i < v.tab_dimmed.size() && v.tab_dimmed[i];
       tabs_->setTabEnabled(tabs_->indexOf(page), !dimmed);
+      tabs_->setTabVisible(tabs_->indexOf(page), !(i < v.tab_hidden.size() && v.tab_hidden[i]));
     }
     while (tabs_->count() > static_cast<int>(v.tab_pages.size())) tabs_->removeTab(tabs_->count() - 1);
     if (v.active_tab >= 0 && v.active_tab < tabs_->count()) tabs_->setCurrentIndex(v.active_tab);

@@ -52,6 +52,7 @@ struct CtrlState {
   std::vector<int> tab_pages;
   std::vector<std::string> tab_labels;
   std::vector<bool> tab_dimmed;
+  std::vector<bool> tab_hidden;
   int active_tab = 0;
   double timer_interval = 0;
   bool timer_enabled = false;

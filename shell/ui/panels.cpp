@@ -188,7 +188,8 @@ int Ui::Impl::InputAllowed(int panel) const {
     for (const CtrlState& c : owner->controls) {
       if (c.kind != ControlKind::Tab) continue;
       for (size_t i = 0; i < c.tab_pages.size(); ++i)
-        if (c.tab_pages[i] == q->handle && (c.tab_dimmed[i] || c.dimmed)) return kErrBlocked;
+        if (c.tab_pages[i] == q->handle && (c.tab_dimmed[i] || c.tab_hidden[i] || c.dimmed))
+          return kErrBlocked;
     }
   }
   return under_top ? kOk : kErrBlocked;
@@ -338,6 +339,7 @@ int Ui::DiscardPanel(int panel) {
             c.tab_pages.erase(c.tab_pages.begin() + i);
             c.tab_labels.erase(c.tab_labels.begin() + i);
             c.tab_dimmed.erase(c.tab_dimmed.begin() + i);
+            c.tab_hidden.erase(c.tab_hidden.begin() + i);
             if (c.active_tab >= static_cast<int>(c.tab_pages.size()))
               c.active_tab = std::max(0, static_cast<int>(c.tab_pages.size()) - 1);
           }
@@ -476,6 +478,7 @@ int Ui::AttachTabPages(int panel, int tab_control, const std::vector<int>& pages
       c->tab_pages.push_back(pages[i]);
       c->tab_labels.push_back(labels[i]);
       c->tab_dimmed.push_back(false);
+      c->tab_hidden.push_back(false);
     }
   }
   impl_->NotifyControl(panel, tab_control);
@@ -499,6 +502,17 @@ int Ui::SetTabPageDimmed(int panel, int tab_control, int index, bool dimmed) {
     CtrlState* c = nullptr;
     if (int rc = FindTab(*impl_, panel, tab_control, index, &c); rc < 0) return rc;
     c->tab_dimmed[index] = dimmed;
+  }
+  impl_->NotifyControl(panel, tab_control);
+  return kOk;
+}
+
+int Ui::SetTabPageVisible(int panel, int tab_control, int index, bool visible) {
+  {
+    auto lock = impl_->Locked();
+    CtrlState* c = nullptr;
+    if (int rc = FindTab(*impl_, panel, tab_control, index, &c); rc < 0) return rc;
+    c->tab_hidden[index] = !visible;
   }
   impl_->NotifyControl(panel, tab_control);
   return kOk;

@@ -260,6 +260,7 @@ struct ControlView {
   std::vector<int> tab_pages;    // tab controls: page panel handles in order
   int active_tab = 0;
   std::vector<bool> tab_dimmed;
+  std::vector<bool> tab_hidden;  // a hidden page has no tab at all
   std::vector<std::string> tab_labels;
   bool x_autoscale = true, y_autoscale = true;
   double x_min = 0, x_max = 0, y_min = 0, y_max = 0;
@@ -371,6 +372,8 @@ class Ui {
   int AttachTabPages(int panel, int tab_control, const std::vector<int>& pages,
                      const std::vector<std::string>& labels);
   int SetTabPageDimmed(int panel, int tab_control, int index, bool dimmed);
+  /// A hidden page loses its tab: the operator can neither see nor choose it.
+  int SetTabPageVisible(int panel, int tab_control, int index, bool visible);
   int SetActiveTabPage(int panel, int tab_control, int index);
   int GetActiveTabPage(int panel, int tab_control, int* index) const;
 
@@ -538,7 +541,8 @@ class Ui {
   /// The bound menu item's callback; the tool's own dimming decides, not the item's.
   /// A toggle shows its bound item's check mark once the callback has returned.
   int UserToolbar(int toolbar, int position);
-  /// Tab control callback: ValueChanged(new index, old index); dimmed pages refused.
+  /// Tab control callback: ValueChanged(new index, old index); dimmed and hidden pages
+  /// refused.
   int UserSwitchTab(int panel, int tab_control, int index);
   int UserCancelProgress(int dialog);  // kErrBlocked when cancelling is not allowed
 

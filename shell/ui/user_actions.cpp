@@ -222,7 +222,7 @@ int Ui::UserSwitchTab(int panel, int tab_control, int index) {
       if (int rc = CheckInput(*impl_, panel, tab_control, &c); rc < 0) return rc;
       if (c->kind != ControlKind::Tab) return kErrBadAttribute;
       if (index < 0 || index >= static_cast<int>(c->tab_pages.size())) return kErrBadIndex;
-      if (c->tab_dimmed[index]) return kErrBlocked;
+      if (c->tab_dimmed[index] || c->tab_hidden[index]) return kErrBlocked;
       old = c->active_tab;
       c->active_tab = index;
     }

@@ -40,6 +40,7 @@ ControlView MakeControlView(const CtrlState& c) {
   v.tab_pages = c.tab_pages;
   v.active_tab = c.active_tab;
   v.tab_dimmed = c.tab_dimmed;
+  v.tab_hidden = c.tab_hidden;
   v.tab_labels = c.tab_labels;
   v.x_autoscale = c.x_axis.autoscale;
   v.y_autoscale = c.y_axis.autoscale;

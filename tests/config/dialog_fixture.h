@@ -71,6 +71,22 @@ class Dialog : public ::testing::Test {
     ui.GetAttr(panel, control, ui::Attr::Dimmed, &v);
     return std::get<int>(v) != 0;
   }
+  bool DialogUp() {
+    const auto view = ui.ViewPanel(state.panels.panelPar2);
+    return view && view->popup;
+  }
+  int ActiveTab() {
+    int tab = -1;
+    ui.GetActiveTabPage(state.panels.panelPar2, res::par2::kTab, &tab);
+    return tab;
+  }
+  /// The dialog's tab index of `page`, -1 when it is none of the dialog's pages.
+  int TabOf(int page) {
+    const auto tab = ui.ViewControl(state.panels.panelPar2, res::par2::kTab);
+    for (std::size_t i = 0; i < tab->tab_pages.size(); ++i)
+      if (tab->tab_pages[i] == page) return static_cast<int>(i);
+    return -1;
+  }
   int Count(int panel, int control) {
     int n = -1;
     ui.ItemCount(panel, control, &n);

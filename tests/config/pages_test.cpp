@@ -12,6 +12,7 @@
 
 #include "config/dialog.h"
 #include "config/options_page.h"
+#include "config/page_alone.h"
 #include "driver/ortellVAROX.h"
 #include "resources/quenda_uir.h"
 #include "sim/analyzer.h"
@@ -27,21 +28,6 @@ class Pages : public Dialog {
     ui::Value v = 0;
     ui.GetAttr(panel, control, ui::Attr::Visible, &v);
     return std::get<int>(v) != 0;
-  }
-  bool DialogUp() {
-    const auto view = ui.ViewPanel(state.panels.panelPar2);
-    return view && view->popup;
-  }
-  int ActiveTab() {
-    int tab = -1;
-    ui.GetActiveTabPage(state.panels.panelPar2, res::par2::kTab, &tab);
-    return tab;
-  }
-  int TabOf(int page) {
-    const auto tab = ui.ViewControl(state.panels.panelPar2, res::par2::kTab);
-    for (std::size_t i = 0; i < tab->tab_pages.size(); ++i)
-      if (tab->tab_pages[i] == page) return static_cast<int>(i);
-    return -1;
   }
   bool MenuDimmed(int item) { return MenuInt(item, ui::MenuAttr::Dimmed) != 0; }
 };

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "discovery/discovery.h"
+#include "resources/panels/build.h"
 #include "tests/discovery/start_page.h"
 
 namespace logger_test {
@@ -78,6 +79,23 @@ TEST_F(Vedra, EightChannelVaro8FromItsParameterFile) {
   EXPECT_EQ(Labels(s.panels.panelMeasN, res::meas_n::Filt(3)),
             (std::vector<std::string>{"Off", "50 Hz"}));
   EXPECT_FALSE(Dimmed(s.panels.panelHandle, res::main_panel::kAvailableList));
+}
+
+TEST_F(Vedra, SensorBoxShowsOneLinePerChannel) {
+  Write("syslog", "");
+  for (int k : {8, 4, 1, 8}) {
+    SCOPED_TRACE(k);
+    Write("varo.par", Varo8Par(k, true));
+    ASSERT_EQ(NewProject(), 0);
+    const auto box = ui.ViewControl(start, st::kSensors);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->visible, k > 1);
+    if (k > 1) {
+      EXPECT_EQ(box->height, res::build::TextBoxHeight(k));
+      EXPECT_EQ(box->lines.size(), static_cast<std::size_t>(k));
+    }
+    std::filesystem::remove(drive / "data.txt");
+  }
 }
 
 TEST_F(Vedra, OldFirmwareEndsAfterTheChannels) {

@@ -73,9 +73,9 @@ class Adapted : public StartPage {
                                   "#0,1 phase;3,3 phase;", "#0,1 phase;");
   }
   std::vector<std::string> ModeLabels() { return Labels(s.panels.panelMeas, res::meas::kMode); }
-  bool TabDimmed(int index) {
+  std::vector<bool> TabsHidden() {
     auto v = ui.ViewControl(s.panels.panelMeas, res::meas::kTab);
-    return v && v->tab_dimmed.at(static_cast<std::size_t>(index));
+    return v ? v->tab_hidden : std::vector<bool>{};
   }
 };
 
@@ -97,9 +97,6 @@ TEST_F(Adapted, Varo4ChannelWithoutClampOffersOnlyTheInternalShunt) {
   for (int k = 1; k <= 8; ++k) EXPECT_EQ(Visible(pr, rg::CurrentRange(k)), k <= 4) << k;
 
   EXPECT_EQ(ModeLabels(), (std::vector<std::string>{"Norm", "Flicker", "Trans."}));
-  EXPECT_FALSE(TabDimmed(2)) << "flicker";
-  EXPECT_TRUE(TabDimmed(3)) << "order 99";
-  EXPECT_TRUE(TabDimmed(1)) << "CE harmonics";
   EXPECT_EQ(s.config.chan_num, 14);
 
   const auto options = Items(start, res::start::kOptions);
@@ -114,6 +111,45 @@ TEST_F(Adapted, Varo4ChannelWithoutClampOffersOnlyTheInternalShunt) {
             (std::vector<std::string>{"1 phase", "3 phase"}));
   EXPECT_EQ(Labels(s.panels.panelMeasT, res::meas_t::Src(1)),
             (std::vector<std::string>{"i", "u", "p"}));
+}
+
+TEST_F(Adapted, ModeTabsAreThereExactlyForTheModesOffered) {
+  constexpr int kCE = 1 << 17, kFlicker = 1 << 8, kH100 = 1 << 9, kTrans = 1 << 10;
+  // Tabs: normal, CE harmonics, flicker, order 99, transients VARO1/VARO4, VARO8.
+  const struct {
+    int model, n;
+    std::int32_t options;
+    std::vector<bool> hidden;
+  } cases[] = {
+      {0, 1, 0, {false, true, true, true, true, true}},
+      {1, 4, kFlicker | kTrans, {false, true, false, true, false, true}},
+      // A later discovery brings back what an earlier one took away.
+      {1, 4, kCE | kFlicker | kH100 | kTrans, {false, false, false, false, false, true}},
+      {2, 8, (8 << 24) | kH100 | kTrans, {false, true, true, false, true, false}},
+      {2, 4, 4 << 24, {false, true, true, true, true, true}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.model << " " << c.options);
+    Load(c.model, c.n, c.options, std::vector<std::string>(c.n, "Sensor"));
+    EXPECT_EQ(TabsHidden(), c.hidden);
+    // Hidden, not dimmed: a mode the analyzer lacks has no tab at all.
+    const auto tab = ui.ViewControl(s.panels.panelMeas, res::meas::kTab);
+    for (std::size_t i = 0; i < c.hidden.size(); ++i)
+      EXPECT_FALSE(tab->tab_dimmed[i] && !c.hidden[i]) << i;
+  }
+}
+
+TEST_F(Adapted, BaseSamplingRateFollowsTheModel) {
+  const struct {
+    int model, n;
+    float rate;  // 0: the rate held before stays
+  } cases[] = {{1, 4, 49340.0f}, {2, 8, 3000000.0f}, {0, 1, 0.0f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.model);
+    s.extended.base_rate = 1234.5f;
+    Load(c.model, c.n, 0, std::vector<std::string>(c.n, "Sensor"));
+    EXPECT_EQ(s.extended.base_rate, c.rate != 0 ? c.rate : 1234.5f);
+  }
 }
 
 TEST_F(Adapted, Varo1CountsProcessInputsWithoutAnEntryForThem) {

@@ -102,6 +102,10 @@ TEST_F(LoadedResource, MenuItemsReachTheirNamedCallbacks) {
   const auto& main = *uir_.panels[res::kPanelMain - 1].menu_bar;
   for (const auto& menu : main.menus) {
     for (const auto& item : menu.items) {
+      if (item.separator) {
+        EXPECT_EQ(ui_.UserMenu(bar, item.id), ui::kErrBadMenu) << "a separator is no command";
+        continue;
+      }
       calls_.clear();
       ASSERT_EQ(ui_.UserMenu(bar, item.id), ui::kOk) << item.label;
       ui_.ProcessSystemEvents();

@@ -192,6 +192,19 @@ TEST_F(QtFrontEnd, TabsShowTheLabelsTheProgramGaveThePages) {
   }
 }
 
+TEST_F(QtFrontEnd, AHiddenTabPageHasNoTabUntilShownAgain) {
+  const int meas = state_->panels.panelMeas;
+  auto* modes = Widget<QTabWidget>(meas, res::meas::kTab);
+  ASSERT_NE(modes, nullptr);
+  for (bool visible : {false, true}) {
+    ASSERT_EQ(model_.SetTabPageVisible(meas, res::meas::kTab, 2, visible), ui::kOk);
+    renderer_->Flush();
+    EXPECT_EQ(modes->isTabVisible(2), visible);
+    EXPECT_TRUE(modes->isTabVisible(1));
+    EXPECT_EQ(modes->count(), 6) << "the page stays in its place";
+  }
+}
+
 TEST_F(QtFrontEnd, ToolbarHasTheTwentyFourPositionsWithMenuTextsAsTips) {
   const int tb = state_->panels.gToolbar;
   const auto view = model_.ViewToolbar(tb);

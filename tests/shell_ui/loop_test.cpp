@@ -89,6 +89,25 @@ TEST_F(LoopTest, TabPageCallsCheckTheControlAndThePage) {
   EXPECT_EQ(index, 1);
 }
 
+TEST_F(LoopTest, AHiddenTabPageTakesNoInputUntilShownAgain) {
+  int dialog = Load(kDialog), page0 = Load(kPage), page1 = Load(kPage);
+  ASSERT_EQ(ui.AttachTabPages(dialog, kTab, {page0, page1}, {"Start", "Ranges"}), ui::kOk);
+  ui.InstallPopup(dialog);
+  EXPECT_EQ(ui.ViewControl(dialog, kTab)->tab_hidden, (std::vector<bool>{false, false}));
+  EXPECT_EQ(ui.SetTabPageVisible(dialog, kTab, 2, false), ui::kErrBadIndex);
+  ASSERT_EQ(ui.SetTabPageVisible(dialog, kTab, 1, false), ui::kOk);
+  EXPECT_EQ(ui.ViewControl(dialog, kTab)->tab_hidden, (std::vector<bool>{false, true}));
+  EXPECT_FALSE(ui.ViewControl(dialog, kTab)->tab_dimmed[1]) << "hiding is not dimming";
+  EXPECT_EQ(ui.UserSwitchTab(dialog, kTab, 1), ui::kErrBlocked);
+  EXPECT_EQ(ui.UserClick(page1, kButton), ui::kErrBlocked);
+  ASSERT_EQ(ui.SetTabPageVisible(dialog, kTab, 1, true), ui::kOk);
+  EXPECT_EQ(ui.UserSwitchTab(dialog, kTab, 1), ui::kOk);
+  EXPECT_EQ(ui.UserClick(page1, kButton), ui::kOk);
+  ui.SetTabPageVisible(dialog, kTab, 0, false);
+  ui.DiscardPanel(page0);  // a discarded page takes its hidden mark along
+  EXPECT_EQ(ui.ViewControl(dialog, kTab)->tab_hidden, (std::vector<bool>{false}));
+}
+
 TEST_F(LoopTest, TabPagesOfThePopupTakeInputUnlessDimmed) {
   int dialog = Load(kDialog), page0 = Load(kPage), page1 = Load(kPage);
   ASSERT_EQ(ui.AttachTabPages(dialog, kTab, {page0, page1}, {"Start", "Ranges"}), ui::kOk);
