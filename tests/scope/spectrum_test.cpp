@@ -318,19 +318,27 @@ TEST(Spectrum, ProgressCountsTheLinesComputedEvenWhenTheOldCountIsZero) {
 
 TEST(Spectrum, ProgressRisesToTheEndOverLongRuns) {
   const std::vector<float> x = Noise(400'100, 4);
-  SpectrumRequest r = Crossing(10000, 400'000, 0, 2000, 49.97);
-  r.threads = 3;
-  std::vector<std::int64_t> done_seen;
-  r.progress = [&](std::int64_t done, std::int64_t expected) {
-    EXPECT_EQ(expected, 40);
-    done_seen.push_back(done);
-    return true;
-  };
-  Spectrum s;
-  ASSERT_EQ(ComputeSpectrum(x, r, &s), 0);
-  ASSERT_GE(done_seen.size(), 2u);
-  EXPECT_TRUE(std::is_sorted(done_seen.begin(), done_seen.end()));
-  EXPECT_EQ(done_seen.back(), 40);
+  // With helper threads the share of the work the reporting thread sees depends on the
+  // scheduler, so only one thread must show steps on the way; every count rises to the end.
+  for (const int threads : {1, 3}) {
+    SCOPED_TRACE(threads);
+    SpectrumRequest r = Crossing(10000, 400'000, 0, 2000, 49.97);
+    r.threads = threads;
+    std::vector<std::int64_t> done_seen;
+    r.progress = [&](std::int64_t done, std::int64_t expected) {
+      EXPECT_EQ(expected, 40);
+      done_seen.push_back(done);
+      return true;
+    };
+    Spectrum s;
+    ASSERT_EQ(ComputeSpectrum(x, r, &s), 0);
+    if (threads == 1) {
+      EXPECT_GE(done_seen.size(), 2u);
+    }
+    ASSERT_FALSE(done_seen.empty());
+    EXPECT_TRUE(std::is_sorted(done_seen.begin(), done_seen.end()));
+    EXPECT_EQ(done_seen.back(), 40);
+  }
 }
 
 TEST(Spectrum, StopsWhenTheCallbackSaysSoOrTheFlagIsSet) {
