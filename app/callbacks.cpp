@@ -9,6 +9,7 @@
 #include "app/startup.h"
 #include "config/dialog.h"
 #include "discovery/discovery.h"
+#include "logger/project_list.h"
 #include "measure/log_files.h"
 #include "measure/notebook.h"
 #include "measure/run.h"
@@ -54,7 +55,8 @@ const std::map<std::string, Handler>& Handlers() {
     t["cbDevice"] = measure::cbDevice;
     t["cbConfirm"] = measure::cbConfirm;
     t["cbVEDRA"] = discovery::cbVEDRA;
-    t["cbStartTask"] = discovery::cbStartTask;
+    t["cbStartTask"] = logger::cbStartTask;
+    t["cbPrList"] = logger::cbPrList;
     return t;
   }();
   return table;

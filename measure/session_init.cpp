@@ -8,13 +8,13 @@
 #include "config/catalogue.h"
 #include "config/settings.h"
 #include "config/signal_list.h"
+#include "logger/transfer.h"
 #include "measure/log_files.h"
 #include "measure/program_state.h"
 #include "measure/session_close.h"
 #include "measure/session_menu.h"
 #include "measure/title_version.h"
 #include "resources/quenda_uir.h"
-#include "shell/unavailable.h"
 
 namespace measure {
 namespace {
@@ -240,9 +240,10 @@ int InitSession(ui::Ui& ui, state::State& s, int sampling, int step) {
 
   const state::Panels& p = s.panels;
   if (s.iface.if_type == state::kIfLogger) {
-    // Logger projects are prepared by the logger subsystem, which this version lacks.
-    ui.MessagePopup(shell::kUnavailableTitle,
-                    std::string(shell::kUnavailableText) + "\n(logger project)");
+    if (s.number0 == 0 && !sampling)
+      ui.MessagePopup("Error", "No signal chosen");
+    else if (logger::TransferProject(ui, s, sampling) == 0)
+      ApplyProgramState(ui, s, 0);
     s.item_num.clear();
     s.long_flag.clear();
     return -1;

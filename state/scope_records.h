@@ -3,6 +3,7 @@
 // logger projects carry the record as a byte image, so its field order and widths are
 // fixed.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -28,5 +29,32 @@ static_assert(offsetof(Extended, signal_mask) == 8);
 static_assert(offsetof(Extended, memory_size) == 12);
 static_assert(offsetof(Extended, record_time) == 16);
 static_assert(offsetof(Extended, multiplier) == 20);
+
+template <class Io, class Rec>
+void ExtendedFields(Io& io, Rec& r) {
+  io(r.base_rate), io(r.scope_rate), io(r.signal_mask), io(r.memory_size), io(r.record_time),
+      io(r.multiplier);
+}
+
+/// The capture record (`wbuf`): what the last capture reported of the scope memory.
+struct Wbuf {
+  std::int32_t signal_mask = 0;  // slot 0: sampled-signal mask of group A ("SSAM? 0")
+  float frequency = 0;           // slot 1: "GFRQ?" of the last capture
+  /// Slots 2 to 9: (lowest, highest) sample index relative to the trigger point, one
+  /// pair per group or channel position, group A first.
+  std::int32_t window[8] = {};
+};
+inline constexpr std::size_t kWbufSize = 40;
+static_assert(sizeof(Wbuf) == kWbufSize);
+static_assert(offsetof(Wbuf, frequency) == 4);
+static_assert(offsetof(Wbuf, window) == 8);
+
+template <class Io, class Rec>
+void WbufFields(Io& io, Rec& r) {
+  io(r.signal_mask), io(r.frequency), io(r.window);
+}
+
+/// Signal frequency in Hz of analyzer channels 1 to 8, read at every capture (`freqs`).
+using Freqs = std::array<float, 8>;
 
 }  // namespace state

@@ -78,6 +78,8 @@ struct State {
   ConfigState config;
   /// Scope parameters; the base rate comes from the analyzer found.
   Extended extended;
+  Wbuf wbuf;
+  Freqs freqs{};
 
   // The analyzer: the driver object and the session `id` it opened (0 = none).
   std::unique_ptr<driver::ortellVAROX> varox;
@@ -126,6 +128,9 @@ struct State {
 
   /// The start page's instrument search (measure/search.cpp).
   SearchState search;
+
+  /// The VEDRA drive directory whose projects the start page lists (logger/).
+  std::string project_drive;
 };
 
 }  // namespace state

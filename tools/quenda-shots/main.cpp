@@ -30,6 +30,8 @@
 #include "app/startup.h"
 #include "base/clock.h"
 #include "base/process_memory.h"
+#include "logger/drive.h"
+#include "logger/project_list.h"
 #include "measure/program_state.h"
 #include "measure/reply.h"
 #include "measure/run.h"
@@ -191,6 +193,40 @@ void QuietOffscreen(QtMsgType type, const QMessageLogContext&, const QString& ms
 
 }  // namespace
 
+/// The start page listing a VEDRA drive that holds a running recording of a running
+/// project and a stopped project (panelStart_projects).
+bool ProjectListPicture(ui::Ui& model, state::State& s, qtui::Renderer& renderer,
+                        const std::function<bool(QWidget*, const std::string&)>& write) {
+  QDir drive(QDir::temp().filePath(QStringLiteral("quenda-shots-drive")));
+  QDir().mkpath(drive.path());
+  auto put = [&](const char* name, std::initializer_list<std::uint32_t> words) {
+    std::ofstream out(drive.filePath(QString::fromLatin1(name)).toStdString(), std::ios::binary);
+    for (std::uint32_t w : words)
+      for (int i = 0; i < 4; ++i) out.put(static_cast<char>(w >> (8 * i)));
+  };
+  put("field_test.tml", {1});
+  put("field_test_0.hdr", {1});
+  put("field_test_0_0.pqr", {0x20260114, 0x08300000});
+  put("field_test_0.act", {0x20260115, 0x16451200});
+  put("bench_run.tml", {3});
+  put("old_project.tml", {0});
+  const int start = s.panels.panelStart;
+  model.SetValue(start, res::start::kLogger, 1);
+  model.CallCtrlCallback(start, res::start::kLogger, ui::Event::Commit, 0, 0);
+  model.SetValue(start, res::start::kLoggerAction, 2);
+  model.CallCtrlCallback(start, res::start::kLoggerAction, ui::Event::Commit, 0, 0);
+  const logger::Drive d(drive.path().toStdString());
+  s.project_drive = d.dir();
+  model.ClearList(start, res::start::kProjectList);
+  logger::ListProjects(model, start, res::start::kProjectList, d);
+  QWidget* page = renderer.Canvas(start);
+  ShowAsCurrentPage(page);
+  Settle(renderer);
+  const bool done = write(page, "panelStart_projects");
+  drive.removeRecursively();
+  return done;
+}
+
 int main(int argc, char** argv) {
   const auto t0 = std::chrono::steady_clock::now();
   int analyzer = -1;
@@ -283,6 +319,7 @@ int main(int argc, char** argv) {
     write(view->parent == 0 ? renderer.Window(h) : canvas, view->name);
   }
   write(renderer.MainWindow(), "panelHandle");
+  ProjectListPicture(model, *state, renderer, write);
   if (!RunPictures(write)) ++failed;
 
   std::printf("start-up to the parameters dialog shown: %.1f ms, peak resident %.1f MB\n",

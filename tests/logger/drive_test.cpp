@@ -1,0 +1,93 @@
+// Names on a VEDRA drive and what the program may touch there.
+
+#include "logger/drive.h"
+
+#include <gtest/gtest.h>
+
+#include "logger/drive_path.h"
+#include "logger/project_status.h"
+#include "tests/logger/logger_fixture.h"
+
+namespace logger_test {
+namespace {
+
+struct NameCase {
+  const char* data_path;
+  const char* directory;
+  std::optional<std::string> project;
+};
+
+class ProjectNames : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(ProjectNames, TheFileNameAloneNamesTheProject) {
+  const NameCase& c = GetParam();
+  EXPECT_EQ(logger::DriveDirectory(c.data_path), c.directory);
+  EXPECT_EQ(logger::ProjectName(c.data_path), c.project);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, ProjectNames,
+    ::testing::Values(NameCase{"E:\\Test.TXT", "E:\\", "Test"},
+                      NameCase{"E:\\a.txt.b.txt", "E:\\", "a"},
+                      // The project file stays in the drive directory of the data file.
+                      NameCase{"E:\\logs.txt\\run.txt", "E:\\logs.txt\\", "run"},
+                      NameCase{"/media/vedra/run1.txt", "/media/vedra/", "run1"},
+                      NameCase{"E:/mixed\\dir/Run.Txt", "E:/mixed\\dir/", "Run"},
+                      NameCase{"E:\\.txt", "E:\\", std::nullopt},
+                      NameCase{"E:\\notext.dat", "E:\\", std::nullopt},
+                      NameCase{"E:\\a..b.txt", "E:\\", std::nullopt}));
+
+TEST(DriveNames, PlainNamesStayInTheDirectory) {
+  for (const char* bad : {"", "..", "../x.tml", "a/b.tml", "a\\b.tml", "C:x.tml", "a\x1b.tml"})
+    EXPECT_FALSE(logger::PlainDriveName(bad)) << bad;
+  for (const char* good : {"P.tml", "P_1.hdr", "logconf.cfg", "a b.tml"})
+    EXPECT_TRUE(logger::PlainDriveName(good)) << good;
+}
+
+class HostileDrive : public LoggerTest {};
+
+TEST_F(HostileDrive, LinksAndForeignNamesAreNeverReadWrittenOrDeleted) {
+  const fs::path outside = dir / "outside.tml";
+  std::ofstream(outside, std::ios::binary) << Le(1) << "keep";
+  fs::create_symlink(outside, drive / "link.tml");
+  Put("plain.tml", Le(1));
+  const logger::Drive d(drive.string());
+  EXPECT_EQ(d.dir(), drive.string() + "/");
+
+  EXPECT_FALSE(d.Owns("link.tml"));
+  EXPECT_EQ(d.Word("link.tml"), std::nullopt);
+  EXPECT_LT(d.WriteWord("link.tml", 0), 0);
+  EXPECT_LT(d.Replace("link.tml", "x"), 0);
+  EXPECT_LT(d.Remove("link.tml"), 0);
+  for (const char* name : {"../outside.tml", "..", "sub/x.tml"}) {
+    EXPECT_LT(d.Remove(name), 0) << name;
+    EXPECT_LT(d.Replace(name, "x"), 0) << name;
+  }
+  std::ifstream in(outside, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), Le(1) + "keep");
+  EXPECT_TRUE(fs::is_symlink(drive / "link.tml"));
+
+  // Files of its own it handles.
+  EXPECT_EQ(d.Word("plain.tml"), 1);
+  EXPECT_EQ(d.WriteWord("plain.tml", 3), 0);
+  EXPECT_EQ(Status("plain.tml"), 3u);
+  EXPECT_EQ(d.Remove("plain.tml"), 1);
+  EXPECT_EQ(d.Remove("plain.tml"), 0);
+  EXPECT_EQ(d.Matching(".tml"), std::vector<std::string>{"link.tml"});
+}
+
+TEST_F(HostileDrive, ALogconfNamingSomethingOutsideNamesNoActiveProject) {
+  const logger::Drive d(drive.string());
+  Put("P.tml", Le(1));
+  for (const char* third : {"/home/operator/../P", "/home/operator/sub/P", "/home/operator/..\\P",
+                            "/home/operator/"}) {
+    Put("logconf.cfg", std::string("2\n\n") + third + "\n");
+    EXPECT_EQ(logger::ActiveProject(d), std::nullopt) << third;
+  }
+  Put("logconf.cfg", "2\r\n\r\n/home/operator/P\r\n");
+  EXPECT_EQ(logger::ActiveProject(d), "P");
+  EXPECT_EQ(logger::CheckRunningStatus(d, "P.tml"), 1);
+}
+
+}  // namespace
+}  // namespace logger_test
