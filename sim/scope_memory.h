@@ -96,7 +96,6 @@ class ScopeMemory {
   int Samples(const Capture& c, int channel, int code, int a, int b, std::vector<Word>& out) const;
 
  private:
-  static constexpr std::uint32_t kNoSeed = 0;
   Capture Record(const ScopeInputs& in, base::Clock::TimePoint at, bool transient);
   /// Makes the scripted trigger happen once its time has come.
   void Advance(const ScopeInputs& in, base::Clock::TimePoint now);
