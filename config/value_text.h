@@ -2,7 +2,7 @@
 // The text of a logged value, the same in the data table and (with its decimal point
 // made a comma) in the log file.
 
-namespace measure {
+namespace config {
 
 /// Room FormatValue needs.
 inline constexpr int kValueTextSize = 32;
@@ -11,4 +11,4 @@ inline constexpr int kValueTextSize = 32;
 /// locale. Writes no terminator; returns the length.
 int FormatValue(double v, char* out);
 
-}  // namespace measure
+}  // namespace config
