@@ -145,7 +145,10 @@ TransferResult ReadSamples(ui::Ui& ui, state::State& s, std::uint8_t* out, std::
   if (r.status > 0) r.status = 0;
   // What the analyzer still sends of a cancelled or broken reply must not be taken for
   // the answer to the next command.
-  if ((r.cancelled || r.status < 0) && s.varox) s.varox->VAROX_DeviceClear(vi);
+  // A serial clear puts the analyzer back into its SCPI language; the session goes on
+  // in the short one the settings chose.
+  if ((r.cancelled || r.status < 0) && s.varox && s.varox->VAROX_DeviceClear(vi) >= VI_SUCCESS)
+    s.varox->VAROX_writeCmdwithOPCwaitB(vi, "SYST:LANG SHORT;*OPC?\n");
   return r;
 }
 
