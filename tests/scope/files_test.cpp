@@ -11,6 +11,7 @@
 #include "scope/capture.h"
 #include "scope/samples_file.h"
 #include "scope/scope_params.h"
+#include "scope/transfer.h"
 #include "scope/view.h"
 #include "shell/ui/headless.h"
 
@@ -190,6 +191,12 @@ TEST_F(SpectrumTable, TableAndFileAreByteExact) {
   scope::ShowSpectrum(h.ui, panel, 1, {}, {}, 0, "u1 / V");
   h.ui.GetLines(panel, 1, 0, -1, &lines);
   EXPECT_EQ(lines.size(), 1u);
+}
+
+TEST(TransferNotice, ShowsProgressAndTheTimeLeft) {
+  EXPECT_EQ(scope::ProgressText(0, 400, 0.0), "0 % received");
+  EXPECT_EQ(scope::ProgressText(100, 400, 3.0), "25 % received, about 9 s left");
+  EXPECT_EQ(scope::ProgressText(399, 400, 10.0), "99 % received, about 1 s left");
 }
 
 TEST(ViewLabels, UnitAndChannelOfAnItem) {

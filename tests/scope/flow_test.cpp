@@ -18,6 +18,7 @@
 #include "measure/session_init.h"
 #include "resources/quenda_uir.h"
 #include "scope/capture.h"
+#include "scope/transfer.h"
 #include "shell/ui/headless.h"
 #include "sim/analyzer.h"
 #include "tests/measure_run/run_fixture.h"
@@ -214,6 +215,85 @@ TEST_F(ScopeFlow, AShortTransferIsReportedAndOnlyReceivedSamplesAreKept) {
   EXPECT_EQ(ui.CallCtrlCallback(state.panels.panelDAvail, d::kRetrieve, ui::Event::Commit, 0, 0), 0);
   EXPECT_EQ(state.retrieval.items.size(), 3u);
   ExpectSamplesFile(dir / "short.txt");
+}
+
+/// Cancels the wait notice's transfer once it has shown some progress.
+class CancelOnProgress : public ui::Listener {
+ public:
+  explicit CancelOnProgress(ui::Ui& ui) : ui_(ui) {}
+  void ProgressChanged(int dialog) override {
+    const auto view = ui_.ViewProgress(dialog);
+    if (view && view->percent > 0 && !asked) {
+      asked = true;  // the cancel itself changes the dialog
+      cancelled = ui_.UserCancelProgress(dialog) == ui::kOk;
+    }
+    if (view) label = view->label;
+  }
+  void PanelChanged(int) override {}
+  void ControlChanged(int, int) override {}
+  void MenuChanged(int) override {}
+  void ToolbarChanged(int) override {}
+  void StdioChanged() override {}
+  void CursorChanged(bool) override {}
+  void Quit() override {}
+  bool asked = false, cancelled = false;
+  std::string label;
+
+ private:
+  ui::Ui& ui_;
+};
+
+TEST_F(ScopeFlow, ACancelledTransferReleasesTheAnalyzerAndTheSessionGoesOn) {
+  Init();
+  ASSERT_EQ(scope::ActivateSampling(ui, state, 4, state.config.chan_num), 0);
+  const state::SampleWindow held = state.retrieval.held[0];
+  const double rate = state.extended.scope_rate;
+  Window(held.start / rate, held.stop / rate);
+  ASSERT_GT(3 * 4 * state.retrieval.held[0].count(), 2 * static_cast<std::int64_t>(scope::kTransferPiece));
+  const fs::path file = dir / "cancelled.txt";
+  ui.SetValue(state.panels.panelHandle, res::main_panel::kFileName, file.string());
+  CancelOnProgress cancel(ui);
+  ui.SetListener(&cancel);
+  EXPECT_EQ(ui.CallCtrlCallback(state.panels.panelDAvail, d::kRetrieve, ui::Event::Commit, 0, 0), 0);
+  ui.SetListener(nullptr);
+  EXPECT_TRUE(cancel.cancelled);
+  EXPECT_TRUE(std::regex_search(cancel.label, std::regex(R"(^\d+ % received)"))) << cancel.label;
+  EXPECT_TRUE(state.retrieval.items.empty());
+  EXPECT_FALSE(fs::exists(file));
+  // Released, and the analyzer answers the next capture and retrieval as before.
+  Window(-0.001, 0.001);
+  ASSERT_EQ(scope::ActivateSampling(ui, state, 4, state.config.chan_num), 0);
+  EXPECT_EQ(ui.CallCtrlCallback(state.panels.panelDAvail, d::kRetrieve, ui::Event::Commit, 0, 0), 0);
+  EXPECT_EQ(state.retrieval.items.size(), 3u);
+  ExpectSamplesFile(file);
+}
+
+TEST_F(ScopeFlow, SpectrumOfAChannelWithoutSignalFrequencyIsExplained) {
+  Init();
+  Window(-0.01, 0.01);
+  ASSERT_EQ(scope::ActivateSampling(ui, state, 4, state.config.chan_num), 0);
+  ASSERT_EQ(ui.CallCtrlCallback(state.panels.panelDAvail, d::kRetrieve, ui::Event::Commit, 0, 0), 0);
+  const int view = state.panels.panelView;
+  namespace v = res::view;
+  state.freqs[0] = 0.0f;
+  ui.SetValue(view, v::kZeroCrossing, 1);
+  ui.SetValue(view, v::kSpectrum, 1);
+  op.ExpectMessage("Warning", "The signal frequency of channel 1 is 0.000000 Hz.\n"
+                              "Whole periods cannot be analysed; switch the zero crossing off");
+  EXPECT_EQ(ui.CallCtrlCallback(view, v::kItemList, ui::Event::ValueChanged, 0, 0), -1);
+  // All samples analysed: lines at multiples of fs / N, listed in the spectrum table.
+  ui.SetValue(view, v::kZeroCrossing, 0);
+  EXPECT_EQ(ui.CallCtrlCallback(view, v::kItemList, ui::Event::ValueChanged, 0, 0), 0);
+  std::vector<std::string> lines;
+  ui.GetLines(state.panels.panelHandle, res::main_panel::kSpectrumTable, 0, -1, &lines);
+  const std::int64_t n = state.retrieval.items[0].received;
+  ASSERT_EQ(lines.size(), static_cast<std::size_t>(n / 2 + 1));
+  EXPECT_EQ(lines[0], "Frequency / Hz                Amplitude spectrum i1 / A    Phase / grad");
+  EXPECT_EQ(lines[2].substr(0, 30), Sci(static_cast<float>(state.extended.scope_rate / n), false) +
+                                        std::string(18, ' '));
+  ui::Value resolution;
+  ui.GetValue(view, v::kResolution, &resolution);
+  EXPECT_DOUBLE_EQ(std::get<double>(resolution), state.extended.scope_rate / static_cast<double>(n));
 }
 
 class TransientFlow : public ScopeFlow {
