@@ -1,6 +1,6 @@
 #pragma once
-// The text of a logged value, the same in the data table and (with its decimal point
-// made a comma) in the log file.
+// The text of a logged or sampled value, the same in the data tables, the log file, the
+// samples file and the spectrum table (a file makes its decimal point a comma itself).
 
 namespace config {
 
