@@ -6,6 +6,7 @@
 
 #include "app/confirm.h"
 #include "app/panel_callbacks.h"
+#include "app/sampling.h"
 #include "app/startup.h"
 #include "config/dialog.h"
 #include "discovery/discovery.h"
@@ -19,6 +20,10 @@
 #include "measure/session_init.h"
 #include "measure/title_version.h"
 #include "setupfile/config_file.h"
+#include "scope/capture.h"
+#include "scope/plots.h"
+#include "scope/scope_params.h"
+#include "scope/view.h"
 
 namespace app {
 namespace {
@@ -57,6 +62,26 @@ const std::map<std::string, Handler>& Handlers() {
     t["cbDevice"] = measure::cbDevice;
     t["cbConfirm"] = measure::cbConfirm;
     t["cbVEDRA"] = discovery::cbVEDRA;
+    // Waveforms and spectra.
+    t["cbRecOK"] = scope::cbRecOK;
+    t["cbRecCancel"] = scope::cbRecCancel;
+    t["cbRecCycl"] = scope::cbRecCycl;
+    t["cbRecI"] = scope::cbRecI;
+    t["cbRecU"] = scope::cbRecU;
+    t["cbRecP"] = scope::cbRecP;
+    t["CALLGETDATA"] = app::CALLGETDATA;
+    t["cbSignal"] = scope::cbSignal;
+    t["cbFFT"] = scope::cbFFT;
+    t["cbSpectrum"] = scope::cbSpectrum;
+    t["cbZeroCrossing"] = scope::cbZeroCrossing;
+    t["cbPeriods"] = scope::cbPeriods;
+    t["cbScaling"] = scope::cbScaling;
+    t["cbRecal"] = scope::cbRecal;
+    t["cbSpectrumSave"] = scope::cbSpectrumSave;
+    t["cbGraph"] = scope::cbGraph;
+    t["cbHideGraph"] = scope::cbHideGraph;
+    t["cbPanelGraph"] = scope::cbPanelClose;
+    t["cbPanelView"] = scope::cbPanelClose;
     t["cbStartTask"] = logger::cbStartTask;
     t["cbPrList"] = logger::cbPrList;
     return t;
@@ -88,6 +113,15 @@ const std::map<std::string, MenuHandler>& MenuHandlers() {
          [](ui::Ui& ui, state::State& s, int, int, int) { measure::cbContiniousMode(ui, s); }},
         {"cbStepMode",
          [](ui::Ui& ui, state::State& s, int, int, int) { measure::cbStepMode(ui, s); }},
+        {"cbScopePar",
+         [](ui::Ui& ui, state::State& s, int, int, int) { scope::cbScopePar(ui, s); }},
+        {"cbSamplingValues",
+         [](ui::Ui& ui, state::State& s, int, int, int) { app::ChangeSampleMode(ui, s); }},
+        {"cbInterrupt",
+         [](ui::Ui& ui, state::State& s, int, int, int) { scope::cbInterrupt(ui, s); }},
+        {"cbViewPlot", [](ui::Ui& ui, state::State& s, int, int, int) { scope::cbViewPlot(ui, s); }},
+        {"cbHidePlot", [](ui::Ui& ui, state::State& s, int, int, int) { scope::cbHidePlot(ui, s); }},
+        {"cbClearScr", [](ui::Ui& ui, state::State& s, int, int, int) { scope::cbClearScr(ui, s); }},
         {"cbNotebook",
          [](ui::Ui& ui, state::State& s, int, int, int) { measure::cbNotebook(ui, s); }},
         {"cbSave", [](ui::Ui& ui, state::State& s, int, int,

@@ -1,5 +1,6 @@
 #include "app/confirm.h"
 
+#include "app/sampling.h"
 #include "config/catalogue.h"
 #include "config/channels.h"
 #include "config/settings.h"
@@ -22,25 +23,6 @@ void EndTransientOnly(ui::Ui& ui, state::State& s) {
   ui.SetAttr(s.panels.panelMeas, res::meas::kMode, ui::Attr::Dimmed, 0);
 }
 
-/// The sampling-values toggle: invert the menu check, mirror it on the toolbar and
-/// in `sample`, and hide the value trigger while sampling.
-void ToggleSampling(ui::Ui& ui, state::State& s) {
-  const int bar = s.panels.menuHandle;
-  ui::Value checked = 0;
-  ui.GetMenuAttr(bar, res::menu::kSampling, ui::MenuAttr::Checked, &checked);
-  const int now = std::get_if<int>(&checked) && std::get<int>(checked) ? 0 : 1;
-  ui.SetMenuAttr(bar, res::menu::kSampling, ui::MenuAttr::Checked, now);
-  if (s.panels.gToolbar) ui.SetToolItemOn(s.panels.gToolbar, 14, now != 0);
-  s.sample = now;
-  measure::ApplyProgramState(ui, s, 1);
-  const int main = s.panels.panelHandle;
-  ui.SetAttr(main, res::main_panel::kTrigger, ui::Attr::Visible, now ? 0 : 1);
-  if (now) {
-    ui.SetValue(main, res::main_panel::kTrigger, 0);
-    ui.CallCtrlCallback(main, res::main_panel::kTrigger, ui::Event::ValueChanged, 0, 0);
-  }
-}
-
 void ApplySamplingForMode(ui::Ui& ui, state::State& s, int mode) {
   const int bar = s.panels.menuHandle;
   if (mode == config::kModeNormal) {
@@ -50,7 +32,7 @@ void ApplySamplingForMode(ui::Ui& ui, state::State& s, int mode) {
   // Transients end with sampling on, the harmonic and flicker modes with it off.
   ui.SetMenuAttr(bar, res::menu::kSampling, ui::MenuAttr::Checked,
                  mode == config::kModeTransient ? 0 : 1);
-  ToggleSampling(ui, s);
+  ChangeSampleMode(ui, s);
   ui.SetMenuAttr(bar, res::menu::kSampling, ui::MenuAttr::Dimmed, 1);
 }
 

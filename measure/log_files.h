@@ -5,14 +5,17 @@
 #include <string>
 #include <string_view>
 
+#include "config/value_text.h"
 #include "measure/log_file.h"
-#include "measure/value_text.h"
 #include "shell/ui/ui.h"
 #include "state/as_param.h"
 #include "state/config_state.h"
 #include "state/state.h"
 
 namespace measure {
+
+using config::FormatValue;
+using config::kValueTextSize;
 
 inline constexpr const char* kLogChooserTitle =
     "Select filename for data logging or cancel for start without saving!";

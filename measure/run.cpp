@@ -12,6 +12,7 @@
 #include "measure/session_close.h"
 #include "measure/session_menu.h"
 #include "resources/quenda_uir.h"
+#include "scope/sampling_run.h"
 
 namespace measure {
 namespace {
@@ -201,8 +202,8 @@ int StartMeasure(ui::Ui& ui, state::State& s) {
   s.sample = MenuChecked(ui, s, m::kSampling) ? 1 : 0;
   const int step = MenuChecked(ui, s, m::kStep) ? 1 : 0;
   if (s.sample == 1) {
-    // Waveform capture belongs to the scope subsystem, which this version lacks.
-    ui.MessagePopup("Warning", "This command is not available in this version.\n(sampling)");
+    if (scope::StartSampling(ui, s, step) < 0) return -1;
+    ApplyProgramState(ui, s, 3);
     return 0;
   }
   if (!step) DimMenuItem(ui, s, m::kStart, true);
@@ -271,7 +272,11 @@ void cbStart(ui::Ui& ui, state::State& s) { StartMeasure(ui, s); }
 
 int cbTimer(ui::Ui& ui, state::State& s, int, int, ui::Event event, int, int) {
   if (event != ui::Event::TimerTick) return 0;
-  if (s.sample == 1) return 0;
+  if (s.sample == 1) {
+    if (scope::SamplingTick(ui, s, LogBase(s.as_param.file_name)) == scope::kTickCloseSession)
+      CloseVAROSession(ui, s, 0);
+    return 0;
+  }
   if (!AnyPlotted(s) || s.VAROX_open.load() != 1 || s.VAROX_start.load() != 1) return 0;
   const std::deque<std::vector<double>> rows = s.graph_buf.With([](const auto& b) { return b; });
   if (rows.size() < 2) return 0;

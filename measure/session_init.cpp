@@ -16,6 +16,8 @@
 #include "measure/title_version.h"
 #include "resources/quenda_uir.h"
 #include "config/analyzer.h"
+#include "scope/retrieval.h"
+#include "scope/scope_params.h"
 
 namespace measure {
 namespace {
@@ -250,6 +252,9 @@ int InitSession(ui::Ui& ui, state::State& s, int sampling, int step) {
   }
   DimMenuItem(ui, s, m::kInitVaro, false);
   if (a.data_file == 1) s.note_open = 0;
+  if (sampling || a.value_trigger == 1) {
+    if (int rc = scope::PrepareScope(ui, s, sampling); rc < 0) return rc;
+  }
   ui.ResetTextBox(p.panelHandle, mp::kDataTable, "");
   if (sampling) return 0;
 
@@ -279,6 +284,8 @@ int InitVAROSession(ui::Ui& ui, state::State& s) {
   const int rc = InitSession(ui, s, sampling, step);
   if (rc < 0) return rc;
   ApplyProgramState(ui, s, 2);
+  if ((step || !sampling) && !trigger) return 0;
+  scope::ShowRetrieval(ui, s, trigger);
   return 0;
 }
 

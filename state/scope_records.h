@@ -6,6 +6,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
+
+#include "state/channel_table.h"
 
 namespace state {
 
@@ -56,5 +60,39 @@ void WbufFields(Io& io, Rec& r) {
 
 /// Signal frequency in Hz of analyzer channels 1 to 8, read at every capture (`freqs`).
 using Freqs = std::array<float, 8>;
+
+/// Sample indices relative to the trigger point, both included.
+struct SampleWindow {
+  std::int32_t start = 0;
+  std::int32_t stop = 0;
+  std::int64_t count() const { return std::int64_t{stop} - start + 1; }
+  bool Holds(std::int64_t p) const { return p >= start && p <= stop; }
+};
+
+/// One retrieved (channel, signal) pair: an item of the view's list.
+struct PlotItem {
+  std::string label;      // signal label and channel number, e.g. "u1"
+  int value = 0;          // display channel index (channel number - 1)
+  SampleWindow window;    // the channel's window at the retrieval
+  std::int64_t offset = 0;    // its first sample in `psamples`
+  std::int64_t received = 0;  // samples of it the analyzer delivered, 0 … window.count()
+};
+
+/// What the last capture and retrieval left: the windows the analyzer reported
+/// (`held`, per group, from the capture), the retrieval's windows per display channel
+/// (`new_lim`), its items and the samples received (`psamples`).
+struct Retrieval {
+  SampleWindow held[2];
+  bool held_known = false;
+  SampleWindow new_lim[kDisplayChannels];
+  std::vector<PlotItem> items;
+  std::vector<float> psamples;
+  /// The sample p of an item, when it lies in its window and was received.
+  const float* Sample(const PlotItem& item, std::int64_t p) const {
+    if (!item.window.Holds(p)) return nullptr;
+    const std::int64_t k = p - item.window.start;
+    return k < item.received ? &psamples[static_cast<std::size_t>(item.offset + k)] : nullptr;
+  }
+};
 
 }  // namespace state

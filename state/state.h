@@ -82,6 +82,14 @@ struct State {
   Extended extended;
   Wbuf wbuf;
   Freqs freqs{};
+  /// The last capture's windows and the last retrieval (scope/).
+  Retrieval retrieval;
+  /// "Waveforms received. ..." of the last capture; the samples file's first line.
+  std::string capture_text;
+  /// Captures of the run's timer since the session opened (samples file numbers).
+  int capture_counter = 0;
+  /// The group whose extended-trigger record the dialog edits (0 A, 1 B).
+  int group = 0;
 
   // The analyzer: the driver object (made by config::Analyzer) and the session `id` it
   // opened (0 = none). Both threads read `id`; only the UI thread changes it.

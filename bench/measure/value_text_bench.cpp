@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "measure/value_text.h"
+#include "config/value_text.h"
 
 namespace {
 
@@ -32,10 +32,10 @@ std::vector<double> TypicalValues() {
 
 void FormatTypicalValues(benchmark::State& state) {
   const std::vector<double> values = TypicalValues();
-  char text[measure::kValueTextSize];
+  char text[config::kValueTextSize];
   for (auto _ : state) {
     for (double v : values) {
-      benchmark::DoNotOptimize(measure::FormatValue(v, text));
+      benchmark::DoNotOptimize(config::FormatValue(v, text));
       benchmark::ClobberMemory();
     }
   }

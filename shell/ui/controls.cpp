@@ -28,6 +28,8 @@ bool Applies(ControlKind k, Attr a) {
       return k == K::Graph || k == K::StripChart;
     case Attr::PointsPerScreen: case Attr::TraceCount:
       return k == K::StripChart;
+    case Attr::YLogScale:
+      return k == K::Graph;
     case Attr::MaxLines:
       return k == K::TextBox;
   }
@@ -92,6 +94,7 @@ int SetAttrLocked(CtrlState& c, Attr attr, const Value& v, base::Clock::TimePoin
       c.precision = i;
       break;
     case Attr::Indicator: c.indicator = i != 0; break;
+    case Attr::YLogScale: c.y_log = i != 0; break;
     case Attr::TimerEnabled:
       if ((i != 0) && !c.timer_enabled) c.next_tick = now + Seconds(c.timer_interval);
       c.timer_enabled = i != 0;
@@ -154,6 +157,7 @@ int GetAttrLocked(const CtrlState& c, Attr attr, Value* v) {
     case Attr::PointsPerScreen: *v = c.points_per_screen; break;
     case Attr::TraceCount: *v = static_cast<int>(c.traces.size()); break;
     case Attr::MaxLines: *v = c.max_lines; break;
+    case Attr::YLogScale: *v = c.y_log ? 1 : 0; break;
   }
   return kOk;
 }

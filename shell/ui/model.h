@@ -54,6 +54,7 @@ struct CtrlState {
   std::vector<std::deque<double>> traces;
   int points_per_screen = 0;
   std::string x_label, y_label, tab_stops;
+  bool y_log = false;
   AxisState x_axis, y_axis;
   std::optional<Value> min, max, increment;
   int precision = 3;

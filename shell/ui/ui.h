@@ -111,6 +111,7 @@ enum class Attr {
   CheckMode,      // list box: int 1 = items carry check marks
   TabStops,       // list box: string of pixel positions "60 160 260" (default columns)
   XLabel, YLabel, // graph / strip chart axis names
+  YLogScale,      // graph: int 1 = logarithmic Y mapping, 0 = linear
   PointsPerScreen,// strip chart: int
   TraceCount,     // strip chart: int
   MaxLines,       // text box: int (0 = unlimited)
@@ -266,6 +267,7 @@ struct ControlView {
   std::vector<bool> tab_hidden;  // a hidden page has no tab at all
   std::vector<std::string> tab_labels;
   bool x_autoscale = true, y_autoscale = true;
+  bool y_log = false;            // graphs: logarithmic Y mapping
   double x_min = 0, x_max = 0, y_min = 0, y_max = 0;
   std::string tab_stops;
   int max_lines = 0;

@@ -31,6 +31,7 @@ ControlView MakeControlView(const CtrlState& c, ViewDetail detail) {
   v.plots = c.plots;
   for (const auto& t : c.traces) v.traces.emplace_back(t.begin(), t.end());
   v.x_label = c.x_label;
+  v.y_log = c.y_log;
   v.y_label = c.y_label;
   v.min = c.min;
   v.max = c.max;

@@ -162,8 +162,21 @@ TEST_F(StartUp, QuitWithoutAnAnalyzerEndsTheLoop) {
   EXPECT_FALSE(ui.ViewPanel(main_panel).has_value());
 }
 
+/// The program's resource with one menu item bound to a command this version does not
+/// carry, as a resource of a later version would have it.
+ui::Resource WithLaterCommand(int item_id) {
+  ui::Resource r = res::QuendaUir();
+  for (ui::PanelDef& p : r.panels) {
+    if (!p.menu_bar) continue;
+    for (ui::MenuItemDef& menu : p.menu_bar->menus)
+      for (ui::MenuItemDef& item : menu.items)
+        if (item.id == item_id) item.callback = "cbFromALaterVersion";
+  }
+  return r;
+}
+
 TEST_F(StartUp, CommandsOfLaterVersionsTellTheOperator) {
-  ASSERT_EQ(app::StartQuenda(ui, state), 0);
+  ASSERT_EQ(app::StartQuenda(ui, state, WithLaterCommand(res::menu::kClear)), 0);
   ui.RemovePopup(state.panels.panelPar2);
   measure::ApplyProgramState(ui, state, 1);
   op.ExpectMessage(shell::kUnavailableTitle,
@@ -176,10 +189,11 @@ TEST_F(StartUp, CommandsOfLaterVersionsTellTheOperator) {
 TEST_F(StartUp, EveryCallbackNameOfTheResourceIsServed) {
   // The implemented ones are not in the notice list; all others are.
   auto missing = app::UnavailableCallbacks(res::QuendaUir());
-  for (const char* own : {"CALLPANEL", "CALLPANELERROR", "cbSetup", "CALLQUIT"})
+  for (const char* own : {"CALLPANEL", "CALLPANELERROR", "cbSetup", "CALLQUIT", "cbSave",
+                          "cbScopePar", "cbClearScr"})
     EXPECT_EQ(std::count(missing.begin(), missing.end(), own), 0) << own;
-  EXPECT_EQ(std::count(missing.begin(), missing.end(), "cbSave"), 0);
-  EXPECT_EQ(std::count(missing.begin(), missing.end(), "cbScopePar"), 1);
+  missing = app::UnavailableCallbacks(WithLaterCommand(res::menu::kClear));
+  EXPECT_EQ(std::count(missing.begin(), missing.end(), "cbFromALaterVersion"), 1);
 }
 
 }  // namespace

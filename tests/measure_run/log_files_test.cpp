@@ -90,8 +90,8 @@ TEST(HeaderLine, FollowsTheSwitches) {
 std::string Line(const state::AsParam& a, std::vector<double> values) {
   std::vector<std::string> texts;
   for (double v : values) {
-    char buf[measure::kValueTextSize];
-    texts.emplace_back(buf, measure::FormatValue(v, buf));
+    char buf[config::kValueTextSize];
+    texts.emplace_back(buf, config::FormatValue(v, buf));
   }
   std::vector<std::string_view> views(texts.begin(), texts.end());
   std::string out = "stale";

@@ -1,7 +1,7 @@
 // FormatValue against printf's "%.6e", byte for byte, where a fast conversion goes wrong:
 // rounding decisions at and next to ties, decade and octave boundaries, the ends of the
 // exponent range and subnormals.
-#include "measure/value_text.h"
+#include "config/value_text.h"
 
 #include <gtest/gtest.h>
 
@@ -22,11 +22,11 @@ using Limits = std::numeric_limits<double>;
 /// The text of FormatValue, checking on the way that it writes nothing past its length:
 /// the table formats straight into space-filled columns.
 std::string ValueText(double v) {
-  char buf[measure::kValueTextSize + 8];
+  char buf[config::kValueTextSize + 8];
   std::memset(buf, '#', sizeof buf);
-  const int n = measure::FormatValue(v, buf);
+  const int n = config::FormatValue(v, buf);
   EXPECT_GT(n, 0);
-  EXPECT_LE(n, measure::kValueTextSize);
+  EXPECT_LE(n, config::kValueTextSize);
   for (std::size_t i = static_cast<std::size_t>(n); i < sizeof buf; ++i)
     if (buf[i] != '#') {
       ADD_FAILURE() << "byte " << i << " written past the length " << n;

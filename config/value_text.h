@@ -1,8 +1,8 @@
 #pragma once
-// The text of a logged value, the same in the data table and (with its decimal point
-// made a comma) in the log file.
+// The text of a logged or sampled value, the same in the data tables, the log file, the
+// samples file and the spectrum table (a file makes its decimal point a comma itself).
 
-namespace measure {
+namespace config {
 
 /// Room FormatValue needs.
 inline constexpr int kValueTextSize = 32;
@@ -11,4 +11,4 @@ inline constexpr int kValueTextSize = 32;
 /// locale. Writes no terminator; returns the length.
 int FormatValue(double v, char* out);
 
-}  // namespace measure
+}  // namespace config

@@ -1,4 +1,4 @@
-#include "measure/value_text.h"
+#include "config/value_text.h"
 
 #include <array>
 #include <atomic>
@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace measure {
+namespace config {
 namespace {
 
 int CopyText(const char* text, char* out) {
@@ -186,4 +186,4 @@ int FormatValue(double v, char* out) {
   return static_cast<int>(p + 13 - out);
 }
 
-}  // namespace measure
+}  // namespace config

@@ -1,0 +1,344 @@
+// Captures through the real layers against the simulated VARO4 on a fake clock: the
+// run's timer captures with their samples files, a step capture with the operator's
+// retrieval, transient searches that trigger or are interrupted, refused windows and a
+// transfer that is cut short or cancelled.
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+#include "app/sampling.h"
+#include "measure/log_files.h"
+#include "measure/run.h"
+#include "measure/session_close.h"
+#include "measure/session_init.h"
+#include "resources/quenda_uir.h"
+#include "scope/capture.h"
+#include "scope/transfer.h"
+#include "shell/ui/headless.h"
+#include "sim/analyzer.h"
+#include "tests/measure_run/run_fixture.h"
+#include "visa/visa_config.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace d = res::davail;
+using run_test::Lines;
+
+std::string Sci(double v, bool comma) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.6e", v);
+  std::string s = text;
+  if (comma)
+    for (char& c : s)
+      if (c == '.') c = ',';
+  return s;
+}
+
+class ScopeFlow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    work = std::make_unique<run_test::WorkDir>("quenda_scope");
+    dir = work->path();
+    ASSERT_FALSE(dir.empty());
+    op.SetFailHandler([](const std::string& failure) { ADD_FAILURE() << failure; });
+    visa::ResetForTests();
+    visa::SetClock(clock);
+    visa::LoadAliasText("ASRL1::INSTR = sim:VARO4\n");
+    run_test::PrepareSession(ui, state, dir);
+    app::ChangeSampleMode(ui, state);  // sampling on
+    ASSERT_EQ(state.sample, 1);
+  }
+  void TearDown() override {
+    if (state.VAROX_open.load() == 1) measure::CloseVAROSession(ui, state, 0);
+    visa::ResetForTests();
+    work.reset();
+    EXPECT_EQ(op.Report(), "");
+  }
+
+  void Init() {
+    ASSERT_EQ(measure::InitVAROSession(ui, state), 0);
+    analyzer = visa::SimAnalyzer("ASRL1::INSTR");
+    ASSERT_NE(analyzer, nullptr);
+    ASSERT_GT(state.extended.scope_rate, 0.0f);
+  }
+  /// The group A window in seconds (the dialog keeps it across captures).
+  void Window(double start, double stop) {
+    const int p = state.panels.panelDAvail;
+    ui.SetAttr(p, d::kStartA, ui::Attr::Min, -1e9);
+    ui.SetAttr(p, d::kStartA, ui::Attr::Max, 1e9);
+    ui.SetAttr(p, d::kStopA, ui::Attr::Min, -1e9);
+    ui.SetAttr(p, d::kStopA, ui::Attr::Max, 1e9);
+    ui.SetValue(p, d::kStartA, start);
+    ui.SetValue(p, d::kStopA, stop);
+  }
+  void OnlySignal(int index) {
+    int n = 0;
+    ui.ItemCount(state.panels.panelDAvail, d::kSignalList, &n);
+    for (int i = 0; i < n; ++i) ui.CheckItem(state.panels.panelDAvail, d::kSignalList, i, i == index);
+  }
+  /// The samples file's rows against the retrieval, formatted independently.
+  void ExpectSamplesFile(const fs::path& file) {
+    const std::vector<std::string> lines = Lines(file);
+    ASSERT_GE(lines.size(), 2u) << file;
+    EXPECT_TRUE(std::regex_match(lines[0], std::regex(R"(Waveforms received\. Date \d\d-\d\d-\d{4}, )"
+                                                      R"(Time \d\d:\d\d:\d\d, Sampling frequency \d+ Hz)")))
+        << lines[0];
+    const state::Retrieval& r = state.retrieval;
+    ASSERT_FALSE(r.items.empty());
+    const state::SampleWindow w = r.items[0].window;
+    const std::size_t head = state.as_param.header_line == 1 ? 2 : 1;
+    if (head == 2) {
+      std::string names = "Time, s";
+      for (const state::PlotItem& item : r.items) names += ";" + item.label;
+      EXPECT_EQ(lines[1], names);
+    }
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(w.count()) + head);
+    const double rate = state.extended.scope_rate;
+    for (std::int64_t p = w.start; p <= w.stop; ++p) {
+      std::string expect = Sci(p / rate, true);
+      for (const state::PlotItem& item : r.items)
+        expect += ";" + Sci(r.psamples[item.offset + p - w.start], true);
+      EXPECT_EQ(lines[p - w.start + head], expect);
+    }
+  }
+
+  ui::Headless headless;
+  base::FakeClock& clock = headless.clock;
+  ui::ScriptedOperator& op = headless.op;
+  ui::Ui& ui = headless.ui;
+  state::State state;
+  sim::Analyzer* analyzer = nullptr;
+  std::unique_ptr<run_test::WorkDir> work;
+  fs::path dir;
+};
+
+TEST_F(ScopeFlow, TimerCapturesWriteNumberedSamplesFilesAndReleaseTheAnalyzer) {
+  state.as_param.separator = ';';
+  Init();
+  Window(-0.002, 0.003);
+  ASSERT_EQ(measure::StartMeasure(ui, state), 0);
+  headless.RunFor(16);  // a tick after 15 s
+  EXPECT_EQ(state.capture_counter, 1);
+  ExpectSamplesFile(dir / "run_0.txt");
+  headless.RunFor(15);
+  EXPECT_EQ(state.capture_counter, 2);
+  ExpectSamplesFile(dir / "run_1.txt");
+  EXPECT_FALSE(fs::exists(dir / "run_2.txt"));
+  const state::Retrieval& r = state.retrieval;
+  ASSERT_EQ(r.items.size(), 3u);
+  EXPECT_EQ(r.items[0].label, "i1");
+  EXPECT_EQ(r.items[1].label, "u1");
+  EXPECT_EQ(r.items[2].label, "p1");
+  // The data table lists the same rows under its header.
+  std::string header;
+  ui.GetLine(state.panels.panelHandle, res::main_panel::kDataTable, 0, &header);
+  EXPECT_EQ(header, "Time, s        i1             u1             p1             ");
+  // Released: a reading query would find a running memory again.
+  EXPECT_NE(analyzer->Remote(), sim::RemoteState::Remote);
+  // The view shows the first item as a waveform of its samples.
+  const auto graph = ui.ViewControl(state.panels.panelView, res::view::kGraph);
+  ASSERT_TRUE(graph && graph->plots.size() == 1);
+  EXPECT_EQ(graph->plots[0].y.size(), static_cast<std::size_t>(r.items[0].window.count()));
+  EXPECT_EQ(graph->plots[0].colour, 0xFF0000);
+}
+
+TEST_F(ScopeFlow, StepCaptureWaitsForTheOperatorsRetrievalAndItsFileName) {
+  measure::ChangeOperationalMode(ui, state, 1);
+  state.as_param.data_file = 0;
+  // No log file for the session: the samples file is asked for at the retrieval.
+  op.ExpectFile(measure::kLogChooserTitle, 0);
+  Init();
+  const fs::path chosen = dir / "operator.txt";
+  op.ExpectFile(measure::kLogChooserTitle, 2, chosen.string());
+  op.ExpectConfirm("Data plot", "Would you like to plot data?", true);
+  op.ExpectConfirm("Data table", "Would you like to place the values into the table?", false);
+  ui.Post([&] {
+    Window(-0.001, 0.001);
+    OnlySignal(1);  // u
+    ui.UserClick(state.panels.panelDAvail, d::kRetrieve);
+  });
+  ASSERT_EQ(measure::StartMeasure(ui, state), 0);
+  ASSERT_EQ(state.retrieval.items.size(), 1u);
+  EXPECT_EQ(state.retrieval.items[0].label, "u1");
+  ExpectSamplesFile(chosen);
+  EXPECT_EQ(state.as_param.data_file, 0) << "each step asks for its own file";
+  EXPECT_TRUE(ui.ViewPanel(state.panels.panelView)->visible);
+}
+
+TEST_F(ScopeFlow, WindowsTheAnalyzerDoesNotHoldAreRefused) {
+  Init();
+  state.VAROX_start = 1;
+  ASSERT_EQ(scope::ActivateSampling(ui, state, 4, state.config.chan_num), 0);
+  const state::SampleWindow held = state.retrieval.held[0];
+  ASSERT_LT(held.start, held.stop);
+  const double rate = state.extended.scope_rate;
+  Window(0.001, 0.001);
+  op.ExpectMessage("GROUP A", "Select a bigger <stop> then <start> value!");
+  EXPECT_EQ(ui.CallCtrlCallback(state.panels.panelDAvail, d::kRetrieve, ui::Event::Commit, 0, 0), -1);
+  Window(0, (held.stop + 10) / rate);
+  op.ExpectMessage("GROUP A", "The VARO holds the samples from", ui::Match::Substring);
+  EXPECT_EQ(ui.CallCtrlCallback(state.panels.panelDAvail, d::kRetrieve, ui::Event::Commit, 0, 0), -1);
+  EXPECT_TRUE(state.retrieval.items.empty());
+}
+
+TEST_F(ScopeFlow, AShortTransferIsReportedAndOnlyReceivedSamplesAreKept) {
+  state.as_param.separator = ';';
+  Init();
+  Window(-0.002, 0.002);
+  ui.SetValue(state.panels.panelHandle, res::main_panel::kFileName, (dir / "short.txt").string());
+  ASSERT_EQ(scope::ActivateSampling(ui, state, 4, state.config.chan_num), 0);
+  sim::Faults faults;
+  faults.short_block = true;
+  analyzer->SetFaults(faults);
+  op.ExpectMessage("Error", "Unable to read the samples from the VARO", ui::Match::Substring);
+  EXPECT_EQ(ui.CallCtrlCallback(state.panels.panelDAvail, d::kRetrieve, ui::Event::Commit, 0, 0), 0);
+  analyzer->SetFaults({});
+  std::int64_t received = 0, asked = 0;
+  for (const state::PlotItem& item : state.retrieval.items) {
+    received += item.received;
+    asked += item.window.count();
+  }
+  EXPECT_LT(received, asked);
+  EXPECT_EQ(static_cast<std::int64_t>(state.retrieval.psamples.size()), received);
+  // The file holds the received samples alone: no row or cell was made up.
+  std::size_t rows = 0;
+  for (const std::string& line : Lines(dir / "short.txt")) rows += !line.empty() && (line[0] == '-' || std::isdigit(static_cast<unsigned char>(line[0])));
+  EXPECT_EQ(rows, static_cast<std::size_t>(state.retrieval.items.empty() ? 0 : state.retrieval.items[0].received));
+  // The session goes on: the next capture and retrieval work.
+  ASSERT_EQ(scope::ActivateSampling(ui, state, 4, state.config.chan_num), 0);
+  EXPECT_EQ(ui.CallCtrlCallback(state.panels.panelDAvail, d::kRetrieve, ui::Event::Commit, 0, 0), 0);
+  EXPECT_EQ(state.retrieval.items.size(), 3u);
+  ExpectSamplesFile(dir / "short.txt");
+}
+
+/// Cancels the wait notice's transfer once it has shown some progress.
+class CancelOnProgress : public ui::Listener {
+ public:
+  explicit CancelOnProgress(ui::Ui& ui) : ui_(ui) {}
+  void ProgressChanged(int dialog) override {
+    const auto view = ui_.ViewProgress(dialog);
+    if (view && view->percent > 0 && !asked) {
+      asked = true;  // the cancel itself changes the dialog
+      cancelled = ui_.UserCancelProgress(dialog) == ui::kOk;
+    }
+    if (view) label = view->label;
+  }
+  void PanelChanged(int) override {}
+  void ControlChanged(int, int) override {}
+  void MenuChanged(int) override {}
+  void ToolbarChanged(int) override {}
+  void StdioChanged() override {}
+  void CursorChanged(bool) override {}
+  void Quit() override {}
+  bool asked = false, cancelled = false;
+  std::string label;
+
+ private:
+  ui::Ui& ui_;
+};
+
+TEST_F(ScopeFlow, ACancelledTransferReleasesTheAnalyzerAndTheSessionGoesOn) {
+  Init();
+  ASSERT_EQ(scope::ActivateSampling(ui, state, 4, state.config.chan_num), 0);
+  const state::SampleWindow held = state.retrieval.held[0];
+  const double rate = state.extended.scope_rate;
+  Window(held.start / rate, held.stop / rate);
+  ASSERT_GT(3 * 4 * state.retrieval.held[0].count(), 2 * static_cast<std::int64_t>(scope::kTransferPiece));
+  const fs::path file = dir / "cancelled.txt";
+  ui.SetValue(state.panels.panelHandle, res::main_panel::kFileName, file.string());
+  CancelOnProgress cancel(ui);
+  ui.SetListener(&cancel);
+  EXPECT_EQ(ui.CallCtrlCallback(state.panels.panelDAvail, d::kRetrieve, ui::Event::Commit, 0, 0), 0);
+  ui.SetListener(nullptr);
+  EXPECT_TRUE(cancel.cancelled);
+  EXPECT_TRUE(std::regex_search(cancel.label, std::regex(R"(^\d+ % received)"))) << cancel.label;
+  EXPECT_TRUE(state.retrieval.items.empty());
+  EXPECT_FALSE(fs::exists(file));
+  // Released, and the analyzer answers the next capture and retrieval as before.
+  Window(-0.001, 0.001);
+  ASSERT_EQ(scope::ActivateSampling(ui, state, 4, state.config.chan_num), 0);
+  EXPECT_EQ(ui.CallCtrlCallback(state.panels.panelDAvail, d::kRetrieve, ui::Event::Commit, 0, 0), 0);
+  EXPECT_EQ(state.retrieval.items.size(), 3u);
+  ExpectSamplesFile(file);
+}
+
+TEST_F(ScopeFlow, SpectrumOfAChannelWithoutSignalFrequencyIsExplained) {
+  Init();
+  Window(-0.01, 0.01);
+  ASSERT_EQ(scope::ActivateSampling(ui, state, 4, state.config.chan_num), 0);
+  ASSERT_EQ(ui.CallCtrlCallback(state.panels.panelDAvail, d::kRetrieve, ui::Event::Commit, 0, 0), 0);
+  const int view = state.panels.panelView;
+  namespace v = res::view;
+  state.freqs[0] = 0.0f;
+  ui.SetValue(view, v::kZeroCrossing, 1);
+  ui.SetValue(view, v::kSpectrum, 1);
+  op.ExpectMessage("Warning", "The signal frequency of channel 1 is 0.000000 Hz.\n"
+                              "Whole periods cannot be analysed; switch the zero crossing off");
+  EXPECT_EQ(ui.CallCtrlCallback(view, v::kItemList, ui::Event::ValueChanged, 0, 0), -1);
+  // All samples analysed: lines at multiples of fs / N, listed in the spectrum table.
+  ui.SetValue(view, v::kZeroCrossing, 0);
+  EXPECT_EQ(ui.CallCtrlCallback(view, v::kItemList, ui::Event::ValueChanged, 0, 0), 0);
+  std::vector<std::string> lines;
+  ui.GetLines(state.panels.panelHandle, res::main_panel::kSpectrumTable, 0, -1, &lines);
+  const std::int64_t n = state.retrieval.items[0].received;
+  ASSERT_EQ(lines.size(), static_cast<std::size_t>(n / 2 + 1));
+  EXPECT_EQ(lines[0], "Frequency / Hz                Amplitude spectrum i1 / A    Phase / grad");
+  EXPECT_EQ(lines[2].substr(0, 30), Sci(static_cast<float>(state.extended.scope_rate / n), false) +
+                                        std::string(18, ' '));
+  ui::Value resolution;
+  ui.GetValue(view, v::kResolution, &resolution);
+  EXPECT_DOUBLE_EQ(std::get<double>(resolution), state.extended.scope_rate / static_cast<double>(n));
+}
+
+class TransientFlow : public ScopeFlow {
+ protected:
+  void SetUp() override {
+    ScopeFlow::SetUp();
+    state.as_param.mode = 4;
+    std::ofstream(dir / "setting.cfg") << "2\n\n" << (dir / "run") << "\n\n"
+                                       << "SYST:LANG SHORT;*OPC?\nCYCL 0.500000;*OPC?\n"
+                                       << "MODE 4;*OPC?\nFRMT PACKED;*OPC?\n";
+  }
+};
+
+TEST_F(TransientFlow, ASearchWaitsOnTheClockUntilTheAnalyzerTriggers) {
+  Init();
+  analyzer->SetTransientDelay(std::chrono::seconds(3));
+  const auto before = clock.Now();
+  ASSERT_EQ(scope::ActivateSampling(ui, state, 4, state.config.chan_num), 0);
+  EXPECT_GE(clock.Now() - before, std::chrono::seconds(3));
+  EXPECT_EQ(state.waiting, 0);
+  EXPECT_LT(state.wbuf.window[0], 0) << "samples before the trigger point";
+  ui::Value dimmed;
+  ui.GetMenuAttr(state.panels.menuHandle, res::menu::kInterrupt, ui::MenuAttr::Dimmed, &dimmed);
+  EXPECT_EQ(std::get<int>(dimmed), 1);
+}
+
+TEST_F(TransientFlow, AnInterruptEndsASearchThatNeverTriggers) {
+  Init();
+  analyzer->SetTransientDelay(std::nullopt);
+  const auto start = clock.Now();
+  // The operator interrupts once two seconds of the search have passed.
+  std::function<void()> later = [&] {
+    if (clock.Now() - start < std::chrono::seconds(2)) return ui.Post(later);
+    ui::Value dimmed;
+    ui.GetMenuAttr(state.panels.menuHandle, res::menu::kStart, ui::MenuAttr::Dimmed, &dimmed);
+    EXPECT_EQ(std::get<int>(dimmed), 1) << "only the interrupt while searching";
+    EXPECT_EQ(ui.UserMenu(state.panels.menuHandle, res::menu::kInterrupt), ui::kOk);
+  };
+  ui.Post(later);
+  EXPECT_EQ(scope::ActivateSampling(ui, state, 4, state.config.chan_num), scope::kInterrupted);
+  EXPECT_GE(clock.Now() - start, std::chrono::seconds(2));
+  ui::Value dimmed;
+  ui.GetMenuAttr(state.panels.menuHandle, res::menu::kStart, ui::MenuAttr::Dimmed, &dimmed);
+  EXPECT_EQ(std::get<int>(dimmed), 0);
+  EXPECT_EQ(state.VAROX_start.load(), 1);
+}
+
+}  // namespace
