@@ -413,7 +413,9 @@ TEST(TcpServer, ALongSampleBlockArrivesWhole) {
   ASSERT_GT(data, OutputQueue::kCapacity);
   const std::string length = std::to_string(data);
   const std::string header = "#" + std::to_string(length.size()) + length;
-  const std::string reply = ReadBytes(fd, header.size() + data + 1);
+  // The simulator computes the samples before the first byte goes: under a sanitizer on
+  // a loaded machine that takes longer than a short reply's limit.
+  const std::string reply = ReadBytes(fd, header.size() + data + 1, 20000);
   ASSERT_EQ(reply.size(), header.size() + data + 1);
   EXPECT_EQ(reply.substr(0, header.size()), header);
   EXPECT_EQ(reply.back(), '\n');
