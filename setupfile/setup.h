@@ -10,6 +10,7 @@
 #include "state/as_param.h"
 #include "state/config_state.h"
 #include "state/param_records.h"
+#include "state/scope_records.h"
 #include "state/session_records.h"
 
 namespace setupfile {
@@ -25,10 +26,8 @@ struct Description {
   std::vector<int32_t> options;
 };
 
-/// Sizes of the blocks the program keeps no record of yet: they travel as bytes.
+/// The reserved block the program keeps no record of: it travels as bytes.
 inline constexpr std::size_t kLogicSize = 64;
-inline constexpr std::size_t kExtendedSize = 24;
-inline constexpr std::size_t kWbufSize = 40;
 
 struct SetupRecords {
   state::Iface iface;
@@ -51,8 +50,8 @@ struct SetupRecords {
   state::XTrig xtrig_A, xtrig_B;
   int32_t sample = 0;
   std::array<std::uint8_t, kLogicSize> logic{};
-  std::array<std::uint8_t, kExtendedSize> extended{};
-  std::array<std::uint8_t, kWbufSize> wbuf{};
+  state::Extended extended;
+  state::Wbuf wbuf;
   int32_t trans_mode = 0;
   int32_t len = 0;
   std::array<int32_t, state::kMaxChannels> shunt{};

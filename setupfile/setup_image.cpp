@@ -14,6 +14,8 @@ namespace {
 using Bytes = std::span<const std::uint8_t>;
 
 constexpr int kFirstPair = 4;  // channels whose ranges and current inputs blocks 9 and 27 hold
+constexpr auto kExtendedFields = [](auto& io, auto& r) { state::ExtendedFields(io, r); };
+constexpr auto kWbufFields = [](auto& io, auto& r) { state::WbufFields(io, r); };
 
 std::size_t MeasParam0Size(Format f, float version) {
   return f == Format::kOlder || LongRecords(version) ? state::kMeasParam0Size
@@ -33,6 +35,12 @@ class Sink {
   void Record(const Rec& r, std::size_t n = sizeof(Rec)) {
     const auto image = state::ByteImage(r);
     Raw(Bytes(image.data(), n));
+  }
+  /// A record without an image function of its own, written through its field list.
+  template <std::size_t N, class Rec, class Fields>
+  void Image(const Rec& r, Fields fields) {
+    const auto image = state::WriteImage<N>(r, fields);
+    Raw(Bytes(image.data(), N));
   }
   void Counted(std::string_view text) {
     Int(static_cast<int32_t>(text.size()));
@@ -97,6 +105,13 @@ class Source {
     Bytes b;
     if (!Take(n, what, &b)) return false;
     state::Serialise(b, r);
+    return true;
+  }
+  template <std::size_t N, class Rec, class Fields>
+  bool Image(std::string_view what, Rec* r, Fields fields) {
+    Bytes b;
+    if (!Take(N, what, &b)) return false;
+    state::ReadImage(b, r, fields);
     return true;
   }
   template <std::size_t N>
@@ -276,8 +291,12 @@ Step ReadMiddle(Source& src, SetupRecords& s) {
   const auto steps = {
       +[](Source& x, SetupRecords& t) { return x.Int("the sampling-mode flag", &t.sample); },
       +[](Source& x, SetupRecords& t) { return x.Raw("the reserved block", &t.logic); },
-      +[](Source& x, SetupRecords& t) { return x.Raw("the scope parameters", &t.extended); },
-      +[](Source& x, SetupRecords& t) { return x.Raw("the capture record", &t.wbuf); },
+      +[](Source& x, SetupRecords& t) {
+        return x.Image<state::kExtendedSize>("the scope parameters", &t.extended, kExtendedFields);
+      },
+      +[](Source& x, SetupRecords& t) {
+        return x.Image<state::kWbufSize>("the capture record", &t.wbuf, kWbufFields);
+      },
       +[](Source& x, SetupRecords& t) { return x.Int("the operational mode", &t.trans_mode); },
       +[](Source& x, SetupRecords& t) { return x.Int("the remote-lock switch", &t.len); },
       +[](Source& x, SetupRecords& t) {
@@ -429,8 +448,8 @@ std::vector<std::uint8_t> SetupImage(const SetupRecords& s) {
   out.Record(s.xtrig_B);
   out.Int(s.sample);
   out.Raw(s.logic);
-  out.Raw(s.extended);
-  out.Raw(s.wbuf);
+  out.Image<state::kExtendedSize>(s.extended, kExtendedFields);
+  out.Image<state::kWbufSize>(s.wbuf, kWbufFields);
   out.Int(s.trans_mode);
   out.Int(s.len);
   for (int i = kFirstPair; i < state::kAnalogPorts; ++i) out.Real(io.zero[i]);

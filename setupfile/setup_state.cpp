@@ -17,15 +17,6 @@ std::vector<std::string> BoxLines(ui::Ui& ui, int panel, int control) {
   return lines;
 }
 
-/// The image of the scope parameters as the program starts with them: all three signal
-/// kinds sampled, one recorded cycle. The program keeps no scope record yet.
-std::array<std::uint8_t, kExtendedSize> InitialScopeParameters() {
-  std::array<std::uint8_t, kExtendedSize> image{};
-  image[8] = 56;   // signal_mask: current, voltage and power
-  image[20] = 1;   // multiplier
-  return image;
-}
-
 }  // namespace
 
 Description CurrentDescription(ui::Ui& ui, const state::State& s) {
@@ -67,6 +58,8 @@ void Records(X& x, S& s, Pass pass) {
   pass(x.xtrig_A, c.xtrig_A);
   pass(x.xtrig_B, c.xtrig_B);
   pass(x.sample, s.sample);
+  pass(x.extended, s.extended);
+  pass(x.wbuf, s.wbuf);
   pass(x.trans_mode, s.trans_mode);
   pass(x.len, c.len);
   pass(x.shunt, c.shunt);
@@ -97,7 +90,6 @@ SetupRecords CaptureSetup(ui::Ui& ui, const state::State& s) {
   } else {
     ui.GetString(main, res::main_panel::kCommandLine, &x.command_text);
   }
-  x.extended = InitialScopeParameters();
   x.description = CurrentDescription(ui, s);
   return x;
 }

@@ -58,8 +58,11 @@ SetupRecords Filled(int model) {
   s.command_text = "HUAM1? (1:2);ITHD1?";
   s.sample = n++, s.trans_mode = n++, s.len = n++;
   for (std::size_t i = 0; i < kLogicSize; ++i) s.logic[i] = static_cast<std::uint8_t>(i + 1);
-  for (std::size_t i = 0; i < kExtendedSize; ++i) s.extended[i] = static_cast<std::uint8_t>(i + 2);
-  for (std::size_t i = 0; i < kWbufSize; ++i) s.wbuf[i] = static_cast<std::uint8_t>(i + 3);
+  s.extended = {static_cast<float>(n++), static_cast<float>(n++), n++, n++,
+                static_cast<float>(n++), n++};
+  s.wbuf.signal_mask = n++;
+  s.wbuf.frequency = static_cast<float>(n++);
+  for (int32_t& w : s.wbuf.window) w = n++;
   for (auto& v : s.shunt) v = n++;
   for (auto& v : s.u_shunt) v = n++;
   s.href = n++, s.href_b = n++, s.href_s = n++, s.href_s_b = n++;

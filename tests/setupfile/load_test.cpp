@@ -184,6 +184,30 @@ TEST_F(Loading, ARefusedFileChangesNothingAndSaysWhy) {
   }
 }
 
+TEST_F(Loading, TheScopeParametersAndTheCaptureRecordComeBack) {
+  Program& p = Start("VARO4");
+  ASSERT_TRUE(p.started);
+  p.s.extended = {12000.0f, 4000.0f, 24, 65536, 0.25f, 3};
+  p.s.wbuf.signal_mask = 40;
+  p.s.wbuf.frequency = 49.98f;
+  for (int k = 0; k < 8; ++k) p.s.wbuf.window[k] = k % 2 ? 800 * k : -200 * k;
+  ASSERT_EQ(p.Confirm(log), 0);
+  ASSERT_EQ(p.Save(file), 0);
+  auto scope = [](const state::State& s) {
+    return std::pair(state::WriteImage<state::kExtendedSize>(
+                         s.extended, [](auto& io, auto& r) { state::ExtendedFields(io, r); }),
+                     state::WriteImage<state::kWbufSize>(
+                         s.wbuf, [](auto& io, auto& r) { state::WbufFields(io, r); }));
+  };
+  const auto saved = scope(p.s);
+  Program& q = Fresh("VARO4");
+  ASSERT_NE(scope(q.s), saved) << "a fresh program has records of its own";
+  ASSERT_EQ(Load(q), 0);
+  EXPECT_EQ(scope(q.s), saved);
+  EXPECT_EQ(q.s.extended.record_time, 0.25f);
+  EXPECT_EQ(q.s.wbuf.window[7], 5600);
+}
+
 TEST_F(Loading, TheZeroSuppressionComesFromTheLoadedFile) {
   Saved("VARO4", 1.5f);
   EXPECT_NE(FileText(dir / "setting.cfg").find("ZSUP 0;*OPC?"), std::string::npos);
