@@ -1,0 +1,92 @@
+// Exit codes and messages a script relies on.
+
+#include "tests/cli/cli_fixture.h"
+
+namespace cli_test {
+namespace {
+
+struct UsageCase {
+  std::vector<std::string> args;
+  std::string says;  // part of standard error
+};
+
+class Usage : public ::testing::TestWithParam<UsageCase> {};
+
+TEST_P(Usage, IsCodeTwoWithTheProblemAndTheHelp) {
+  TempDir temp;
+  Cli cli(temp.path(), GetParam().args);
+  EXPECT_EQ(cli.Wait(), 2);
+  EXPECT_NE(cli.err().find(GetParam().says), std::string::npos) << cli.err();
+  EXPECT_NE(cli.err().find("Usage: quenda-cli"), std::string::npos) << cli.err();
+  EXPECT_FALSE(fs::exists(temp.path() / "setting.cfg"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, Usage,
+    ::testing::Values(UsageCase{{}, "give a command"}, UsageCase{{"measure"}, "unknown command measure"},
+                      UsageCase{{"run"}, "give one configuration file"},
+                      UsageCase{{"run", "a.qcf", "--speed", "2"}, "unknown option --speed"},
+                      UsageCase{{"run", "a.qcf", "--duration", "1:70:00"}, "bad duration 1:70:00"},
+                      UsageCase{{"run", "a.qcf", "--duration", "00:00:00"}, "bad duration"},
+                      UsageCase{{"run", "a.qcf", "--duration"}, "missing value after --duration"},
+                      UsageCase{{"run", "a.qcf", "--resource", "TCPIP0::h::5025::SOCKET"},
+                                "visa.conf aliases"},
+                      UsageCase{{"run", "a.qcf", "--baud", "9600"}, "the baud rate must be"},
+                      UsageCase{{"run", "a.qcf", "--steps", "0"}, "bad step count 0"},
+                      UsageCase{{"find", "x"}, "find takes no file"},
+                      UsageCase{{"projects", "d", "--stop", "a", "--remove", "b"}, "not both"}));
+
+TEST(Help, EveryCommandHasItsOwnOnStandardOutput) {
+  TempDir temp;
+  for (const char* command : {"run", "settings", "find", "projects"}) {
+    Cli cli(temp.path(), {command, "--help"});
+    EXPECT_EQ(cli.Wait(), 0) << command;
+    EXPECT_EQ(cli.out().rfind(std::string("Usage: quenda-cli ") + command, 0), 0u) << cli.out();
+    EXPECT_EQ(cli.err(), "");
+  }
+}
+
+TEST(Files, AMissingConfigurationIsAFileError) {
+  TempDir temp;
+  Cli cli(temp.path(), {"run", "nothing.qcf"});
+  EXPECT_EQ(cli.Wait(), 1);
+  EXPECT_EQ(cli.err(), "quenda-cli: nothing.qcf: no such file\n");
+}
+
+/// Runs in a directory whose visa.conf holds `aliases`, with a configuration made for a
+/// simulated VARO4.
+class Refused : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InDir in(temp.path());
+    MakeConfig("VARO4", config, "bench.txt", "00:00:02");
+    fs::remove(temp.path() / "setting.cfg");
+  }
+  int Run(const std::string& aliases, Cli** out) {
+    Write(temp.path() / "visa.conf", aliases);
+    cli = std::make_unique<Cli>(temp.path(), std::vector<std::string>{"run", config.string()});
+    *out = cli.get();
+    return cli->Wait();
+  }
+  TempDir temp;
+  fs::path config = temp.path() / "bench.qcf";
+  std::unique_ptr<Cli> cli;
+};
+
+TEST_F(Refused, NoAnalyzerIsTheSearchsMessage) {
+  Cli* c = nullptr;
+  EXPECT_EQ(Run("default-serial-map = off\n", &c), 1);
+  EXPECT_EQ(c->err(), "Search result: No instrument found\n");
+  EXPECT_FALSE(fs::exists(temp.path() / "bench_0.txt"));
+}
+
+TEST_F(Refused, AnotherModelIsTheLoadsMessageAndNothingIsMeasured) {
+  Cli* c = nullptr;
+  EXPECT_EQ(Run("default-serial-map = off\nASRL1::INSTR = sim:VARO8\n", &c), 1);
+  EXPECT_EQ(c->err(), std::string(setupfile::kNonFatalTitle) + ": " +
+                          setupfile::kAnalyzerMismatchText + "\n");
+  EXPECT_FALSE(fs::exists(temp.path() / "bench_0.txt"));
+}
+
+}  // namespace
+}  // namespace cli_test

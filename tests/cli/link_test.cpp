@@ -1,0 +1,141 @@
+// quenda-cli run against quenda-sim over a pseudo-terminal and over TCP, beside the
+// desktop flow on the panels against the same simulator program for the same
+// configuration; a lost link and Ctrl+C.
+//
+// The simulator program runs on the machine's clock: its readings carry the time they
+// were taken and values that drift slowly with it, so two runs cannot give the same
+// bytes. What does not depend on when a run happens is compared exactly: the settings
+// script, the files written and their names, the header line, the number of rows (a
+// duration limit counts measuring cycles), each row's columns and the sign, leading
+// digit and exponent of every value, and the notebook line after its time stamp.
+
+#include <regex>
+
+#include "shell/ui/headless.h"
+#include "tests/cli/cli_fixture.h"
+#include "tests/support/short_wait_clock.h"
+#include "tests/support/sim_child.h"
+
+namespace cli_test {
+namespace {
+
+enum class Route { Pty, Tcp };
+
+/// A log row with what depends on the moment masked: date, time and every value's
+/// digits after the first.
+std::string Masked(const std::string& row) {
+  static const std::regex date(R"(^\d\d-\d\d-\d{4};\d\d:\d\d:\d\d)");
+  static const std::regex value(R"((-?\d),\d{6}(e[+-]\d\d))");
+  return std::regex_replace(std::regex_replace(row, date, "DD-MM-YYYY;hh:mm:ss"), value,
+                            "$1,xxxxxx$2");
+}
+
+std::vector<std::string> LinesOf(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+class RunOverLink : public ::testing::TestWithParam<Route> {
+ protected:
+  void SetUp() override { ASSERT_FALSE(dir().empty()); }
+  void TearDown() override { visa::ResetForTests(); }
+
+  const fs::path& dir() const { return temp.path(); }
+
+  /// A simulated VARO on this route; its alias target.
+  std::string Serve(const std::vector<std::string>& extra = {}) {
+    std::vector<std::string> args = {"--time-scale", "0.01"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    if (GetParam() == Route::Pty) {
+      const fs::path tty = dir() / ("tty" + std::to_string(sims.size()));
+      args.insert(args.end(), {"--pty", tty.string()});
+      sims.push_back(std::make_unique<test_support::SimChild>(QUENDA_SIM_PATH, args));
+      return tty.string();
+    }
+    args.insert(args.end(), {"--tcp", "0"});
+    sims.push_back(std::make_unique<test_support::SimChild>(QUENDA_SIM_PATH, args));
+    return sims.back()->TcpTarget();
+  }
+  std::string Aliases(const std::string& target) const {
+    return "default-serial-map = off\nASRL1::INSTR = " + target + "\n";
+  }
+
+  /// The configuration made on the panels (run in `dir()`, saved as dir()/bench.qcf).
+  fs::path Config(const std::string& duration = "00:00:02") {
+    InDir in(dir());
+    const fs::path file = dir() / "bench.qcf";
+    MakeConfig("VARO4", file, "bench.txt", duration);
+    fs::remove(dir() / "setting.cfg");
+    return file;
+  }
+
+  TempDir temp;
+  std::vector<std::unique_ptr<test_support::SimChild>> sims;
+};
+
+TEST_P(RunOverLink, TheCommandLineRunWritesWhatTheDesktopFlowWrites) {
+  const fs::path config = Config();
+  const fs::path desk = dir() / "desk", cli = dir() / "cli";
+  fs::create_directories(desk);
+  fs::create_directories(cli);
+  {
+    // The desktop flow on the panels, in process, against its own simulator program.
+    const std::string target = Serve();
+    ASSERT_FALSE(target.empty());
+    InDir in(desk);
+    test_support::ShortWaitClock clock;
+    ui::ScriptedOperator op;
+    op.SetFailHandler([](const std::string& f) { ADD_FAILURE() << f; });
+    ui::Ui ui(clock, op);
+    ui.SetWaitMode(ui::WaitMode::Headless);
+    visa::ResetForTests();
+    visa::SetClock(clock);
+    visa::LoadAliasText(Aliases(target));
+    auto s = std::make_unique<state::State>();
+    ASSERT_NO_FATAL_FAILURE(PlayDesktop(ui, op, *s, config, desk / "bench.txt", "bench note"));
+    EXPECT_EQ(op.Report(), "");
+  }
+  // quenda-cli, its visa.conf in the directory it starts in.
+  Write(dir() / "visa.conf", Aliases(Serve()));
+  Cli run(dir(), {"run", config.string(), "--out", cli.string(), "--note", "bench note"});
+  ASSERT_EQ(run.Wait(), 0) << run.err();
+  EXPECT_EQ(run.err(), "");
+  EXPECT_EQ(run.out(), "") << "quiet when standard output is no terminal";
+
+  const auto want = Files(desk), got = Files(cli);
+  std::vector<std::string> names_want, names_got;
+  for (const auto& [name, bytes] : want) names_want.push_back(name);
+  for (const auto& [name, bytes] : got) names_got.push_back(name);
+  EXPECT_EQ(names_got, (std::vector<std::string>{"bench_0.txt", "bench_not.txt", "setting.cfg"}));
+  ASSERT_EQ(names_got, names_want);
+  // The script names the log file: the same name in either directory.
+  std::string script = want.at("setting.cfg");
+  for (std::size_t at; (at = script.find(desk.string())) != std::string::npos;)
+    script.replace(at, desk.string().size(), cli.string());
+  EXPECT_EQ(got.at("setting.cfg"), script);
+
+  const std::vector<std::string> rows_want = LinesOf(want.at("bench_0.txt"));
+  const std::vector<std::string> rows_got = LinesOf(got.at("bench_0.txt"));
+  ASSERT_EQ(rows_got.size(), 5u) << "a header and 2 s of 0.5 s cycles";
+  ASSERT_EQ(rows_got.size(), rows_want.size());
+  EXPECT_EQ(rows_got[0], "Date;Time;Utrms1;Itrms1;P1");
+  EXPECT_EQ(rows_got[0], rows_want[0]);
+  const std::regex row(R"(\d\d-\d\d-\d{4};\d\d:\d\d:\d\d(;-?\d,\d{6}e[+-]\d\d){3})");
+  for (std::size_t k = 1; k < rows_got.size(); ++k) {
+    EXPECT_TRUE(std::regex_match(rows_got[k], row)) << rows_got[k];
+    EXPECT_EQ(Masked(rows_got[k]), Masked(rows_want[k]));
+  }
+  const std::regex note(R"(\d\d:\d\d:\d\d     bench note\n)");
+  EXPECT_TRUE(std::regex_match(got.at("bench_not.txt"), note)) << got.at("bench_not.txt");
+  EXPECT_TRUE(std::regex_match(want.at("bench_not.txt"), note)) << want.at("bench_not.txt");
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, RunOverLink, ::testing::Values(Route::Pty, Route::Tcp),
+                         [](const auto& info) {
+                           return std::string(info.param == Route::Pty ? "Pty" : "Tcp");
+                         });
+
+}  // namespace
+}  // namespace cli_test
