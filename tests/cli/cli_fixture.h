@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -51,6 +52,18 @@ inline std::map<std::string, std::string> Files(const fs::path& dir) {
   for (const auto& e : fs::directory_iterator(dir))
     if (e.is_regular_file()) out[e.path().filename().string()] = Bytes(e.path());
   return out;
+}
+
+/// True as soon as `done()` is, looked at every 10 ms for at most `limit`.
+template <class F>
+bool Eventually(F done, std::chrono::milliseconds limit = 5000ms) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    pollfd none{};
+    ::poll(&none, 0, 10);
+  }
+  return true;
 }
 
 /// A fresh directory under /tmp, removed at the end.
@@ -197,6 +210,15 @@ class Cli {
   bool WaitForOutput(const std::string& text, std::chrono::seconds limit) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (stdout_.find(text) == std::string::npos) {
+      if (!Pump(end)) return false;
+    }
+    return true;
+  }
+  /// Reads until standard output has a match of `pattern` or `limit` passes.
+  bool WaitForOutputMatching(const std::string& pattern, std::chrono::seconds limit) {
+    const std::regex re(pattern);
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!std::regex_search(stdout_, re)) {
       if (!Pump(end)) return false;
     }
     return true;

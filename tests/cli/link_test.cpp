@@ -132,6 +132,52 @@ TEST_P(RunOverLink, TheCommandLineRunWritesWhatTheDesktopFlowWrites) {
   EXPECT_TRUE(std::regex_match(want.at("bench_not.txt"), note)) << want.at("bench_not.txt");
 }
 
+TEST_P(RunOverLink, ALostLinkEndsTheRunWithTheProgramsMessageAndTheRowsBefore) {
+  const fs::path config = Config("00:01:00");
+  Write(dir() / "visa.conf", Aliases(Serve({"--fault-after", "4=drop-after=0"})));
+  Cli run(dir(), {"run", config.string()});
+  EXPECT_EQ(run.Wait(), 1);
+  EXPECT_NE(run.err().find("Error: No return data"), std::string::npos) << run.err();
+  const std::string log = Bytes(dir() / "bench_0.txt");
+  const std::vector<std::string> rows = LinesOf(log);
+  ASSERT_GE(rows.size(), 2u) << log;
+  EXPECT_LE(rows.size(), 5u) << "the rows before the link went: " << log;
+  EXPECT_EQ(log.back(), '\n') << "the log was closed after a whole row";
+}
+
+TEST_P(RunOverLink, CtrlCStopsTheRunThroughTheProgramsCloseOnATerminal) {
+  const fs::path config = Config();
+  const fs::path commands = dir() / "commands.log";
+  Write(dir() / "visa.conf", Aliases(Serve({"--log", commands.string()})));
+  Cli run(dir(), {"run", config.string(), "--duration", "01:00:00"}, /*terminal=*/true);
+  // The progress line counts rows: some are logged before the interrupt.
+  ASSERT_TRUE(run.WaitForOutputMatching(R"((^|[^0-9])[1-9][0-9]* rows )", 60s))
+      << run.out() << run.err();
+  run.Signal(SIGINT);
+  EXPECT_EQ(run.Wait(), 0) << run.err();
+  EXPECT_EQ(run.err(), "");
+  EXPECT_NE(run.out().find("left 00:"), std::string::npos) << run.out();
+  EXPECT_EQ(run.out().back(), '\n');
+  const std::string log = Bytes(dir() / "bench_0.txt");
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.back(), '\n') << "closed after a whole row";
+  const std::vector<std::string> rows = LinesOf(log);
+  ASSERT_GE(rows.size(), 2u);
+  const std::regex row(R"(\d\d-\d\d-\d{4};\d\d:\d\d:\d\d(;-?\d,\d{6}e[+-]\d\d){3})");
+  for (std::size_t k = 1; k < rows.size(); ++k) EXPECT_TRUE(std::regex_match(rows[k], row)) << rows[k];
+  // The close ends continuous measurement and hands the analyzer back to local operation.
+  // Device clears are no commands; the last command is the full close's. The simulator
+  // may log it a moment after the program has gone.
+  auto last_command = [&] {
+    std::string last;
+    for (const std::string& line : LinesOf(Bytes(commands)))
+      if (line.find("<device clear>") == std::string::npos) last = line;
+    return last;
+  };
+  EXPECT_TRUE(Eventually([&] { return last_command().find("CONT OFF;:GTL") != std::string::npos; }))
+      << last_command();
+}
+
 INSTANTIATE_TEST_SUITE_P(Links, RunOverLink, ::testing::Values(Route::Pty, Route::Tcp),
                          [](const auto& info) {
                            return std::string(info.param == Route::Pty ? "Pty" : "Tcp");
