@@ -1,0 +1,145 @@
+// quenda-cli find, settings and projects as a script calls them.
+
+#include "tests/cli/cli_fixture.h"
+
+namespace cli_test {
+namespace {
+
+std::string Le(std::uint32_t v) {
+  std::string out;
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+  return out;
+}
+
+std::uint32_t WordOf(const fs::path& p) {
+  const std::string b = Bytes(p);
+  if (b.size() < 4) return 0xFFFFFFFF;
+  const auto* u = reinterpret_cast<const unsigned char*>(b.data());
+  return u[0] | u[1] << 8 | u[2] << 16 | static_cast<std::uint32_t>(u[3]) << 24;
+}
+
+TEST(Find, TheSearchsEntriesWithTheirRatesAndIdentities) {
+  TempDir temp;
+  // One analyzer at the first trial rate, one at the third, and one that never answers.
+  Write(temp.path() / "visa.conf",
+        "default-serial-map = off\nASRL1::INSTR = sim:VARO4\nASRL2::INSTR = sim:VARO1?baud=38400\n"
+        "ASRL3::INSTR = sim:VARO8?baud=9600\n");
+  Cli find(temp.path(), {"find"});
+  EXPECT_EQ(find.Wait(120s), 0) << find.err();
+  const std::vector<std::string> lines = [&] {
+    std::vector<std::string> out;
+    std::istringstream in(find.out());
+    for (std::string l; std::getline(in, l);) out.push_back(l);
+    return out;
+  }();
+  ASSERT_EQ(lines.size(), 4u) << find.out();
+  EXPECT_EQ(lines[0].rfind("RESOURCE", 0), 0u);
+  EXPECT_TRUE(std::regex_search(lines[1], std::regex(R"(^ASRL1\S* +serial +115200 +1 +yes +.*VARO4)")))
+      << lines[1];
+  EXPECT_TRUE(std::regex_search(lines[2], std::regex(R"(^ASRL2\S* +serial +38400 +1 +yes +.*VARO1)")))
+      << lines[2];
+  EXPECT_TRUE(std::regex_search(
+      lines[3], std::regex(R"(^ASRL3\S* +serial +230400 +1 +no +No response from the instrument)")))
+      << lines[3];
+}
+
+TEST(Find, TheNamedResourceAloneAtTheGivenRate) {
+  TempDir temp;
+  Write(temp.path() / "visa.conf", "default-serial-map = off\nASRL1::INSTR = sim:VARO4\n");
+  Cli found(temp.path(), {"find", "--resource", "ASRL1::INSTR"});
+  EXPECT_EQ(found.Wait(), 0) << found.err();
+  EXPECT_NE(found.out().find("yes"), std::string::npos) << found.out();
+  Cli wrong_rate(temp.path(), {"find", "--resource", "ASRL1::INSTR", "--baud", "57600"});
+  EXPECT_EQ(wrong_rate.Wait(), 1);
+  EXPECT_NE(wrong_rate.out().find("57600"), std::string::npos) << wrong_rate.out();
+  EXPECT_EQ(wrong_rate.err(), "Search result: No instrument found\n");
+}
+
+TEST(Settings, TheScriptTheConfirmationWritesOnStandardOutputOrIntoAFile) {
+  TempDir temp;
+  const fs::path config = temp.path() / "bench.qcf";
+  {
+    InDir in(temp.path());
+    MakeConfig("VARO4", config, "bench.txt", "00:00:02");
+  }
+  const std::string script = Bytes(temp.path() / "setting.cfg");
+  ASSERT_NE(script.find("FRMT PACKED"), std::string::npos);
+  fs::remove(temp.path() / "setting.cfg");
+  Write(temp.path() / "visa.conf", "default-serial-map = off\nASRL1::INSTR = sim:VARO4\n");
+  Cli printed(temp.path(), {"settings", "bench.qcf"});
+  EXPECT_EQ(printed.Wait(), 0) << printed.err();
+  EXPECT_EQ(printed.out(), script);
+  Cli written(temp.path(), {"settings", "bench.qcf", "-o", "script.cfg"});
+  EXPECT_EQ(written.Wait(), 0) << written.err();
+  EXPECT_EQ(Bytes(temp.path() / "script.cfg"), script);
+  EXPECT_FALSE(fs::exists(temp.path() / "setting.cfg")) << "the caller's directory is left alone";
+}
+
+class Projects : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(drive);
+    for (const auto& [name, status] : {std::pair{"P1", 0u}, std::pair{"P2", 1u}})
+      Write(drive / (std::string(name) + ".tml"), Le(status) + std::string(1752, '\0'));
+    Write(drive / "P1_0.txt", "notes");
+  }
+  TempDir temp;
+  fs::path drive = temp.path() / "drive";
+};
+
+TEST_F(Projects, TheListThenAStopAndARemoval) {
+  Cli list(temp.path(), {"projects", drive.string()});
+  EXPECT_EQ(list.Wait(), 0) << list.err();
+  EXPECT_TRUE(std::regex_search(list.out(), std::regex(R"(\nP1\.tml +project +- +- +stopped\n)")))
+      << list.out();
+  EXPECT_TRUE(std::regex_search(list.out(), std::regex(R"(\nP2\.tml +project +- +- +running\n)")))
+      << list.out();
+
+  // P2 is no project "logconf.cfg" names active: its running mark is stale.
+  Cli stop(temp.path(), {"projects", drive.string(), "--stop", "P2"});
+  EXPECT_EQ(stop.Wait(), 0) << stop.err();
+  EXPECT_EQ(WordOf(drive / "P2.tml"), 3u);
+  EXPECT_TRUE(std::regex_search(stop.out(), std::regex(R"(\nP2\.tml +project +- +- +stopped OK\n)")))
+      << stop.out();
+
+  Cli remove(temp.path(), {"projects", drive.string(), "--remove", "P1.tml"});
+  EXPECT_EQ(remove.Wait(), 0) << remove.err();
+  EXPECT_NE(remove.out().find("Project removed: Total disk space: "), std::string::npos)
+      << remove.out();
+  EXPECT_FALSE(fs::exists(drive / "P1.tml"));
+  EXPECT_FALSE(fs::exists(drive / "P1_0.txt"));
+  EXPECT_EQ(remove.out().find("P1.tml"), std::string::npos) << remove.out();
+}
+
+struct Refusal {
+  std::vector<std::string> args;
+  std::string says;
+};
+
+class ProjectRefusals : public Projects, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(ProjectRefusals, AreFileErrorsThatChangeNothing) {
+  std::vector<std::string> args = {"projects", drive.string()};
+  args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
+  Cli cli(temp.path(), args);
+  EXPECT_EQ(cli.Wait(), 1);
+  EXPECT_NE(cli.err().find(GetParam().says), std::string::npos) << cli.err();
+  EXPECT_EQ(WordOf(drive / "P1.tml"), 0u);
+  EXPECT_EQ(WordOf(drive / "P2.tml"), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ProjectRefusals,
+    ::testing::Values(Refusal{{"--stop", "P9"}, "no project or recording P9"},
+                      Refusal{{"--stop", "P1"}, "P1.tml is not running"},
+                      Refusal{{"--remove", "P2"}, "P2.tml is running; stop it first"}));
+
+TEST(ProjectsDrive, AMissingDirectoryIsAFileError) {
+  TempDir temp;
+  Cli cli(temp.path(), {"projects", "nowhere"});
+  EXPECT_EQ(cli.Wait(), 1);
+  EXPECT_EQ(cli.err(), "quenda-cli: nowhere: no such directory\n");
+}
+
+}  // namespace
+}  // namespace cli_test
