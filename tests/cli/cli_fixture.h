@@ -98,9 +98,9 @@ inline const std::vector<std::string> kValues = {"Utrms1", "Itrms1", "P1"};
 
 /// A set-up made on the panels of a program that found a simulated `model` in process:
 /// the values above, logging to `log_name`, a duration limit of `duration`; saved to
-/// `file`. Runs in the current working directory.
+/// `file`; in step operation when `step`. Runs in the current working directory.
 inline void MakeConfig(const std::string& model, const fs::path& file, const std::string& log_name,
-                       const std::string& duration) {
+                       const std::string& duration, bool step = false) {
   ui::Headless h;
   h.op.SetFailHandler([](const std::string& f) { ADD_FAILURE() << f; });
   visa::ResetForTests();
@@ -125,6 +125,9 @@ inline void MakeConfig(const std::string& model, const fs::path& file, const std
       }
     }
   ASSERT_EQ(s.config.signals.items.size(), kValues.size());
+  if (step) {
+    ASSERT_EQ(ui.UserMenu(P.menuHandle, res::menu::kStep), 0);
+  }
   h.op.ExpectFile(setupfile::kSaveFileTitle, 2, file.string());
   ASSERT_EQ(ui.UserMenu(P.menuHandle, res::menu::kSave), 0);
   ASSERT_TRUE(fs::exists(file));

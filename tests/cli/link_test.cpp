@@ -156,7 +156,7 @@ TEST_P(RunOverLink, CtrlCStopsTheRunThroughTheProgramsCloseOnATerminal) {
   run.Signal(SIGINT);
   EXPECT_EQ(run.Wait(), 0) << run.err();
   EXPECT_EQ(run.err(), "");
-  EXPECT_NE(run.out().find("left 00:"), std::string::npos) << run.out();
+  EXPECT_NE(run.out().find("left 00:59:"), std::string::npos) << "the duration given: " << run.out();
   EXPECT_EQ(run.out().back(), '\n');
   const std::string log = Bytes(dir() / "bench_0.txt");
   ASSERT_FALSE(log.empty());

@@ -71,5 +71,32 @@ TEST(SameBytes, TheRunWritesWhatTheDesktopFlowWrites) {
       << "a header and 3 s of 0.5 s cycles";
 }
 
+TEST(StepOperation, TakesTheGivenReadingsIntoTheLogFileAndCloses) {
+  TempDir temp;
+  const fs::path config = temp.path() / "steps.qcf";
+  InDir in(temp.path());
+  MakeConfig("VARO4", config, "steps.txt", "00:00:03", /*step=*/true);
+  base::FakeClock clock;
+  visa::ResetForTests();
+  visa::SetClock(clock);
+  visa::LoadAliasText(kAliases);
+  {
+    cli::Program p(clock, "quenda-cli");
+    cli::RunOptions o;
+    o.config = config.string();
+    o.out_dir = temp.path().string();
+    o.steps = 3;
+    NoStop no_stop;
+    EXPECT_EQ(cli::Run(p, o, no_stop), cli::kDone);
+    EXPECT_EQ(p.s.trans_mode, 1);
+    EXPECT_EQ(p.s.VAROX_open.load(), 0);
+  }
+  visa::ResetForTests();
+  // Steps append their rows to the log file itself, without a header.
+  const std::string log = Bytes(temp.path() / "steps.txt");
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 3) << log;
+  EXPECT_EQ(log.find("Date"), std::string::npos) << log;
+}
+
 }  // namespace
 }  // namespace cli_test
