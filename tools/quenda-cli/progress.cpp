@@ -34,7 +34,7 @@ void RowCounter::Read() {
   rows_ = before_ + std::max<std::int64_t>(0, lines_ - header_);
 }
 
-std::string Clock(std::int64_t seconds) {
+std::string ClockText(std::int64_t seconds) {
   if (seconds < 0) seconds = 0;
   char text[32];
   std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", static_cast<long long>(seconds / 3600),
@@ -71,8 +71,8 @@ std::string ProgressText(std::int64_t rows, std::int64_t elapsed_s, std::int64_t
   char text[160];
   const double rate = elapsed_s > 0 ? static_cast<double>(rows) / static_cast<double>(elapsed_s) : 0.0;
   std::snprintf(text, sizeof text, "%lld rows  %.1f rows/s  elapsed %s  left %s",
-                static_cast<long long>(rows), rate, Clock(elapsed_s).c_str(),
-                left_s < 0 ? "--:--:--" : Clock(left_s).c_str());
+                static_cast<long long>(rows), rate, ClockText(elapsed_s).c_str(),
+                left_s < 0 ? "--:--:--" : ClockText(left_s).c_str());
   return text;
 }
 

@@ -32,7 +32,7 @@ class RowCounter {
 };
 
 /// Seconds as "hh:mm:ss" (hours may pass 99).
-std::string Clock(std::int64_t seconds);
+std::string ClockText(std::int64_t seconds);
 
 /// Seconds left of the run's limit from `now` (its start was `start`), or -1 when the
 /// run has none.
