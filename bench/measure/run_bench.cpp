@@ -1,9 +1,18 @@
 // A continuous run end to end against quenda-sim over TCP: the session, the worker's
 // reader and the whole per-reading pipeline, for N readings of the first K values of the
-// normal-mode catalogue.
+// normal-mode catalogue, logged to a file.
 //
-//   measure_run_bench SIM READINGS VALUES     prints "RESULT quenda K N seconds values/s cpu"
-//   (cpu: processor seconds of this process, all its threads; the simulator not counted)
+//   measure_run_bench SIM READINGS VALUES [options]
+//     --time-scale X       the simulator's (default 0: no cycle delay; the set cycle is 0.5 s)
+//     --lines-per-file N   rows per log file before a continuation file (default: one file)
+//     --count              the last value is the simulator's cycle counter ("count1"), so
+//                          the rows can be checked for gaps, repeats and order
+//     --keep DIR           the run's files go to DIR (made if missing) and stay there
+//
+//   prints "RESULT quenda K N seconds values/s run_cpu total_cpu" and
+//   "MEMORY before_run at_1s end" (VmHWM in kB). run_cpu: processor seconds of this
+//   process, all its threads, from the run's start to its end; total_cpu: since the
+//   process started. The simulator is not counted.
 
 #include <signal.h>
 #include <sys/resource.h>
@@ -11,15 +20,20 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 #include "app/startup.h"
 #include "base/clock.h"
+#include "base/process_memory.h"
 #include "config/catalogue.h"
 #include "config/signal_list.h"
 #include "config/signal_panel.h"
@@ -39,18 +53,85 @@ int Fail(const char* what) {
   return 1;
 }
 
+double CpuSeconds() {
+  rusage use{};
+  ::getrusage(RUSAGE_SELF, &use);
+  return static_cast<double>(use.ru_utime.tv_sec + use.ru_stime.tv_sec) +
+         1e-6 * static_cast<double>(use.ru_utime.tv_usec + use.ru_stime.tv_usec);
+}
+
+struct Options {
+  std::string time_scale = "0";
+  int lines_per_file = 0;
+  bool count = false;
+  std::string keep;
+};
+
+bool ParseOptions(int argc, char** argv, Options* o) {
+  for (int i = 4; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    const bool has_value = i + 1 < argc;
+    if (arg == "--count") {
+      o->count = true;
+    } else if (arg == "--time-scale" && has_value) {
+      o->time_scale = argv[++i];
+    } else if (arg == "--lines-per-file" && has_value) {
+      o->lines_per_file = std::atoi(argv[++i]);
+    } else if (arg == "--keep" && has_value) {
+      o->keep = argv[++i];
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Peak resident memory once the run has gone on for a second (its table and plot
+// buffer are full by then), without waking the process while it runs.
+class EarlyPeak {
+ public:
+  EarlyPeak()
+      : thread_([this] {
+          std::unique_lock lock(mutex_);
+          if (!done_.wait_for(lock, std::chrono::seconds(1), [this] { return stop_; }))
+            kb_ = base::PeakRssKb();
+        }) {}
+  ~EarlyPeak() { Stop(); }
+  long Stop() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    done_.notify_one();
+    if (thread_.joinable()) thread_.join();
+    return kb_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable done_;
+  bool stop_ = false;
+  long kb_ = -1;  // -1: the run ended within the second
+  std::thread thread_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) return Fail("usage: measure_run_bench SIM READINGS VALUES");
+  Options opt;
+  if (argc < 4 || !ParseOptions(argc, argv, &opt))
+    return Fail("usage: measure_run_bench SIM READINGS VALUES [--time-scale X] "
+                "[--lines-per-file N] [--count] [--keep DIR]");
   const int readings = std::atoi(argv[2]), values = std::atoi(argv[3]);
+  if (readings < 2 || readings % 2 != 0 || values < (opt.count ? 2 : 1))
+    return Fail("READINGS must be even and positive, VALUES positive (2 or more with --count)");
   int out[2];
   if (::pipe(out) != 0) return Fail("pipe");
   const pid_t sim = ::fork();
   if (sim == 0) {
     ::dup2(out[1], STDOUT_FILENO);
     ::close(out[0]);
-    ::execl(argv[1], argv[1], "--tcp", "0", "--time-scale", "0", static_cast<char*>(nullptr));
+    ::execl(argv[1], argv[1], "--tcp", "0", "--time-scale", opt.time_scale.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }
   ::close(out[1]);
@@ -60,8 +141,10 @@ int main(int argc, char** argv) {
   if (at == std::string::npos) return Fail("the simulator did not say where it listens");
 
   char tmpl[] = "/tmp/quenda_run_bench_XXXXXX";
-  if (::mkdtemp(tmpl) == nullptr) return Fail("mkdtemp");
-  const fs::path dir = tmpl;
+  if (opt.keep.empty() && ::mkdtemp(tmpl) == nullptr) return Fail("mkdtemp");
+  std::error_code made;
+  if (!opt.keep.empty()) fs::create_directories(opt.keep, made);
+  const fs::path dir = fs::absolute(opt.keep.empty() ? fs::path(tmpl) : fs::path(opt.keep));
   fs::current_path(dir);
   int rc = 0;
   {
@@ -79,18 +162,26 @@ int main(int argc, char** argv) {
                                        << "SYST:LANG SHORT;*OPC?\nCYCL 0.500000;*OPC?\n"
                                        << "FRMT PACKED;*OPC?\n";
     config::ResetCatalogue(state.config, config::kModeNormal);
-    for (int i = 0; i < static_cast<int>(state.config.sig_list.size()) &&
-                    static_cast<int>(state.config.signals.items.size()) < values;
-         ++i) {
+    const int leading = opt.count ? values - 1 : values;
+    int count_entry = -1;
+    for (int i = 0; i < static_cast<int>(state.config.sig_list.size()); ++i) {
+      if (state.config.sig_list[i].label == "count1") count_entry = i;
+      if (static_cast<int>(state.config.signals.items.size()) >= leading) continue;
       int to = 1;
       config::Pick(state.config, i, 1, &to, 0);
+    }
+    if (opt.count) {
+      int to = 1;
+      if (count_entry < 0 || config::Pick(state.config, count_entry, 1, &to, 0) !=
+                                 config::PickResult::kAdded)
+        return Fail("no cycle counter in the catalogue");
     }
     config::ShowSignalList(ui, state);
     const int k = static_cast<int>(state.config.signals.items.size());
     state::AsParam& a = state.as_param;
     a.data_file = 1;
     state::SetFileName(&a, (dir / "run.txt").c_str());
-    a.lines_per_file = readings + 10;
+    a.lines_per_file = opt.lines_per_file > 0 ? opt.lines_per_file : readings + 10;
     a.interval = 0;
     // The replies' cycle is the set 0.5 s whatever the simulator's pace: the duration
     // limit counts readings.
@@ -101,23 +192,25 @@ int main(int argc, char** argv) {
     state.config.meas_param0.cycle = 0.5f;
     measure::ChangeOperationalMode(ui, state, 0);
     if (measure::InitVAROSession(ui, state) != 0) return Fail("session did not open");
+    const long peak_before = base::PeakRssKb();
+    const double cpu_before = CpuSeconds();
     const auto start = std::chrono::steady_clock::now();
+    EarlyPeak early;
     if (measure::StartMeasure(ui, state) != 0 || state.functionID <= 0) return Fail("no run");
     int result = -1;
     ui.WaitForFunction(state.functionID, &result);
     const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const long peak_early = early.Stop();
+    const double cpu_end = CpuSeconds();
     ui.ProcessSystemEvents();
     const int n = 2 * a.dur_sec;
-    rusage use{};
-    ::getrusage(RUSAGE_SELF, &use);
-    const double cpu = use.ru_utime.tv_sec + use.ru_stime.tv_sec +
-                       1e-6 * (use.ru_utime.tv_usec + use.ru_stime.tv_usec);
-    std::printf("RESULT quenda %d %d %.3f %.1f %.3f\n", k, n, took, static_cast<double>(n) * k / took,
-                cpu);
+    std::printf("RESULT quenda %d %d %.3f %.1f %.4f %.4f\n", k, n, took,
+                static_cast<double>(n) * k / took, cpu_end - cpu_before, cpu_end);
+    std::printf("MEMORY %ld %ld %ld\n", peak_before, peak_early, base::PeakRssKb());
     if (state.VAROX_open.load() == 1) measure::CloseVAROSession(ui, state, 0);
   }
   fs::current_path("/");
-  fs::remove_all(dir);
+  if (opt.keep.empty()) fs::remove_all(dir);
   ::kill(sim, SIGTERM);
   ::waitpid(sim, nullptr, 0);
   return rc;
