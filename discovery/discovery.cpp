@@ -410,17 +410,8 @@ int cbStartTask(ui::Ui& ui, state::State& s, int panel, int, ui::Event event, in
   ui.ResetTextBox(panel, st::kIdentity, "");
   ui.ResetTextBox(panel, st::kSensors, "");
   Discovered d;
-  int status = 0;
-  if (GetI(ui, panel, st::kLogger) == 0) {
-    status = DirectDiscovery(ui, s, panel, &d);
-  } else if (action == 0) {
-    status = NewProjectDiscovery(ui, s, panel, &d);
-  } else {
-    // The projects already on a drive are listed by the project handling.
-    ShowTaskView(ui, panel, true);
-    ui.ClearList(panel, st::kProjectList);
-    return 0;
-  }
+  const int status = GetI(ui, panel, st::kLogger) == 0 ? DirectDiscovery(ui, s, panel, &d)
+                                                      : NewProjectDiscovery(ui, s, panel, &d);
   if (status < 0) return status;
   AfterDiscovery(ui, s, panel, d);
   return 0;

@@ -53,6 +53,9 @@ inline constexpr const char* kSelectFileTitle = "Select file";
 inline constexpr const char* kSelectDriveTitle = "Select VEDRA drive";
 
 int cbVEDRA(ui::Ui&, state::State&, int panel, int control, ui::Event, int, int);
+/// The task choice's view switch, and a double click's discovery: the direct one with
+/// the logger switch off, else a new project's. The existing projects of a drive are
+/// listed by the project list's own handler before this is reached.
 int cbStartTask(ui::Ui&, state::State&, int panel, int control, ui::Event, int, int);
 
 }  // namespace discovery

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "config/formula.h"
 #include "state/byte_image.h"
 #include "state/param_records.h"
 
@@ -40,13 +41,6 @@ std::string ColumnHeaderLine(const state::AsParam& a, const state::SignalList& s
   return line;
 }
 
-std::string FormulaLine(const std::string& formula) {
-  if (formula.empty()) return "FORM \"\"\n";
-  std::string text = formula;
-  text.back() = '"';
-  return "FORM \"" + text + "\n";
-}
-
 std::string ChannelRecordImage(const state::ChannelRecord& c) {
   std::string out;
   Word(&out, c.used);
@@ -74,7 +68,7 @@ std::string ProjectFileImage(const state::State& s, const std::string& command_t
       for (int i = 0; i < s.number0; ++i)
         Word(&out, static_cast<std::size_t>(i) < table->size() ? (*table)[static_cast<std::size_t>(i)] : 0);
     Text(&out, ColumnHeaderLine(s.as_param, c.signals));
-    Text(&out, FormulaLine(c.formula));
+    Text(&out, config::FormulaCommand(c.formula));
     Text(&out, command_text + "\n");
     return out;
   }

@@ -18,8 +18,6 @@ inline constexpr std::size_t kChannelRecordSize = 1036;
 /// "Date", sep, "Time", sep when the date and time columns are on, then each entry's
 /// label up to its escape code and sep; the final sep becomes a line feed.
 std::string ColumnHeaderLine(const state::AsParam& a, const state::SignalList& signals);
-/// FORM "formula" with the formula's final line break as the closing quote; FORM "" without.
-std::string FormulaLine(const std::string& formula);
 
 /// The bytes of `chnl` record: used, kind, group, then the description in 1024 bytes.
 std::string ChannelRecordImage(const state::ChannelRecord& c);

@@ -8,6 +8,7 @@
 #include "logger/drive_path.h"
 #include "logger/project_remove.h"
 #include "logger/project_status.h"
+#include "logger/scope_memory.h"
 #include "logger/stop_request.h"
 #include "resources/quenda_uir.h"
 #include "shell/ui/control_values.h"
@@ -178,9 +179,12 @@ int cbPrList(ui::Ui& ui, state::State& s, int panel, int control, ui::Event even
 
 int cbStartTask(ui::Ui& ui, state::State& s, int panel, int control, ui::Event event, int d1,
                 int d2) {
-  if (event != ui::Event::LeftDoubleClick || ui::GetI(ui, panel, st::kLogger) == 0 ||
-      ui::GetI(ui, panel, st::kLoggerAction) != 2)
-    return discovery::cbStartTask(ui, s, panel, control, event, d1, d2);
+  const bool logger = ui::GetI(ui, panel, st::kLogger) != 0;
+  if (event != ui::Event::LeftDoubleClick || !logger || ui::GetI(ui, panel, st::kLoggerAction) != 2) {
+    const int rc = discovery::cbStartTask(ui, s, panel, control, event, d1, d2);
+    if (rc == 0 && logger && event == ui::Event::LeftDoubleClick) SetLoggerScopeMemory(ui, s);
+    return rc;
+  }
   ui.ResetTextBox(panel, st::kIdentity, "");
   ui.ResetTextBox(panel, st::kSensors, "");
   ui::Show(ui, panel, st::kProjectList, true);

@@ -31,7 +31,8 @@ int ListProjects(ui::Ui& ui, int panel, int control, const Drive& drive);
 int cbPrList(ui::Ui& ui, state::State& s, int panel, int control, ui::Event event, int, int);
 
 /// The start page's task choice: a double click with "existing projects" chosen on the
-/// logger route asks for the drive and lists it; everything else is the discovery's.
+/// logger route asks for the drive and lists it; everything else is the discovery's,
+/// and a new project's discovery is followed by the scope memory its analyzer has.
 int cbStartTask(ui::Ui& ui, state::State& s, int panel, int control, ui::Event event, int d1,
                 int d2);
 

@@ -8,10 +8,10 @@
 #include "logger/drive_path.h"
 #include "logger/project_file.h"
 #include "logger/project_status.h"
+#include "logger/samples_choice.h"
 #include "logger/stop_request.h"
 #include "resources/quenda_uir.h"
 #include "shell/ui/control_values.h"
-#include "shell/unavailable.h"
 
 namespace logger {
 namespace {
@@ -88,8 +88,7 @@ int StopRunningProjects(ui::Ui& ui, state::State& s, const std::string& data_pat
   return 1;
 }
 
-int CopyFileToVEDRA(ui::Ui& ui, state::State& s, const RetrievalChoice* sampled,
-                    const state::Extended& extended, const state::Wbuf& wbuf) {
+int CopyFileToVEDRA(ui::Ui& ui, state::State& s) {
   state::AsParam& a = s.as_param;
   a.project_number0 = s.number0;
   a.project_numbytes = s.numbytes;
@@ -97,12 +96,7 @@ int CopyFileToVEDRA(ui::Ui& ui, state::State& s, const RetrievalChoice* sampled,
   const char sep = static_cast<char>(a.separator);
 
   SampledProject pairs;
-  if (a.sampling_on != 0) {
-    if (sampled == nullptr) return -1;
-    pairs.extended = extended;
-    pairs.wbuf = wbuf;
-    if (CopySamplesParameter(ui, s.config, *sampled, sep, &pairs) < 0) return -1;
-  }
+  if (a.sampling_on != 0 && ChooseSamples(ui, s, sep, &pairs) < 0) return -1;
   const std::string path = FileName(a);
   const std::optional<std::string> project = ProjectName(path);
   if (!project) {
@@ -137,15 +131,11 @@ int CopyFileToVEDRA(ui::Ui& ui, state::State& s, const RetrievalChoice* sampled,
 }
 
 int TransferProject(ui::Ui& ui, state::State& s, int sampling) {
-  if (sampling != 0) {
-    // The sampled pairs are chosen in the retrieval dialog, which this version lacks.
-    ui.MessagePopup(shell::kUnavailableTitle,
-                    std::string(shell::kUnavailableText) + "\n(sampled logger project)");
-    return -1;
-  }
+  // The project file tells the VEDRA which kind of project it is.
+  s.as_param.sampling_on = sampling != 0 ? 1 : 0;
   const std::string path = FileName(s.as_param);
   if (StopRunningProjects(ui, s, path) == 0) return -1;
-  if (CopyFileToVEDRA(ui, s, nullptr, state::Extended{}, state::Wbuf{}) < 0) return -1;
+  if (CopyFileToVEDRA(ui, s) < 0) return -1;
   ui.MessagePopup(kTransferredTitle, kTransferredText);
   return 0;
 }

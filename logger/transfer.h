@@ -6,7 +6,6 @@
 #include <string>
 
 #include "logger/drive.h"
-#include "logger/samples_choice.h"
 #include "shell/ui/ui.h"
 #include "state/state.h"
 
@@ -32,14 +31,14 @@ inline constexpr double kScriptPause = 2.0;
 int StopRunningProjects(ui::Ui& ui, state::State& s, const std::string& data_path);
 
 /// Writes the project file and "logconf.cfg" (the program's "setting.cfg" with its third
-/// line naming the project) for the data path in `as_param`. `sampled` carries the
-/// sampled pairs when the sampling-values mode is on. 0, or -1 after a message; no file
-/// is left half-written.
-int CopyFileToVEDRA(ui::Ui& ui, state::State& s, const RetrievalChoice* sampled,
-                    const state::Extended& extended, const state::Wbuf& wbuf);
+/// line naming the project) for the data path in `as_param`. In the sampling-values mode
+/// the operator first chooses the sampled pairs in the retrieval dialog. 0, or -1 after a
+/// message or when the choice was abandoned; no file is left half-written.
+int CopyFileToVEDRA(ui::Ui& ui, state::State& s);
 
 /// Session initialisation on the logger interface: stops what runs, transfers the
-/// project and reports it. 0 when the project is on the drive, -1 otherwise.
+/// project (`sampling` 1: a sampled one) and reports it. 0 when the project is on the
+/// drive, -1 otherwise.
 int TransferProject(ui::Ui& ui, state::State& s, int sampling);
 
 }  // namespace logger

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "config/catalogue.h"
+#include "config/formula.h"
 #include "config/settings.h"
 #include "config/signal_list.h"
 #include "logger/transfer.h"
@@ -122,7 +123,7 @@ int SetUpAnalyzer(ui::Ui& ui, state::State& s) {
   progress.Set(25);
   if ((rc = ReplaySettings(ui, s, progress)) < 0) return rc;
 
-  const std::string form = FormulaCommand(s.config.formula);
+  const std::string form = config::FormulaCommand(s.config.formula);
   ViUInt32 put = 0;
   rc = viWrite(s.id, reinterpret_cast<const ViByte*>(form.data()), static_cast<ViUInt32>(form.size()), &put);
   if (rc < 0) {
@@ -192,13 +193,6 @@ void CreateFirstLogFile(ui::Ui& ui, state::State& s) {
 }
 
 }  // namespace
-
-std::string FormulaCommand(const std::string& formula) {
-  if (formula.empty()) return "FORM \"\"\n";
-  std::string text = formula;
-  text.back() = '"';
-  return "FORM \"" + text + "\n";
-}
 
 int SessionTimeoutMs(float cycle) { return static_cast<int>(1000.0 * cycle) + 500; }
 

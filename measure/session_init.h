@@ -23,8 +23,6 @@ int InitVAROSession(ui::Ui& ui, state::State& s);
 /// 0 on success, a negative status on failure.
 int InitSession(ui::Ui& ui, state::State& s, int sampling, int step);
 
-/// The formula command with its line feed.
-std::string FormulaCommand(const std::string& formula);
 /// The session time-out after initialisation: 1000 x cycle + 500 ms.
 int SessionTimeoutMs(float cycle);
 

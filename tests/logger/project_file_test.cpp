@@ -3,51 +3,15 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
-#include <cstring>
-
+#include "config/formula.h"
 #include "logger/project_file.h"
 #include "logger/transfer.h"
 #include "tests/logger/logger_fixture.h"
+#include "shell/ui/control_values.h"
+#include "tests/logger/project_layout.h"
 
 namespace logger_test {
 namespace {
-
-/// A zeroed image that fields are put into at their byte offsets.
-class Layout {
- public:
-  explicit Layout(std::size_t size) : bytes_(size, '\0') {}
-  void Int(std::size_t at, std::int32_t v) { std::memcpy(&bytes_[at], Le(static_cast<std::uint32_t>(v)).data(), 4); }
-  void Real(std::size_t at, float v) { Int(at, std::bit_cast<std::int32_t>(v)); }
-  void Bytes(std::size_t at, const std::string& b) { std::memcpy(&bytes_[at], b.data(), b.size()); }
-  /// Appends a counted text.
-  void Text(const std::string& t) { bytes_ += Le(static_cast<std::uint32_t>(t.size())) + t; }
-  void Word(std::int32_t v) { bytes_ += Le(static_cast<std::uint32_t>(v)); }
-  void Append(const std::string& b) { bytes_ += b; }
-  const std::string& bytes() const { return bytes_; }
-
- private:
-  std::string bytes_;
-};
-
-/// Empty when equal; else the sizes and the first differing offset (images are long).
-std::string Difference(const std::optional<std::string>& got, const std::string& want) {
-  if (!got) return "no file";
-  if (*got == want) return {};
-  std::size_t at = 0;
-  while (at < got->size() && at < want.size() && (*got)[at] == want[at]) ++at;
-  return "size " + std::to_string(got->size()) + " (want " + std::to_string(want.size()) +
-         "), first difference at byte " + std::to_string(at);
-}
-
-// Where each record starts in the project file: after the status word.
-constexpr std::size_t kAsParam = 4;
-constexpr std::size_t kMeas0 = kAsParam + 1488;
-constexpr std::size_t kCE = kMeas0 + 72;
-constexpr std::size_t kFL = kCE + 24;
-constexpr std::size_t kH100 = kFL + 12;
-constexpr std::size_t kTrans = kH100 + 52;
-constexpr std::size_t kFixed = kTrans + 104;
 
 class ProjectFile : public LoggerTest {
  protected:
@@ -94,13 +58,9 @@ class ProjectFile : public LoggerTest {
     expected.Int(kH100 + 24, 4);
     expected.Real(kTrans + 88, 2.5f);
   }
-  int Copy(const logger::RetrievalChoice* choice = nullptr) {
-    return logger::CopyFileToVEDRA(ui, s, choice, extended, wbuf);
-  }
+  int Copy() { return logger::CopyFileToVEDRA(ui, s); }
   std::string data;
   Layout expected{kFixed};
-  state::Extended extended;
-  state::Wbuf wbuf;
 };
 
 TEST_F(ProjectFile, LoggedValuesProjectMatchesItsLayout) {
@@ -129,66 +89,125 @@ TEST_P(ProjectTexts, HeaderAndFormulaLines) {
   s.as_param.date_time_cols = c.date_time_cols;
   s.config.formula = c.formula;
   EXPECT_EQ(logger::ColumnHeaderLine(s.as_param, s.config.signals), c.header);
-  EXPECT_EQ(logger::FormulaLine(c.formula), c.form);
+  EXPECT_EQ(config::FormulaCommand(c.formula), c.form);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, ProjectTexts,
     ::testing::Values(TextCase{1, "", "Date;Time;U1;I1\n", "FORM \"\"\n"},
                       TextCase{0, "a\n", "U1;I1\n", "FORM \"a\"\n"},
-                      TextCase{0, "a\nb\n", "U1;I1\n", "FORM \"a\nb\"\n"}));
+                      TextCase{0, "a\nb\n", "U1;I1\n", "FORM \"a\nb\"\n"},
+                      // As a configuration file gives it back: its last character stays.
+                      TextCase{0, "a\nb", "U1;I1\n", "FORM \"a\nb\"\n"}));
 
-TEST_F(ProjectFile, SampledProjectCarriesFourteenChannelRecordsAndItsPairs) {
-  s.as_param.sampling_on = 1;
-  s.as_param.model = 2;
-  s.config.chan_num = 17;
-  for (std::size_t i = 0; i < state::kDisplayChannels; ++i) {
-    s.config.chnl[i] = {1, i % 3 == 2 ? state::kKindSum : state::kKindMeasured,
-                        i % 2 ? state::kGroupB : state::kGroupA, "channel " + std::to_string(i + 1)};
-  }
-  extended = {4000.0f, 1000.0f, 24, 65536, 3.5f, 2};
-  logger::RetrievalChoice choice;
-  choice.a_start = 1.25, choice.a_stop = 1.75, choice.b_start = 0.75, choice.b_stop = 1.5;
-  choice.signals = {{"I", 8}, {"U", 16}};
-  choice.channels = {{1, "1"}, {2, "2"}};
-  ASSERT_EQ(Copy(&choice), 0);
+namespace sc = res::scope;
+namespace da = res::davail;
 
-  expected.Int(kAsParam + 376, 1);
-  expected.Int(kAsParam + 464, 2);
-  Layout tail(24 + 40 + 4);
-  tail.Real(0, 4000.0f), tail.Real(4, 1000.0f), tail.Int(8, 24), tail.Int(12, 65536);
-  tail.Real(16, 3.5f), tail.Int(20, 2);
-  // wbuf: windows in sample indices of the four times.
-  tail.Int(24 + 8, 1250), tail.Int(24 + 12, 1750), tail.Int(24 + 16, 750), tail.Int(24 + 20, 1500);
-  tail.Int(64, 4);
-  expected.Append(tail.bytes());
-  for (int i = 0; i < 14; ++i) {
-    Layout rec(1036);
-    rec.Int(0, 1);
-    rec.Int(4, i % 3 == 2 ? 2 : 0);
-    rec.Int(8, i % 2);
-    rec.Bytes(12, "channel " + std::to_string(i + 1));
-    expected.Append(rec.bytes());
+/// A VARO8 project in the sampling-values mode. Channels 3, 6, 9, ... are sum channels,
+/// so the retrieval dialog lists 1, 2, 4, 5, 7, ...; even channels are in group B.
+class Sampled : public ProjectFile {
+ protected:
+  void SetUp() override {
+    ProjectFile::SetUp();
+    s.iface.if_type = state::kIfLogger;
+    s.as_param.sampling_on = 1;
+    s.as_param.model = 2;
+    s.config.rchan_num = 8;
+    s.config.chan_num = 17;
+    for (std::size_t i = 0; i < state::kDisplayChannels; ++i)
+      s.config.chnl[i] = {1, i % 3 == 2 ? state::kKindSum : state::kKindMeasured,
+                          i % 2 ? state::kGroupB : state::kGroupA, "channel " + std::to_string(i + 1)};
+    s.extended.base_rate = 3000000.0f;
+    const int scope = s.panels.panelScope;
+    ui.SetValue(scope, sc::kMultiplier, 2);
+    ui.SetValue(scope, sc::kScopeRate, 1000.0);
+    ui.SetValue(scope, sc::kRecordTime, 9.0);  // a VARO8 records multiplier x cycle: 2 s
+    ui.SetValue(scope, sc::kCurrent, 1);
+    ui.SetValue(scope, sc::kVoltage, 1);
+    ui.SetValue(scope, sc::kPower, 0);
+    ui.SetValue(scope, sc::kMemorySize, 65536);
+    expected.Int(kAsParam + 376, 1);
+    expected.Int(kAsParam + 464, 2);
   }
-  for (int p : {0, 0, 1, 1}) expected.Word(p);
-  expected.Text("I1;U1;I2;U2;");
+  /// The operator, once the retrieval dialog is up: the four times, then OK.
+  void Confirm(double a_start, double a_stop, double b_start, double b_stop) {
+    const int p = s.panels.panelDAvail;
+    ui.Post([=, this] {
+      ui.UserSetValue(p, da::kStartA, a_start);
+      ui.UserSetValue(p, da::kStopA, a_stop);
+      ui.UserSetValue(p, da::kStartB, b_start);
+      ui.UserSetValue(p, da::kStopB, b_stop);
+      ui.UserClick(p, da::kConfirm);
+    });
+  }
+  void Check(int list, int index, bool on) {
+    ui.Post([=, this] { ui.UserCheckItem(s.panels.panelDAvail, list, index, on); });
+  }
+  bool Up(int panel) const { return ui.ViewPanel(panel)->visible; }
+};
+
+TEST_F(Sampled, TheOperatorsPairsAndWindowsBecomeTheProjectsTail) {
+  Check(da::kChannelList, 2, true);  // the third item: channel 4
+  Confirm(-0.5, 0.5, -0.25, 0.75);
+  ASSERT_EQ(Copy(), 0);
+  EXPECT_FALSE(Up(s.panels.panelDAvail));
+
+  const state::Extended e{3000000.0f, 1000.0f, 24, 65536, 2.0f, 2};
+  const state::Wbuf w{24, 0.0f, {-500, 500, -250, 750}};
+  expected.Append(ScopeRecordsImage(e, w, 4));
+  for (int i = 0; i < 14; ++i)
+    expected.Append(ChannelImage(1, i % 3 == 2 ? 2 : 0, i % 2, "channel " + std::to_string(i + 1)));
+  for (int p : {0, 0, 3, 3}) expected.Word(p);
+  expected.Text("i1;u1;i4;u4;");
   // Group A's window from one second before, group B's from half a second.
-  expected.Text("WAVE1? 8,(250:750);WAVE1? 16,(250:750);WAVE2? 8,(250:1000);WAVE2? 16,(250:1000)\n");
+  expected.Text("WAVE1? 4,(-1500:-500);WAVE1? 5,(-1500:-500);WAVE4? 4,(-750:250);WAVE4? 5,(-750:250)\n");
   EXPECT_EQ(Difference(Get("Test.tml"), expected.bytes()), "");
+  // The recomputed recording time is what the scope dialog shows now.
+  EXPECT_DOUBLE_EQ(ui::GetF(ui, s.panels.panelScope, sc::kRecordTime), 2.0);
 }
 
-TEST_F(ProjectFile, AnEmptyChoiceOrWindowWritesNothing) {
-  s.as_param.sampling_on = 1;
-  s.config.chnl[1] = {1, state::kKindMeasured, state::kGroupB, ""};
-  extended.scope_rate = 1000.0f;
-  logger::RetrievalChoice choice;
-  choice.channels = {{1, "1"}};
-  op.ExpectMessage("SIGNALS", "There was no signal chosen");
-  EXPECT_EQ(Copy(&choice), -1);
-  choice.signals = {{"U", 16}};
-  choice.b_start = 1.0, choice.b_stop = 1.0;
-  op.ExpectMessage("GROUP B", "Select a bigger <stop> then <start> value!");
-  EXPECT_EQ(Copy(&choice), -1);
+struct RefusedCase {
+  const char* what;
+  int list, index;  // an item unchecked for the refused attempt (list 0: none)
+  double a_start, a_stop;
+  std::vector<std::pair<std::string, std::string>> popups;  // title, text
+};
+
+class SampledRefusal : public Sampled, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(SampledRefusal, TheDialogComesBackUntilTheChoiceIsValid) {
+  const RefusedCase& c = GetParam();
+  if (c.list != 0) Check(c.list, c.index, false);
+  Confirm(c.a_start, c.a_stop, -0.25, 0.75);
+  for (const auto& [title, text] : c.popups) op.ExpectMessage(title, text);
+  bool up_again = false;
+  ui.Post([&] { up_again = Up(s.panels.panelDAvail); });
+  if (c.list != 0) Check(c.list, c.index, true);
+  Confirm(-0.5, 0.5, -0.25, 0.75);
+  ASSERT_EQ(Copy(), 0);
+  EXPECT_TRUE(up_again);
+  EXPECT_NE(Get("Test.tml")->find("i1;u1;" + Le(44) + "WAVE1? 4,(-1500:-500);WAVE1? 5,(-1500:-500)\n"),
+            std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Choices, SampledRefusal,
+    ::testing::Values(
+        RefusedCase{"NoChannel", da::kChannelList, 0, -0.5, 0.5,
+                    {{"No signal", "Choose the signal to be stored"},
+                     {"SIGNALS", "There was no signal chosen"}}},
+        RefusedCase{"EqualTimes", 0, 0, 0.25, 0.25,
+                    {{"Group A", "Minimum value is bigger than maximum"},
+                     {"GROUP A", "Select a bigger <stop> then <start> value!"}}},
+        // Start below stop, yet both fall on one sample index.
+        RefusedCase{"OneSample", 0, 0, 0.0001, 0.0005,
+                    {{"GROUP A", "Select a bigger <stop> then <start> value!"}}}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(Sampled, AbandonedChoiceWritesNothing) {
+  ui.Post([&] { ui.QuitUserInterface(0); });
+  EXPECT_EQ(Copy(), -1);
+  EXPECT_FALSE(Up(s.panels.panelDAvail));
   EXPECT_EQ(Files(), std::vector<std::string>{});
 }
 

@@ -21,7 +21,7 @@ class Transfer : public LoggerTest {
   void Settings(const std::string& text) { std::ofstream("setting.cfg", std::ios::binary) << text; }
   int Copy(const std::string& path) {
     state::SetFileName(&s.as_param, path.c_str());
-    return logger::CopyFileToVEDRA(ui, s, nullptr, {}, {});
+    return logger::CopyFileToVEDRA(ui, s);
   }
 };
 
