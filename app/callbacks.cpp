@@ -8,6 +8,7 @@
 #include "app/panel_callbacks.h"
 #include "app/sampling.h"
 #include "app/startup.h"
+#include "app/trigger_conditions.h"
 #include "config/dialog.h"
 #include "discovery/discovery.h"
 #include "logger/project_list.h"
@@ -21,9 +22,11 @@
 #include "measure/title_version.h"
 #include "setupfile/config_file.h"
 #include "scope/capture.h"
+#include "scope/input_conditions.h"
 #include "scope/plots.h"
 #include "scope/scope_params.h"
 #include "scope/view.h"
+#include "scope/xtrig.h"
 
 namespace app {
 namespace {
@@ -44,6 +47,7 @@ const std::map<std::string, Handler>& Handlers() {
                               int) { return app::CALLPANELERROR(ui, s, panel, e, d1); }},
     };
     for (const config::NamedHandler& h : config::DialogHandlers()) t[h.name] = h.fn;
+    t["cbOK"] = app::cbOK;
     t["cbPar2_OK"] = cbPar2_OK;
     t["cbPar2_Cancel"] = cbPar2_Cancel;
     // The direct measurement run.
@@ -82,6 +86,16 @@ const std::map<std::string, Handler>& Handlers() {
     t["cbHideGraph"] = scope::cbHideGraph;
     t["cbPanelGraph"] = scope::cbPanelClose;
     t["cbPanelView"] = scope::cbPanelClose;
+    // Triggers: the extended trigger and the digital-input conditions.
+    t["cbSync_A"] = scope::cbSync_A;
+    t["cbSync_B"] = scope::cbSync_B;
+    t["cbXtrigOK"] = scope::cbXtrigOK;
+    t["cbXTrigCancel"] = scope::cbXTrigCancel;
+    t["cbCondition"] = scope::cbCondition;
+    t["cbDI1"] = scope::cbDI1;
+    t["cbDI1_2"] = scope::cbDI1_2;
+    for (const char* n : {"cbDI2", "cbDI3", "cbDI4", "cbDI2_2", "cbDI3_2", "cbDI4_2"})
+      t[n] = scope::cbDIn;
     t["cbStartTask"] = logger::cbStartTask;
     t["cbPrList"] = logger::cbPrList;
     return t;
@@ -117,6 +131,8 @@ const std::map<std::string, MenuHandler>& MenuHandlers() {
          [](ui::Ui& ui, state::State& s, int, int, int) { scope::cbScopePar(ui, s); }},
         {"cbSamplingValues",
          [](ui::Ui& ui, state::State& s, int, int, int) { app::ChangeSampleMode(ui, s); }},
+        {"cbTriggerCond",
+         [](ui::Ui& ui, state::State& s, int, int, int) { app::cbTriggerCond(ui, s); }},
         {"cbInterrupt",
          [](ui::Ui& ui, state::State& s, int, int, int) { scope::cbInterrupt(ui, s); }},
         {"cbViewPlot", [](ui::Ui& ui, state::State& s, int, int, int) { scope::cbViewPlot(ui, s); }},

@@ -1,6 +1,7 @@
 #include "app/confirm.h"
 
 #include "app/sampling.h"
+#include "app/trigger_conditions.h"
 #include "config/catalogue.h"
 #include "config/channels.h"
 #include "config/settings.h"
@@ -15,13 +16,6 @@
 namespace app {
 
 namespace {
-
-/// Transient-only editing is over (confirmed or cancelled): the mode choice comes back.
-void EndTransientOnly(ui::Ui& ui, state::State& s) {
-  if (!s.config.transient_only) return;
-  s.config.transient_only = 0;
-  ui.SetAttr(s.panels.panelMeas, res::meas::kMode, ui::Attr::Dimmed, 0);
-}
 
 void ApplySamplingForMode(ui::Ui& ui, state::State& s, int mode) {
   const int bar = s.panels.menuHandle;
@@ -68,7 +62,7 @@ int Finish(ui::Ui& ui, state::State& s, bool after_transient_only) {
   ui.CallCtrlCallback(s.panels.panelHandle, res::main_panel::kTrigger, ui::Event::ValueChanged, 0,
                       0);
   ui.SetWaitCursor(false);
-  EndTransientOnly(ui, s);
+  EndTriggerConditions(ui, s);
   return 0;
 }
 
@@ -78,7 +72,7 @@ int cbPar2_Cancel(ui::Ui& ui, state::State& s, int, int, ui::Event event, int, i
   if (event != ui::Event::Commit) return 0;
   ui.ResetTextBox(s.panels.panelCustom, res::custom::kFormula, "");
   ui.RemovePopup(s.panels.panelPar2);
-  EndTransientOnly(ui, s);
+  EndTriggerConditions(ui, s);
   return 0;
 }
 

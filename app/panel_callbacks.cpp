@@ -46,6 +46,11 @@ int CALLPANELERROR(ui::Ui& ui, state::State& state, int, ui::Event event, int) {
   return 0;
 }
 
+int cbOK(ui::Ui& ui, state::State&, int panel, int, ui::Event event, int, int) {
+  if (event == ui::Event::Commit) ui.HidePanel(panel);
+  return 0;
+}
+
 void cbSetup(ui::Ui& ui, state::State& state) { app::StartSetup(ui, state); }
 
 void cbAbout(ui::Ui& ui, state::State& state) {

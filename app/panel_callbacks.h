@@ -1,5 +1,6 @@
 #pragma once
-// Callbacks of the main panel, the interface panel and the error panel, and the menu
+// Callbacks of the main panel, the interface panel, the error panel and the panels that
+// only need closing, and the menu
 // command that starts a new set-up.
 
 #include "shell/ui/ui.h"
@@ -13,6 +14,8 @@ int CALLPANEL(ui::Ui& ui, state::State& state, int panel, ui::Event event, int e
 int CALLPANELIF(ui::Ui& ui, state::State& state, int panel, ui::Event event, int event_data1);
 /// Error panel: close hides it.
 int CALLPANELERROR(ui::Ui& ui, state::State& state, int panel, ui::Event event, int event_data1);
+/// OK of a panel that only needs closing (error, summary and notice panels): hides it.
+int cbOK(ui::Ui& ui, state::State& state, int panel, int control, ui::Event event, int, int);
 /// "Connect VARO and create a configuration": opens the parameters dialog.
 void cbSetup(ui::Ui& ui, state::State& state);
 

@@ -1,14 +1,24 @@
 #include "measure/reply.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <mutex>
 
 #include "config/catalogue.h"
 #include "config/signal_list.h"
 #include "driver/date_time.h"
+#include "measure/notebook.h"
+#include "measure/run.h"
 #include "resources/quenda_uir.h"
+#include "scope/capture.h"
+#include "scope/retrieval.h"
+#include "scope/samples_file.h"
+#include "shell/ui/control_values.h"
 #include "state/byte_image.h"
 #include "visa/visa.h"
 
@@ -52,7 +62,96 @@ std::string HexStatus(int status) {
   return text;
 }
 
+namespace mp = res::main_panel;
+
+/// What a hand-over gives when the run was stopped before its task could be done.
+constexpr int kRunStopped = INT_MIN;
+/// How often a worker waiting for the UI thread looks whether the run was stopped: the
+/// stop waits for the worker without running anything posted.
+constexpr std::chrono::milliseconds kStopPoll{20};
+
+/// Runs `task` on the UI thread and gives its result, the session handed over to it
+/// meanwhile. From the worker the task is posted and waited for; the worker itself
+/// waits for no operator, and when the run is stopped first it takes nothing back:
+/// it gives kRunStopped, and a task not yet begun never runs.
+int OnUiThread(ui::Ui& ui, const state::State& s, bool from_worker, std::function<int()> task) {
+  if (!from_worker) return task();
+  struct HandOver {
+    std::mutex m;
+    std::condition_variable done_cv;
+    bool abandoned = false, done = false;
+    int rc = 0;
+  };
+  auto h = std::make_shared<HandOver>();
+  ui.Post([h, &s, task = std::move(task)] {
+    {
+      std::lock_guard lock(h->m);
+      if (h->abandoned) return;
+    }
+    const int rc = s.VAROX_open.load() == 1 ? task() : kRunStopped;
+    std::lock_guard lock(h->m);
+    h->rc = rc;
+    h->done = true;
+    h->done_cv.notify_all();
+  });
+  std::unique_lock lock(h->m);
+  while (!h->done) {
+    if (s.VAROX_open.load() != 1) {
+      h->abandoned = true;
+      return kRunStopped;
+    }
+    h->done_cv.wait_for(lock, kStopPoll);
+  }
+  return h->rc;
+}
+
+/// A line of the value trigger's record: into the data table and the notebook.
+void NoteLine(ui::Ui& ui, const state::State& s, const std::string& line) {
+  ui.AppendLine(s.panels.panelHandle, mp::kDataTable, line);
+  ui.AppendLine(s.panels.panelNote, res::note::kText, line);
+}
+
+/// TriggeredCapture when the retrieval refused the operator's choice.
+constexpr int kNothingRetrieved = 1;
+
+/// The UI thread's part of a value-triggered capture, the analyzer frozen and its
+/// continuous measurement off: the record of it in the table and notebook, the capture
+/// and the retrieval of the operator's choice. 0, kNothingRetrieved, or the capture's
+/// negative result.
+int TriggeredCapture(ui::Ui& ui, state::State& s, const std::string& received,
+                     const std::string& samples_file) {
+  const int main = s.panels.panelHandle;
+  const std::string field = ui::GetS(ui, main, mp::kFileName);
+  ui.SetWaitCursor(true);
+  NoteLine(ui, s, received);
+  if (!samples_file.empty()) {
+    ui.SetValue(main, mp::kFileName, samples_file);
+    NoteLine(ui, s, "File:" + samples_file);
+  }
+  EditNoteBook(ui, s, 0, 1, s.note_open);
+  const state::Panels& p = s.panels;
+  if (const int rc = scope::ActivateSampling(ui, s, s.config.rchan_num, s.config.chan_num); rc < 0) {
+    ui.SetWaitCursor(false);
+    ui.SetValue(main, mp::kFileName, field);
+    ui.SetMenuAttr(p.menuHandle, res::menu::kStart, ui::MenuAttr::Dimmed, 0);
+    return rc;
+  }
+  scope::SetFromTill(ui, s);
+  const int rc = ui.CallCtrlCallback(p.panelDAvail, res::davail::kRetrieve, ui::Event::Commit, 0, 0);
+  ui.SetValue(main, mp::kFileName, field);
+  ui.SetWaitCursor(false);
+  // A choice the retrieval refused (the operator has been told) costs this capture,
+  // not the run.
+  if (rc < 0) return kNothingRetrieved;
+  SetStatusSamples(ui, s, 0);
+  return 0;
+}
+
 }  // namespace
+
+bool TriggerFires(const state::AsParam& a, double first_value) {
+  return a.trigger_above != 0 ? first_value > a.trigger_level : first_value < a.trigger_level;
+}
 
 void ProcessData(const double* fresh, double* values, int numbytes, int averaging, int count) {
   const int n = numbytes + 4;
@@ -112,7 +211,8 @@ bool GateReading(const state::AsParam& a, int* running, double value) {
 }
 
 ReplyReader::ReplyReader(ui::Ui& ui, state::State& s, const state::AsParam& settings, bool from_worker)
-    : ui_(ui), s_(s), popups_(ui, from_worker), a_(settings), hwelle_(s.hwelle), cycle_(s.config.meas_param0.cycle) {
+    : ui_(ui), s_(s), popups_(ui, from_worker), a_(settings), hwelle_(s.hwelle),
+      cycle_(s.config.meas_param0.cycle), from_worker_(from_worker) {
   words_ = s.numbytes + 4;
   raw_.resize(static_cast<std::size_t>(words_) * 4);
   fresh_.resize(words_);
@@ -172,6 +272,7 @@ int ReplyReader::PlaceReading(const std::uint8_t* bytes, int byte_count, double*
     accumulated_ = 0.0;
     combined_ = 0;
     shown_ = 0;
+    captures_ = 0;
     // The order-99 cycle is timed between readings: keep the reference ReadAndPlaceData
     // took before its read, or the first cycle would be measured as zero.
     if (!previous_set_) previous_ = ui_.clock().Now();
@@ -193,6 +294,10 @@ int ReplyReader::PlaceReading(const std::uint8_t* bytes, int byte_count, double*
       fresh_[w] = static_cast<std::int32_t>(state::LittleWord(bytes + 4 * w));
     }
   }
+  // The trigger looks at the first value as it would be logged, an integer result as
+  // its number rather than its bits read as a real.
+  if (a.value_trigger == 1 && s_.number0 > 0 && TriggerFires(a, fresh_[4]))
+    return ValueTriggered(state::LittleWord(bytes), state::LittleWord(bytes + 4));
   if (a.cond_logging == 1 && s_.number0 > 0 && !GateReading(a, &s_.running, fresh_[4]))
     return kGatedOut;
 
@@ -213,6 +318,35 @@ int ReplyReader::PlaceReading(const std::uint8_t* bytes, int byte_count, double*
   combined_ = 0;
   LogRows(values, *record, file);
   return flicker ? kFlickerNew : 0;
+}
+
+int ReplyReader::ValueTriggered(std::uint32_t date, std::uint32_t time) {
+  driver::ortellVAROX& d = *s_.varox;
+  if (d.VAROX_writeInstrData(s_.id, "FRZ ON;CONT OFF\n") < 0) {
+    popups_.Message("Error", "Unable to set CONT OFF ");
+    return -1;
+  }
+  // The readings measured before the stop took effect are not wanted.
+  d.VAROX_setTimeout(s_.id, 3000);
+  d.VAROX_flushInstrData(s_.id);
+  const std::string received = scope::CaptureText(date, time, s_.extended.scope_rate);
+  const std::string samples_file =
+      a_.data_file == 1 ? scope::SamplesFileName(LogBase(a_.file_name), captures_, true)
+                        : std::string();
+  ui::Ui& ui = ui_;
+  state::State& s = s_;
+  const int rc = OnUiThread(ui_, s_, from_worker_, [&ui, &s, received, samples_file] {
+    return TriggeredCapture(ui, s, received, samples_file);
+  });
+  // A stopped run's session is the stop's: nothing more is sent.
+  if (rc == kRunStopped) return kCaptured;
+  if (rc < 0) return rc;
+  if (rc == 0) ++captures_;
+  if (d.VAROX_writeInstrData(s_.id, "CONT ON\n") < 0) {
+    popups_.Message("Error", "Unable to set CONT ON ");
+    return -1;
+  }
+  return kCaptured;
 }
 
 void ReplyReader::LogRows(const double* values, const RunRecord& record, LogFile* file) {

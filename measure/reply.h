@@ -17,6 +17,8 @@ namespace measure {
 
 inline constexpr int kRowNotDue = 888;
 inline constexpr int kGatedOut = 666;
+/// The reading crossed the value trigger's level: it went to a capture, not to a row.
+inline constexpr int kCaptured = 777;
 inline constexpr int kFlickerNew = 2;
 inline constexpr int kFlickerFinished = 3;
 /// Rows of the plot buffer and rows shown below the data table's header.
@@ -38,6 +40,9 @@ void ProcessData(const double* fresh, double* values, int numbytes, int averagin
 
 /// The start (which 0) or stop (1) condition of gated logging on a digital-input value.
 int CheckRunning(const state::AsParam& a, int which, double value);
+/// The value trigger: the first value is above the level (`trigger_above` non-zero)
+/// or below it.
+bool TriggerFires(const state::AsParam& a, double first_value);
 /// Advances `running` (0 waiting, 1 logging, 2 stopped) on the first value; true when
 /// the reading is to be logged.
 bool GateReading(const state::AsParam& a, int* running, double value);
@@ -52,8 +57,9 @@ class ReplyReader {
   ReplyReader(ui::Ui& ui, state::State& s, const state::AsParam& settings, bool from_worker = false);
 
   /// Reads one reply and places it. `values` holds numbytes + 4 reals. Results: 0
-  /// (flicker mode 2) after a row, kRowNotDue, kGatedOut, a flicker status other than
-  /// 2, or -1 after a failed read (the operator has been told).
+  /// (flicker mode 2) after a row, kRowNotDue, kGatedOut, kCaptured after a value-
+  /// triggered capture, a flicker status other than 2, or a negative result after a
+  /// failure (the operator has been told): -1 for a failed read.
   int ReadAndPlaceData(double* values, RunRecord* record, LogFile* file);
 
   /// The part after the read: `bytes` is the reply's data. Same results as above.
@@ -69,6 +75,9 @@ class ReplyReader {
 
  private:
   int Read(int* byte_count);
+  /// The capture a crossing reading starts: continuous measurement stopped, the capture
+  /// and its retrieval on the UI thread, continuous measurement again.
+  int ValueTriggered(std::uint32_t date, std::uint32_t time);
   void LogRows(const double* values, const RunRecord& record, LogFile* file);
   /// A data-table line: date, time and one column per value, with room for the longest
   /// text of each.
@@ -95,6 +104,8 @@ class ReplyReader {
   base::Clock::TimePoint previous_{};
   bool previous_set_ = false;  // previous_ holds the start of the cycle being timed
   int shown_ = 0;
+  int captures_ = 0;  // value-triggered captures of the run: the samples files' numbers
+  const bool from_worker_;
   int last_error_ = 0;
   int lines_logged_ = 0;
 };

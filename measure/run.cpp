@@ -159,7 +159,7 @@ int DataAquisition1(ui::Ui& ui, state::State& s, const state::AsParam& a,
     log.BeforeReading(reader.lines_logged());
     const int rc = reader.ReadAndPlaceData(values.data(), &record, log.file());
     previous = rc;
-    if (rc == kGatedOut) continue;
+    if (rc == kGatedOut || rc == kCaptured) continue;
     if (record.key == kStopKey) {
       if (key_window) {
         ended = true;

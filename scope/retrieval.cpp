@@ -267,10 +267,13 @@ int RetrieveSamples(ui::Ui& ui, state::State& s) {
       !step || ui.ConfirmPopup("Data table", "Would you like to place the values into the table?") == 1;
   if (table && s.sample == 1) FillDataTable(ui, s);
   if (s.as_param.data_file == 1 && !r.items.empty()) {
+    // The table's label names the capture, except under the value trigger, where the
+    // table goes on showing the run's values and the capture is named in its lines.
     ui::Value label;
     ui.GetAttr(p.panelHandle, mp::kDataTable, ui::Attr::Label, &label);
-    const std::string* first = std::get_if<std::string>(&label);
-    WriteSamplesFile(ui::GetS(ui, p.panelHandle, mp::kFileName), first ? *first : std::string(),
+    const std::string* shown = std::get_if<std::string>(&label);
+    const std::string first = trigger ? s.capture_text : shown ? *shown : std::string();
+    WriteSamplesFile(ui::GetS(ui, p.panelHandle, mp::kFileName), first,
                      FormatOf(s.as_param), s.extended.scope_rate, r);
   }
   ui.SetWaitCursor(false);

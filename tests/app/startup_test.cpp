@@ -189,9 +189,13 @@ TEST_F(StartUp, CommandsOfLaterVersionsTellTheOperator) {
 TEST_F(StartUp, EveryCallbackNameOfTheResourceIsServed) {
   // The implemented ones are not in the notice list; all others are.
   auto missing = app::UnavailableCallbacks(res::QuendaUir());
-  for (const char* own : {"CALLPANEL", "CALLPANELERROR", "cbSetup", "CALLQUIT", "cbSave",
-                          "cbScopePar", "cbClearScr"})
+  for (const char* own :
+       {"CALLPANEL", "CALLPANELERROR", "cbSetup", "CALLQUIT", "cbSave", "cbScopePar", "cbClearScr",
+        "cbTriggerCond", "cbSync_A", "cbSync_B", "cbXtrigOK", "cbXTrigCancel", "cbCondition",
+        "cbDI1", "cbDI2", "cbDI3", "cbDI4", "cbDI1_2", "cbDI2_2", "cbDI3_2", "cbDI4_2", "cbOK"})
     EXPECT_EQ(std::count(missing.begin(), missing.end(), own), 0) << own;
+  // This version carries every command its own resource names.
+  EXPECT_TRUE(missing.empty()) << ::testing::PrintToString(missing);
   missing = app::UnavailableCallbacks(WithLaterCommand(res::menu::kClear));
   EXPECT_EQ(std::count(missing.begin(), missing.end(), "cbFromALaterVersion"), 1);
 }
