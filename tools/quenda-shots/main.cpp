@@ -3,7 +3,8 @@
 // panel and tab page, and main-run.png and graph-run.png from a run against the
 // in-process simulator (the README's picture) to OUTDIR, with main-run-1920x1080.png and
 // main-run-1366x768.png: the main window during that run with its readout, trends and
-// status bar, as large as each screen leaves room for. Prints each
+// status bar, as large as each screen leaves room for; and the scope dialog, the
+// retrieval dialog and the waveform view of a capture from the simulator. Prints each
 // file written, and the time and memory start-up took until the parameters dialog was
 // shown. With --model the dialog is set up for that analyzer as the dialog itself would
 // be (channel counts, every measuring mode, the wiring codes), and each mode page is
@@ -30,7 +31,10 @@
 #include <utility>
 #include <vector>
 
+#include "app/sampling.h"
 #include "app/startup.h"
+#include "config/signal_list.h"
+#include "config/signal_panel.h"
 #include "base/clock.h"
 #include "base/process_memory.h"
 #include "logger/drive.h"
@@ -38,7 +42,10 @@
 #include "measure/program_state.h"
 #include "measure/reply.h"
 #include "measure/run.h"
+#include "measure/session_close.h"
+#include "measure/session_init.h"
 #include "resources/quenda_uir.h"
+#include "scope/scope_params.h"
 #include "shell/qt/look.h"
 #include "shell/qt/operator_view.h"
 #include "shell/qt/renderer.h"
@@ -49,6 +56,7 @@
 #include "state/state.h"
 #include "tools/quenda-demo/demo_flow.h"
 #include "tools/quenda/operator_config.h"
+#include "visa/visa_config.h"
 
 namespace {
 
@@ -216,6 +224,74 @@ bool RunPictures(const std::function<bool(QWidget*, const std::string&)>& write)
   return ok && pictured;
 }
 
+/// A capture of the run's timer against the in-process simulator with Utrms1 picked:
+/// the scope dialog as the session leaves it (panelScope_session), the retrieval dialog
+/// with its signal kinds and channels (panelDAvail_capture) and the view with the first
+/// item's waveform plotted (panelView_capture).
+bool ScopePictures(const std::function<bool(QWidget*, const std::string&)>& write) {
+  const QString dir = QDir::tempPath() + QStringLiteral("/quenda_shots_scope");
+  QDir(dir).removeRecursively();
+  QDir().mkpath(dir);
+  const QString back = QDir::currentPath();
+  QDir::setCurrent(dir);
+  std::ofstream(QDir(dir).filePath(QStringLiteral("setting.cfg")).toStdString())
+      << "2\n\n" << (dir + QStringLiteral("/run")).toStdString() << "\n\n"
+      << "SYST:LANG SHORT;*OPC?\nCYCL 0.500000;*OPC?\nFRMT PACKED;*OPC?\n";
+  // The simulated analyzers made for the run before keep the clock of its own
+  // headless model, which is gone: this capture gets analyzers of its own.
+  visa::ResetForTests();
+  ui::Headless h;
+  h.op.SetLogOnly(true);
+  demo::UseSimulatedAnalyzer(h);
+  qtui::Renderer renderer(h.ui, qtui::RendererOptions{0});
+  auto s = std::make_unique<state::State>();
+  bool ok = app::StartQuenda(h.ui, *s) == 0;
+  const state::Panels& p = s->panels;
+  if (ok) {
+    h.ui.RemovePopup(p.panelPar2);
+    s->iface.baud = 115200;
+    config::ResetCatalogue(s->config, 0);
+    for (std::size_t i = 0; i < s->config.sig_list.size(); ++i) {
+      int to = 1;
+      if (s->config.sig_list[i].label == "Utrms1") config::Pick(s->config, static_cast<int>(i), 1, &to, 0);
+    }
+    config::ShowSignalList(h.ui, *s);
+    measure::ChangeOperationalMode(h.ui, *s, 0);
+    app::ChangeSampleMode(h.ui, *s);  // sampling values on
+    ok = measure::InitVAROSession(h.ui, *s) == 0;
+  }
+  bool pictured = false;
+  if (ok) {
+    scope::cbScopePar(h.ui, *s);
+    Settle(renderer);
+    pictured = write(renderer.Window(p.panelScope), "panelScope_session");
+    h.ui.RemovePopup(p.panelScope);
+    h.ui.SetValue(p.panelDAvail, res::davail::kStartA, -0.002);
+    h.ui.SetValue(p.panelDAvail, res::davail::kStopA, 0.018);
+    ok = measure::StartMeasure(h.ui, *s) == 0;
+    if (ok) h.RunFor(16);  // the timer's first capture comes after 15 s
+    ok = ok && !s->retrieval.items.empty();
+  }
+  if (ok) {
+    // Both dialogs as the operator opens them again after the capture.
+    h.ui.DisplayPanel(p.panelDAvail);
+    Settle(renderer);
+    pictured = write(renderer.Window(p.panelDAvail), "panelDAvail_capture") && pictured;
+    h.ui.DisplayPanel(p.panelView);
+    Settle(renderer);
+    // The whole view, as large as its panel asks, rather than the first window's size.
+    QWidget* view = renderer.Window(p.panelView);
+    if (view) view->resize(view->sizeHint());
+    Settle(renderer);
+    pictured = write(view, "panelView_capture") && pictured;
+  }
+  if (s->VAROX_open.load() == 1) measure::CloseVAROSession(h.ui, *s, 0);
+  QDir::setCurrent(back);
+  QDir(dir).removeRecursively();
+  if (!ok) std::fprintf(stderr, "quenda-shots: the scope capture failed\n");
+  return ok && pictured;
+}
+
 void QuietOffscreen(QtMsgType type, const QMessageLogContext&, const QString& msg) {
   if (msg.startsWith(QLatin1String("This plugin does not support"))) return;
   if (type != QtDebugMsg) std::fprintf(stderr, "%s\n", qPrintable(msg));
@@ -351,6 +427,7 @@ int main(int argc, char** argv) {
   write(renderer.MainWindow(), "panelHandle");
   ProjectListPicture(model, *state, renderer, write);
   if (!RunPictures(write)) ++failed;
+  if (!ScopePictures(write)) ++failed;
 
   std::printf("start-up to the parameters dialog shown: %.1f ms, peak resident %.1f MB\n",
               startup_ms, startup_rss / 1024.0);
