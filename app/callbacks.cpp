@@ -82,6 +82,7 @@ const std::map<std::string, Handler>& Handlers() {
     t["cbHideGraph"] = scope::cbHideGraph;
     t["cbPanelGraph"] = scope::cbPanelClose;
     t["cbPanelView"] = scope::cbPanelClose;
+    t["cbPanelNote"] = scope::cbPanelClose;
     t["cbStartTask"] = logger::cbStartTask;
     t["cbPrList"] = logger::cbPrList;
     return t;

@@ -160,11 +160,14 @@ void PreparePlots(ui::Ui& ui, state::State& s) {
   const int graph = s.panels.panelGraph;
   for (int plot = 1; plot <= 6; ++plot) {
     const int chart = res::graph::Chart(plot);
+    // Curves and titles of an earlier session are no part of this one.
+    ui.ClearStrip(graph, chart);
     if (s.number[plot - 1] != 0) {
       ui.SetAttr(graph, chart, ui::Attr::Label, titles[plot - 1].substr(0, 100));
       ui.SetAttr(graph, chart, ui::Attr::YLabel, std::string("Y scaling - automatic"));
       ui.SetAttr(graph, chart, ui::Attr::Dimmed, 0);
     } else {
+      ui.SetAttr(graph, chart, ui::Attr::Label, res::graph::ChartLabel(plot));
       ui.SetAttr(graph, chart, ui::Attr::Dimmed, 1);
     }
   }

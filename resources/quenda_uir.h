@@ -345,6 +345,8 @@ constexpr int StopOperator(int n) { return 130 + (n - 1); }
 // ---- other panels -----------------------------------------------------------------------
 namespace graph {
 constexpr int Chart(int p) { return p; }    // strip chart of plot p = 1..6 (cbGraph)
+/// The label of a chart that shows nothing.
+inline std::string ChartLabel(int p) { return "Plot " + std::to_string(p); }
 inline constexpr int kClose = 10;           // cbHideGraph
 }  // namespace graph
 
