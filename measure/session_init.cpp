@@ -54,7 +54,9 @@ void OfferLogFile(ui::Ui& ui, state::State& s, bool clear_field) {
     ui.SetValue(s.panels.panelParam, res::param::kFileName, path);
     state::SetFileName(&s.as_param, path.c_str());
     ui.SetValue(s.panels.panelHandle, mp::kFileName, path);
-    s.as_param.data_file = 1;
+    // The logging page's switch and the saving lamp follow the choice.
+    ui.SetValue(s.panels.panelParam, res::param::kSaving, 1);
+    ui.CallCtrlCallback(s.panels.panelParam, res::param::kSaving, ui::Event::ValueChanged, 0, 0);
     return;
   }
   s.as_param.data_file = 0;

@@ -124,6 +124,7 @@ namespace par2 {
 inline constexpr int kTab = 1;              // tabCtrl: the seven pages
 inline constexpr int kOk = 2;               // cbPar2_OK
 inline constexpr int kCancel = 3;           // cbPar2_Cancel
+inline constexpr int kStartStopPage = 6;    // the start/stop page's index in kTab
 }  // namespace par2
 
 namespace start {

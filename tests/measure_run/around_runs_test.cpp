@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "config/signal_list.h"
+#include "measure/log_files.h"
 #include "measure/notebook.h"
+#include "measure/session_init.h"
 #include "measure/session_close.h"
 #include "resources/quenda_uir.h"
 #include "tests/measure_run/run_fixture.h"
@@ -92,6 +94,19 @@ TEST_F(Around, TheNotebookWindowClosesAsItsOkDoes) {
   ASSERT_TRUE(ui.ViewPanel(state.panels.panelNote)->visible);
   EXPECT_EQ(ui.UserClosePanel(state.panels.panelNote), 0);
   EXPECT_FALSE(ui.ViewPanel(state.panels.panelNote)->visible);
+}
+
+TEST_F(Around, TheSavingLampIsOnForAFileChosenAtTheConnect) {
+  state.as_param.data_file = 0;
+  op.ExpectFile(measure::kLogChooserTitle, 2, (dir / "chosen.txt").string());
+  measure::cbInitVARO(ui, state);
+  ASSERT_EQ(state.VAROX_open.load(), 1);
+  int lamp = -1, page_switch = -1;
+  ui.GetInt(state.panels.panelHandle, res::main_panel::kSavingLed, &lamp);
+  ui.GetInt(state.panels.panelParam, res::param::kSaving, &page_switch);
+  EXPECT_EQ(lamp, 1);
+  EXPECT_EQ(page_switch, 1) << "a later confirmation keeps logging on";
+  EXPECT_EQ(Bytes(dir / "chosen_0.txt"), "Date;Time;Utrms1;Itrms1\n");
 }
 
 class AroundExit : public Around, public ::testing::WithParamInterface<run_test::Exit> {};
