@@ -86,6 +86,7 @@ const std::map<std::string, Handler>& Handlers() {
     t["cbHideGraph"] = scope::cbHideGraph;
     t["cbPanelGraph"] = scope::cbPanelClose;
     t["cbPanelView"] = scope::cbPanelClose;
+    t["cbPanelNote"] = scope::cbPanelClose;
     // Triggers: the extended trigger and the digital-input conditions.
     t["cbSync_A"] = scope::cbSync_A;
     t["cbSync_B"] = scope::cbSync_B;

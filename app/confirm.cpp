@@ -91,6 +91,8 @@ int cbPar2_OK(ui::Ui& ui, state::State& s, int, int, ui::Event event, int, int) 
     return Finish(ui, s, true);
   }
 
+  // What cannot be read is refused while the dialog is still up to correct it.
+  if (config::CheckDialogInput(ui, s) < 0) return -1;
   config::TakeDialog(ui, s);
   state::AsParam& a = s.as_param;
   const int main = s.panels.panelHandle;

@@ -25,10 +25,8 @@ void ToggleDiagnostics(ui::Ui& ui, state::State& state, int panel) {
 int CALLPANEL(ui::Ui& ui, state::State& state, int panel, ui::Event event, int event_data1) {
   switch (event) {
     case ui::Event::Close:
-      LeaveSession(ui, state);
       state.sequence.reset();
-      ui.DiscardPanel(panel);
-      ui.QuitUserInterface(0);
+      EndProgram(ui, state, panel);
       break;
     case ui::Event::KeyPress:
       if (IsCtrlD(event_data1)) ToggleDiagnostics(ui, state, panel);

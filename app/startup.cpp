@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -165,10 +166,21 @@ void LeaveSession(ui::Ui& ui, state::State& state) {
   measure::CloseSession(ui, state);
 }
 
-void CALLQUIT(ui::Ui& ui, state::State& state, int /*menu_bar*/, int /*item*/, int panel) {
+void EndProgram(ui::Ui& ui, state::State& state, int panel) {
   LeaveSession(ui, state);
+  // A window left up once the loop has ended would answer nothing, and the process
+  // would go on for it: the program's end closes every window, the main one last.
+  for (int popup : ui.PopupStack()) ui.RemovePopup(popup);
+  for (int p : ui.Panels()) {
+    const std::optional<ui::PanelView> view = ui.ViewPanel(p);
+    if (p != panel && view && view->parent == 0 && view->visible) ui.HidePanel(p);
+  }
   ui.DiscardPanel(panel);
   ui.QuitUserInterface(0);
+}
+
+void CALLQUIT(ui::Ui& ui, state::State& state, int /*menu_bar*/, int /*item*/, int panel) {
+  EndProgram(ui, state, panel);
 }
 
 }  // namespace app

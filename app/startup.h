@@ -33,6 +33,9 @@ int StartSetup(ui::Ui& ui, state::State& state);
 /// and waited for, then the analyzer is left local with continuous measurement off and
 /// its language SCPI, and the session is closed. Nothing is sent when not connected.
 void LeaveSession(ui::Ui& ui, state::State& state);
+/// The program's end (quit, or the main window closed): leaves the session, closes
+/// every other window, discards `panel` and ends the event loop.
+void EndProgram(ui::Ui& ui, state::State& state, int panel);
 /// Quit: leaves a connected analyzer in local operation, discards the main panel and
 /// ends the event loop. Never fails.
 void CALLQUIT(ui::Ui& ui, state::State& state, int menu_bar, int item, int panel);

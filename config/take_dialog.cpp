@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "config/catalogue.h"
 #include "config/options_page.h"
@@ -29,6 +31,63 @@ int ReadThreeInts(const std::string& text, int* a, int* b, int* c) {
     p = next == end ? end : next + 1;  // the single separator
   }
   return got;
+}
+
+namespace {
+
+/// One text field of the start/stop page and what it must read as: three integers,
+/// each within its bounds.
+struct TripleField {
+  int control;
+  const char* form;  // as the operator writes it
+  int lo[3], hi[3];
+};
+
+/// Empty when `text` reads as the field's three integers and nothing else; otherwise
+/// why not.
+std::string TripleProblem(const TripleField& f, const std::string& text) {
+  int v[3] = {0, 0, 0};
+  if (ReadThreeInts(text, &v[0], &v[1], &v[2]) != 3) return "it does not read as " + std::string(f.form);
+  for (int k = 0; k < 3; ++k)
+    if (v[k] < f.lo[k] || v[k] > f.hi[k]) return "a part lies outside " + std::string(f.form);
+  return {};
+}
+
+}  // namespace
+
+int CheckDialogInput(ui::Ui& ui, state::State& s) {
+  namespace ss = res::start_stop;
+  const int p = s.panels.panelStartStop;
+  // Bounds only where a part past them has no meaning at all: a configuration file may
+  // bring a zero date, which the date limit compares as it is.
+  constexpr int kBig = 1 << 30;
+  static constexpr TripleField kDuration{ss::kDuration, "h:m:s", {0, 0, 0}, {kBig, 59, 59}};
+  static constexpr TripleField kDates[] = {
+      {ss::kStartDate, "day/month/year", {0, 0, 0}, {31, 12, kBig}},
+      {ss::kStartTime, "h:m:s", {0, 0, 0}, {23, 59, 59}},
+      {ss::kStopDate, "day/month/year", {0, 0, 0}, {31, 12, kBig}},
+      {ss::kStopTime, "h:m:s", {0, 0, 0}, {23, 59, 59}},
+  };
+  std::vector<const TripleField*> fields;
+  if (GetI(ui, p, ss::kDurationSwitch)) fields.push_back(&kDuration);
+  if (GetI(ui, p, ss::kDateSwitch))
+    for (const TripleField& f : kDates) fields.push_back(&f);
+  for (const TripleField* f : fields) {
+    const std::string text = GetS(ui, p, f->control);
+    std::string why = TripleProblem(*f, text);
+    if (why.empty() && f == &kDuration && text.find_first_not_of("0:. ") == std::string::npos)
+      why = "a run of no time would end at its first reading";
+    if (why.empty()) continue;
+    std::string label;
+    ui::Value v;
+    if (ui.GetAttr(p, f->control, ui::Attr::Label, &v) == 0 && std::holds_alternative<std::string>(v))
+      label = std::get<std::string>(v);
+    ui.MessagePopup(kInputErrorTitle, "\"" + label + "\" is not taken: \"" + text + "\"\n" + why +
+                                          "; write it as " + f->form);
+    ui.SetActiveTabPage(s.panels.panelPar2, res::par2::kTab, res::par2::kStartStopPage);
+    return -1;
+  }
+  return 0;
 }
 
 void TakeDialog(ui::Ui& ui, state::State& s) {

@@ -7,6 +7,13 @@
 
 namespace config {
 
+inline constexpr const char* kInputErrorTitle = "Input error";
+
+/// The start/stop page's texts that are switched on, checked before anything is taken:
+/// the first one that does not read as a date, a time or a duration is named in a
+/// message, becomes the current page and the result is -1; 0 when all read.
+int CheckDialogInput(ui::Ui& ui, state::State& s);
+
 /// Every page but the gating conditions into the records.
 void TakeDialog(ui::Ui& ui, state::State& s);
 /// The start/stop page's gating conditions into the records.

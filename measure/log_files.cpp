@@ -1,11 +1,13 @@
 #include "measure/log_files.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <cerrno>
 #include <cstring>
 
 #include "config/signal_list.h"
@@ -141,6 +143,14 @@ bool ReadOnly(const std::string& path) {
 
 }  // namespace
 
+std::string CannotCreate(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) return std::strerror(errno);
+  ::close(fd);
+  ::unlink(path.c_str());
+  return {};
+}
+
 int ChooseAndCheck(ui::Ui& ui, std::string* path) {
   ui::FileRequest request;
   request.pattern = "*.txt";
@@ -150,7 +160,14 @@ int ChooseAndCheck(ui::Ui& ui, std::string* path) {
   for (;;) {
     const int chosen = ui.FileSelectPopup(request, path);
     if (chosen <= 0) return 0;
-    if (::access(path->c_str(), F_OK) != 0) return 2;
+    if (::access(path->c_str(), F_OK) != 0) {
+      // Found now, not by a run that would log nothing.
+      const std::string why = CannotCreate(*path);
+      if (why.empty()) return 2;
+      ui.MessagePopup("Error", std::string(kCannotCreateText) + *path + ": " + why +
+                                   ", choose a folder you may write to");
+      continue;
+    }
     if (!ReadOnly(*path)) return 1;
     ui.MessagePopup("Error", "This is a read-only file. Select the another one");
   }

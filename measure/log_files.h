@@ -39,8 +39,15 @@ std::string HeaderLine(const state::AsParam& a, const state::SignalList& list);
 void DataLine(const state::AsParam& a, std::string_view date, std::string_view time,
               const std::string_view* values, int count, std::string* out);
 
+inline constexpr const char* kCannotCreateText = "Unable to create the log file\n";
+
+/// Why no file can be created at `path` (the system's words), or "" when one can; the
+/// file tried is removed again.
+std::string CannotCreate(const std::string& path);
+
 /// The file chooser: 0 cancelled, 1 an existing file, 2 a new name; read-only files
-/// are refused with a message and the chooser opens again.
+/// and names no file can be created under are refused with a message and the chooser
+/// opens again.
 int ChooseAndCheck(ui::Ui& ui, std::string* path);
 
 /// Saving switch (value change) and file button (commit) of the logging page.

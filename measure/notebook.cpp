@@ -24,7 +24,9 @@ std::string TimeStampLine(const base::Clock& clock) {
 
 int EditNoteBook(ui::Ui& ui, state::State& s, int show, int stamp, int open) {
   const int note = s.panels.panelNote;
-  if (s.as_param.data_file == 1 && open == 0) {
+  // The file belongs to a session: outside one, a file made now would be emptied and
+  // never written, and the last session's file would be lost.
+  if (s.as_param.data_file == 1 && open == 0 && s.VAROX_open.load() == 1) {
     const std::string name = NotebookFileName(s.as_param.file_name);
     ui.SetAttr(note, res::note::kText, ui::Attr::Label, name);
     s.f_note.reset(std::fopen(name.c_str(), "wb"));

@@ -94,7 +94,9 @@ int CloseSession(ui::Ui& ui, state::State& s) {
 void CloseVAROSession(ui::Ui& ui, state::State& s, int byWorker) {
   const bool sampling = MenuChecked(ui, s, res::menu::kSampling);
   const bool step = MenuChecked(ui, s, res::menu::kStep);
-  ui.HidePanel(sampling ? s.panels.panelView : s.panels.panelGraph);
+  // After a run that ended by itself the operator still looks at its plots: the window
+  // stays until the operator closes it.
+  if (byWorker == 0) ui.HidePanel(sampling ? s.panels.panelView : s.panels.panelGraph);
   if (!sampling && !step) {
     if (byWorker == 1) {
       JoinWorker(ui, s);

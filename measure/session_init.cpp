@@ -14,6 +14,7 @@
 #include "measure/program_state.h"
 #include "measure/session_close.h"
 #include "measure/session_menu.h"
+#include "measure/status_words.h"
 #include "measure/title_version.h"
 #include "resources/quenda_uir.h"
 #include "config/analyzer.h"
@@ -33,8 +34,10 @@ class Progress {
     handle_ = ui.CreateProgressDialog(kProgressTitle, "Initialising...", true);
   }
   ~Progress() { Close(); }
-  void Set(int percent) {
-    if (handle_ > 0) ui_.UpdateProgressDialog(handle_, std::min(percent, 100), "Initialising...");
+  /// `waiting`: what the set-up waits for now, shown under "Initialising...".
+  void Set(int percent, const std::string& waiting) {
+    if (handle_ > 0)
+      ui_.UpdateProgressDialog(handle_, std::min(percent, 100), "Initialising...\n" + waiting);
   }
   void Close() {
     if (handle_ > 0) ui_.DiscardProgressDialog(handle_);
@@ -54,7 +57,9 @@ void OfferLogFile(ui::Ui& ui, state::State& s, bool clear_field) {
     ui.SetValue(s.panels.panelParam, res::param::kFileName, path);
     state::SetFileName(&s.as_param, path.c_str());
     ui.SetValue(s.panels.panelHandle, mp::kFileName, path);
-    s.as_param.data_file = 1;
+    // The logging page's switch and the saving lamp follow the choice.
+    ui.SetValue(s.panels.panelParam, res::param::kSaving, 1);
+    ui.CallCtrlCallback(s.panels.panelParam, res::param::kSaving, ui::Event::ValueChanged, 0, 0);
     return;
   }
   s.as_param.data_file = 0;
@@ -89,10 +94,12 @@ int ReplaySettings(ui::Ui& ui, state::State& s, Progress& progress) {
     // to packed replies may be answered either way, as the analyzer applies it.
     const ViStatus rc = s.varox->VAROX_writeCmdwithOPCwait(s.id, (line + "\n").c_str());
     if (rc < 0) {
-      Fail(ui, s, progress, kScriptErrorTitle, line);
+      Fail(ui, s, progress, kScriptErrorTitle, WithReason(line, rc, "The analyzer did not confirm this line with \"1\": check the line in " +
+                                                          std::string(config::kSettingsFile) + " and the analyzer's options."));
       return rc;
     }
-    progress.Set(5 * (5 + k));
+    progress.Set(5 * (5 + k), "Waiting for the analyzer to complete line " + std::to_string(k + 1) +
+                                  " of " + config::kSettingsFile);
   }
   return 0;
 }
@@ -108,6 +115,7 @@ int SetUpAnalyzer(ui::Ui& ui, state::State& s) {
   ui.SetValue(p.panelHandle, mp::kConnectionLed, 1);
 
   Progress progress(ui);
+  progress.Set(0, "Waiting for the analyzer's answer to *RST;*OPC?");
   driver::ortellVAROX& d = config::Analyzer(ui, s);
   const state::Iface& f = s.iface;
   ViSession vi = 0;
@@ -117,22 +125,26 @@ int SetUpAnalyzer(ui::Ui& ui, state::State& s) {
   // below must see it, or the session and its resource manager stay open.
   s.id = vi;
   if (rc < 0) {
-    Fail(ui, s, progress, kNoAnswerTitle, "");
+    Fail(ui, s, progress, kNoAnswerTitle, WithReason("", rc, CheckLinkAfter("The analyzer did not complete the reset")));
     return rc;
   }
-  progress.Set(25);
+  progress.Set(25, "Waiting for the analyzer to complete line 1 of " +
+                       std::string(config::kSettingsFile));
   if ((rc = ReplaySettings(ui, s, progress)) < 0) return rc;
 
   const std::string form = config::FormulaCommand(s.config.formula);
   ViUInt32 put = 0;
   rc = viWrite(s.id, reinterpret_cast<const ViByte*>(form.data()), static_cast<ViUInt32>(form.size()), &put);
   if (rc < 0) {
-    Fail(ui, s, progress, kFormulaErrorTitle, "");
+    Fail(ui, s, progress, kFormulaErrorTitle,
+         WithReason("", rc, CheckLinkAfter("The formula could not be sent")));
     return rc;
   }
   s.varox->VAROX_setTimeout(s.id, SessionTimeoutMs(s.config.meas_param0.cycle));
-  if (s.varox->VAROX_writeInstrData(s.id, s.config.len == 1 ? "LEN\n" : "GTL\n") < 0) {
-    Fail(ui, s, progress, "Error", "Unable to set command: GTL");
+  if (ViStatus gtl = s.varox->VAROX_writeInstrData(s.id, s.config.len == 1 ? "LEN\n" : "GTL\n");
+      gtl < 0) {
+    Fail(ui, s, progress, "Error", WithReason("Unable to set command: GTL", gtl,
+                                          CheckLinkAfter("The command could not be sent")));
     return -1;
   }
   s.VAROX_open = 1;
@@ -160,11 +172,14 @@ void PreparePlots(ui::Ui& ui, state::State& s) {
   const int graph = s.panels.panelGraph;
   for (int plot = 1; plot <= 6; ++plot) {
     const int chart = res::graph::Chart(plot);
+    // Curves and titles of an earlier session are no part of this one.
+    ui.ClearStrip(graph, chart);
     if (s.number[plot - 1] != 0) {
       ui.SetAttr(graph, chart, ui::Attr::Label, titles[plot - 1].substr(0, 100));
       ui.SetAttr(graph, chart, ui::Attr::YLabel, std::string("Y scaling - automatic"));
       ui.SetAttr(graph, chart, ui::Attr::Dimmed, 0);
     } else {
+      ui.SetAttr(graph, chart, ui::Attr::Label, res::graph::ChartLabel(plot));
       ui.SetAttr(graph, chart, ui::Attr::Dimmed, 1);
     }
   }

@@ -124,6 +124,7 @@ namespace par2 {
 inline constexpr int kTab = 1;              // tabCtrl: the seven pages
 inline constexpr int kOk = 2;               // cbPar2_OK
 inline constexpr int kCancel = 3;           // cbPar2_Cancel
+inline constexpr int kStartStopPage = 6;    // the start/stop page's index in kTab
 }  // namespace par2
 
 namespace start {
@@ -345,6 +346,8 @@ constexpr int StopOperator(int n) { return 130 + (n - 1); }
 // ---- other panels -----------------------------------------------------------------------
 namespace graph {
 constexpr int Chart(int p) { return p; }    // strip chart of plot p = 1..6 (cbGraph)
+/// The label of a chart that shows nothing.
+inline std::string ChartLabel(int p) { return "Plot " + std::to_string(p); }
 inline constexpr int kClose = 10;           // cbHideGraph
 }  // namespace graph
 

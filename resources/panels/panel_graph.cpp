@@ -15,7 +15,7 @@ ui::PanelDef PanelGraph() {
   constexpr int kW = (1000 - 3 * kMargin) / 2, kH = 180;
   for (int plot = 1; plot <= 6; ++plot) {
     const int row = (plot - 1) / 2, col = (plot - 1) % 2;
-    p.controls.push_back(Strip(c::Chart(plot), "Plot " + std::to_string(plot),
+    p.controls.push_back(Strip(c::Chart(plot), c::ChartLabel(plot),
                                kMargin + kCaptionHeight + row * (kH + kCaptionHeight + 14),
                                kMargin + col * (kW + kMargin), kW, kH, "cbGraph"));
   }

@@ -73,18 +73,26 @@ TEST_P(InitFails, LeavesNoSessionOpenAndTellsTheOperator) {
 
 constexpr const char* kNoAnswer = "No answer to *RST;*OPC?";
 constexpr const char* kConfiguring = "Error while configuring VARO";
+// The second lines: what happened and what to check.
+constexpr const char* kNoReset =
+    "The analyzer did not complete the reset: check the cable and the analyzer's interface "
+    "settings.";
+#define QUENDA_UNCONFIRMED                                                                    \
+  "\nThe analyzer did not confirm this line with \"1\": check the line in setting.cfg and " \
+  "the analyzer's options."
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, InitFails,
     ::testing::Values(
-        InitFault{"silent_analyzer", run_test::FaultOf(&sim::Faults::silent), "", {{kNoAnswer, ""}}},
-        InitFault{"wrong_reset_reply", run_test::FaultOf(&sim::Faults::wrong_opc), "", {{kNoAnswer, ""}}},
+        InitFault{"silent_analyzer", run_test::FaultOf(&sim::Faults::silent), "", {{kNoAnswer, kNoReset}}},
+        InitFault{"wrong_reset_reply", run_test::FaultOf(&sim::Faults::wrong_opc), "", {{kNoAnswer, kNoReset}}},
         // A line whose reply is not the completion: the driver names the command.
         InitFault{"failing_script_line", {}, "*IDN?\n",
-                  {{"Answer to *IDN?\n", ""}, {kConfiguring, "*IDN?"}}},
+                  {{"Answer to *IDN?\n", ""}, {kConfiguring, "*IDN?" QUENDA_UNCONFIRMED}}},
         // The reset and the first script line are answered, then the link goes.
         InitFault{"dropped_link", run_test::DropAfter(2), "",
-                  {{kConfiguring, "CYCL 0.500000;*OPC?"}, {"Error", "Cannot clear device"}}}),
+                  {{kConfiguring, "CYCL 0.500000;*OPC?\nThe connection to the analyzer was lost: check the "
+                                 "cable and the analyzer's interface settings."}, {"Error", "Cannot clear device"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace init_faults

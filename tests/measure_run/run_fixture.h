@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -19,9 +20,13 @@
 #include "config/signal_list.h"
 #include "config/signal_panel.h"
 #include "measure/run.h"
+#include "measure/session_close.h"
+#include "measure/session_init.h"
 #include "resources/quenda_uir.h"
+#include "shell/ui/headless.h"
 #include "shell/ui/ui.h"
 #include "sim/analyzer.h"
+#include "visa/visa_config.h"
 
 namespace run_test {
 
@@ -265,5 +270,55 @@ inline void ExpectRowsMirrorTable(ui::Ui& ui, const state::State& state,
   ASSERT_EQ(table.size(), rows);
   EXPECT_EQ(ExpectLogHolds(logged, table), 0u);
 }
+
+/// A session prepared by PrepareSession in a fresh working directory, against the
+/// simulated VARO4 behind the first serial port, on a fake clock.
+class RunSession : public ::testing::Test {
+ protected:
+  RunSession() { ui.SetWaitMode(ui::WaitMode::Headless); }
+
+  void SetUp() override {
+    work = std::make_unique<WorkDir>("quenda_run");
+    dir = work->path();
+    ASSERT_FALSE(dir.empty());
+    op.SetFailHandler([](const std::string& failure) { ADD_FAILURE() << failure; });
+    visa::ResetForTests();
+    visa::SetClock(clock);
+    visa::LoadAliasText("ASRL1::INSTR = sim:VARO4\n");
+    PrepareSession(ui, state, dir);
+  }
+  void TearDown() override {
+    if (state.functionID != 0) measure::CloseVAROSession(ui, state, 0);
+    visa::ResetForTests();
+    work.reset();
+    EXPECT_EQ(op.Report(), "");
+  }
+
+  void Init() {
+    ASSERT_EQ(state.config.signals.items.size(), 2u);
+    ASSERT_EQ(measure::InitVAROSession(ui, state), 0);
+    analyzer = visa::SimAnalyzer("ASRL1::INSTR");
+    ASSERT_NE(analyzer, nullptr);
+  }
+
+  void RunToEnd() { run_test::RunToEnd(ui, state); }
+
+  std::vector<std::string> TableRows() { return run_test::TableRows(ui, state); }
+  /// Every data row of the log files, in order, with the table rows they mirror.
+  void ExpectRowsMirrorTable(const std::vector<fs::path>& files, std::size_t rows) {
+    run_test::ExpectRowsMirrorTable(ui, state, files, rows);
+  }
+
+  fs::path File(int n) const { return dir / ("run_" + std::to_string(n) + ".txt"); }
+
+  base::FakeClock clock;
+  ui::ScriptedOperator op;
+  UiThreadOperator popups_on_ui_thread{op};
+  ui::Ui ui{clock, popups_on_ui_thread};
+  state::State state;
+  sim::Analyzer* analyzer = nullptr;
+  std::unique_ptr<WorkDir> work;
+  fs::path dir;
+};
 
 }  // namespace run_test

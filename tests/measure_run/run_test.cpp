@@ -33,53 +33,7 @@ namespace fs = std::filesystem;
 using run_test::Bytes;
 using run_test::Lines;
 
-class Run : public ::testing::Test {
- protected:
-  Run() { ui.SetWaitMode(ui::WaitMode::Headless); }
-
-  void SetUp() override {
-    work = std::make_unique<run_test::WorkDir>("quenda_run");
-    dir = work->path();
-    ASSERT_FALSE(dir.empty());
-    op.SetFailHandler([](const std::string& failure) { ADD_FAILURE() << failure; });
-    visa::ResetForTests();
-    visa::SetClock(clock);
-    visa::LoadAliasText("ASRL1::INSTR = sim:VARO4\n");
-    run_test::PrepareSession(ui, state, dir);
-  }
-  void TearDown() override {
-    if (state.functionID != 0) measure::CloseVAROSession(ui, state, 0);
-    visa::ResetForTests();
-    work.reset();
-    EXPECT_EQ(op.Report(), "");
-  }
-
-  void Init() {
-    ASSERT_EQ(state.config.signals.items.size(), 2u);
-    ASSERT_EQ(measure::InitVAROSession(ui, state), 0);
-    analyzer = visa::SimAnalyzer("ASRL1::INSTR");
-    ASSERT_NE(analyzer, nullptr);
-  }
-
-  void RunToEnd() { run_test::RunToEnd(ui, state); }
-
-  std::vector<std::string> TableRows() { return run_test::TableRows(ui, state); }
-  /// Every data row of the log files, in order, with the table rows they mirror.
-  void ExpectRowsMirrorTable(const std::vector<fs::path>& files, std::size_t rows) {
-    run_test::ExpectRowsMirrorTable(ui, state, files, rows);
-  }
-
-  fs::path File(int n) const { return dir / ("run_" + std::to_string(n) + ".txt"); }
-
-  base::FakeClock clock;
-  ui::ScriptedOperator op;
-  run_test::UiThreadOperator popups_on_ui_thread{op};
-  ui::Ui ui{clock, popups_on_ui_thread};
-  state::State state;
-  sim::Analyzer* analyzer = nullptr;
-  std::unique_ptr<run_test::WorkDir> work;
-  fs::path dir;
-};
+class Run : public run_test::RunSession {};
 
 TEST_F(Run, InitialisationWritesTheFirstFileAndTheTableHeader) {
   Init();

@@ -1,0 +1,79 @@
+// The parameters dialog refuses what it cannot read before it closes: texts that must be
+// dates, times or durations, and a log file that cannot be created.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "config/take_dialog.h"
+#include "measure/log_files.h"
+#include "resources/quenda_uir.h"
+#include "tests/config/dialog_fixture.h"
+
+namespace config {
+namespace {
+
+namespace ss = res::start_stop;
+
+struct BadText {
+  int limit_switch;  // the duration or the date/time switch
+  int control;
+  const char* text;
+  const char* label;  // the field as the message names it
+};
+
+class RefusedText : public Dialog, public ::testing::WithParamInterface<BadText> {};
+
+TEST_P(RefusedText, IsNamedAndTheDialogStaysOnItsPage) {
+  const BadText& bad = GetParam();
+  UseModel(state::kModelVaro4);
+  const int p = state.panels.panelStartStop;
+  ui.SetValue(p, bad.limit_switch, 1);
+  ui.CallCtrlCallback(p, bad.limit_switch, ui::Event::Commit, 0, 0);
+  ui.SetValue(p, bad.control, std::string(bad.text));
+  op.ExpectMessage(kInputErrorTitle, std::string("\"") + bad.label + "\" is not taken: \"" +
+                                         bad.text + "\"", ui::Match::Substring);
+  EXPECT_EQ(Confirm(kModeNormal), -1);
+  EXPECT_TRUE(DialogUp());
+  EXPECT_EQ(ActiveTab(), TabOf(p));
+  EXPECT_EQ(ActiveTab(), res::par2::kStartStopPage);
+  EXPECT_EQ(state.as_param.duration_limited, 0) << "nothing was taken";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, RefusedText,
+    ::testing::Values(BadText{ss::kDurationSwitch, ss::kDuration, "abc", "Duration (h:m:s)"},
+                      BadText{ss::kDurationSwitch, ss::kDuration, "00:00:00", "Duration (h:m:s)"},
+                      BadText{ss::kDurationSwitch, ss::kDuration, "1:75:00", "Duration (h:m:s)"},
+                      BadText{ss::kDateSwitch, ss::kStopTime, "25:00:00", "Stop time"},
+                      BadText{ss::kDateSwitch, ss::kStartDate, "tomorrow", "Start date"},
+                      BadText{ss::kDateSwitch, ss::kStopDate, "1/13/2026", "Stop date"}));
+
+TEST_F(Dialog, AReadableDurationIsTaken) {
+  UseModel(state::kModelVaro4);
+  const int p = state.panels.panelStartStop;
+  ui.SetValue(p, ss::kDurationSwitch, 1);
+  ui.CallCtrlCallback(p, ss::kDurationSwitch, ui::Event::Commit, 0, 0);
+  ui.SetValue(p, ss::kDuration, std::string("01:02:03"));
+  ASSERT_EQ(Confirm(kModeNormal), 0);
+  EXPECT_EQ(state.as_param.duration_limited, 1);
+  EXPECT_EQ(state.as_param.dur_hour * 3600 + state.as_param.dur_min * 60 + state.as_param.dur_sec,
+            3723);
+}
+
+TEST_F(Dialog, ALogFileThatCannotBeCreatedIsRefusedAtTheConfirmation) {
+  UseModel(state::kModelVaro4);
+  ui.SetValue(state.panels.panelParam, res::param::kSaving, 1);
+  const std::string nowhere = (dir_ / "no such folder" / "run.txt").string();
+  op.ExpectFile(measure::kLogChooserTitle, 2, nowhere);
+  op.ExpectMessage("Error", std::string(measure::kCannotCreateText) + nowhere, ui::Match::Substring);
+  op.ExpectFile(measure::kLogChooserTitle, 0);
+  ASSERT_EQ(Confirm(kModeNormal), 0);
+  EXPECT_EQ(state.as_param.data_file, 0);
+  int lamp = -1;
+  ui.GetInt(state.panels.panelHandle, res::main_panel::kSavingLed, &lamp);
+  EXPECT_EQ(lamp, 0);
+}
+
+}  // namespace
+}  // namespace config

@@ -1,0 +1,130 @@
+// What the operator meets around a run: the notebook and its file, the plot window and
+// its charts, the saving lamp and the windows left when the program ends.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "config/signal_list.h"
+#include "measure/log_files.h"
+#include "measure/notebook.h"
+#include "measure/session_init.h"
+#include "measure/session_close.h"
+#include "resources/quenda_uir.h"
+#include "tests/measure_run/run_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using run_test::Bytes;
+class Around : public run_test::RunSession {};
+
+/// The notebook's lines as the operator leaves them: the stamp the program added and a
+/// note typed after it.
+std::string TypeNote(ui::Ui& ui, const state::State& state, const std::string& note) {
+  std::string text;
+  ui.GetString(state.panels.panelNote, res::note::kText, &text);
+  text += "\n" + note;
+  EXPECT_EQ(ui.UserSetValue(state.panels.panelNote, res::note::kText, text), 0);
+  return text + "\n";
+}
+
+/// Starts a run limited to `seconds` and returns once its worker has left; the close it
+/// posted has not run yet.
+void RunUntilItEnds(ui::Ui& ui, state::State& state, int seconds) {
+  state.as_param.duration_limited = 1;
+  state.as_param.dur_sec = seconds;
+  ASSERT_EQ(measure::StartMeasure(ui, state), 0);
+  int result = 0;
+  ASSERT_EQ(ui.WaitForFunction(state.functionID, &result), 0);
+  ASSERT_EQ(result, 1);
+}
+
+fs::path NotebookFile(const fs::path& dir) { return dir / "run_not.txt"; }
+
+TEST_F(Around, ANoteTypedDuringATimedRunIsInTheNotebookFile) {
+  state.as_param.duration_limited = 1;
+  state.as_param.dur_sec = 3;
+  Init();
+  ASSERT_EQ(measure::StartMeasure(ui, state), 0);
+  measure::cbNotebook(ui, state);
+  const std::string shown = TypeNote(ui, state, "load switched at 10:02");
+  ui.WaitForFunction(state.functionID, nullptr);
+  ui.ProcessSystemEvents();  // the close the run posted
+  ASSERT_EQ(state.VAROX_open.load(), 0);
+  EXPECT_EQ(Bytes(NotebookFile(dir)), shown);
+}
+
+TEST_F(Around, OpeningTheNotebookAfterATimedRunKeepsItsFile) {
+  Init();
+  measure::cbNotebook(ui, state);
+  const std::string shown = TypeNote(ui, state, "first note");
+  RunUntilItEnds(ui, state, 2);
+  ui.ProcessSystemEvents();
+  ASSERT_EQ(Bytes(NotebookFile(dir)), shown);
+  measure::cbNotebook(ui, state);  // opened again, with no session
+  EXPECT_EQ(Bytes(NotebookFile(dir)), shown);
+}
+
+TEST_F(Around, ThePlotWindowStaysWhenATimedRunEnds) {
+  state.config.signals.items[0].text += std::string(config::kMarkPrefix) + "1";
+  Init();
+  RunUntilItEnds(ui, state, 2);
+  ASSERT_TRUE(ui.ViewPanel(state.panels.panelGraph)->visible);
+  ui.ProcessSystemEvents();
+  EXPECT_TRUE(ui.ViewPanel(state.panels.panelGraph)->visible);
+}
+
+TEST_F(Around, ANewSessionStartsWithEmptyCharts) {
+  state.config.signals.items[0].text += std::string(config::kMarkPrefix) + "2";
+  const int graph = state.panels.panelGraph;
+  ui.PlotStrip(graph, res::graph::Chart(5), {1.0, 2.0});  // an earlier session's curve
+  ui.SetAttr(graph, res::graph::Chart(5), ui::Attr::Label, std::string("Pact1,W  "));
+  Init();
+  for (int plot = 1; plot <= 6; ++plot) {
+    const ui::ControlView chart = *ui.ViewControl(graph, res::graph::Chart(plot));
+    for (const std::vector<double>& trace : chart.traces) EXPECT_TRUE(trace.empty()) << plot;
+    EXPECT_NE(chart.label, "Pact1,W  ") << plot;
+  }
+}
+
+TEST_F(Around, TheNotebookWindowClosesAsItsOkDoes) {
+  measure::cbNotebook(ui, state);
+  ASSERT_TRUE(ui.ViewPanel(state.panels.panelNote)->visible);
+  EXPECT_EQ(ui.UserClosePanel(state.panels.panelNote), 0);
+  EXPECT_FALSE(ui.ViewPanel(state.panels.panelNote)->visible);
+}
+
+TEST_F(Around, TheSavingLampIsOnForAFileChosenAtTheConnect) {
+  state.as_param.data_file = 0;
+  op.ExpectFile(measure::kLogChooserTitle, 2, (dir / "chosen.txt").string());
+  measure::cbInitVARO(ui, state);
+  ASSERT_EQ(state.VAROX_open.load(), 1);
+  int lamp = -1, page_switch = -1;
+  ui.GetInt(state.panels.panelHandle, res::main_panel::kSavingLed, &lamp);
+  ui.GetInt(state.panels.panelParam, res::param::kSaving, &page_switch);
+  EXPECT_EQ(lamp, 1);
+  EXPECT_EQ(page_switch, 1) << "a later confirmation keeps logging on";
+  EXPECT_EQ(Bytes(dir / "chosen_0.txt"), "Date;Time;Utrms1;Itrms1\n");
+}
+
+class AroundExit : public Around, public ::testing::WithParamInterface<run_test::Exit> {};
+
+TEST_P(AroundExit, EndingTheProgramClosesEveryWindow) {
+  state.config.signals.items[0].text += std::string(config::kMarkPrefix) + "1";
+  Init();
+  ASSERT_EQ(measure::StartMeasure(ui, state), 0);
+  measure::cbNotebook(ui, state);
+  ASSERT_TRUE(run_test::WaitForRows(ui, state, 2));
+  ASSERT_TRUE(ui.ViewPanel(state.panels.panelGraph)->visible);
+  run_test::ExitDuringRun(ui, state, GetParam());
+  for (int panel : ui.Panels()) EXPECT_FALSE(ui.ViewPanel(panel)->visible) << ui.ViewPanel(panel)->name;
+  EXPECT_TRUE(ui.PopupStack().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Exits, AroundExit,
+                         ::testing::Values(run_test::Exit::CloseWindow, run_test::Exit::Quit),
+                         run_test::ExitName);
+
+}  // namespace
