@@ -150,8 +150,8 @@ int ShowItem(ui::Ui& ui, state::State& s, int panel) {
   for (std::size_t i = 0; i < lines; ++i) frequencies.push_back(static_cast<float>(freq[i]));
   if (lines > 0) {
     const std::vector<double> fx(freq.begin(), freq.begin() + static_cast<std::ptrdiff_t>(lines));
-    ui.PlotXY(panel, v::kGraph, fx, std::vector<double>(out.amplitude.begin(), out.amplitude.begin() + lines), kRed);
-    ui.PlotXY(panel, v::kPhaseGraph, fx, std::vector<double>(out.phase.begin(), out.phase.begin() + lines), kRed);
+    ui.PlotXY(panel, v::kGraph, fx, std::vector<double>(out.amplitude.begin(), out.amplitude.begin() + lines), kRed, ui::PlotStyle::Bars);
+    ui.PlotXY(panel, v::kPhaseGraph, fx, std::vector<double>(out.phase.begin(), out.phase.begin() + lines), kRed, ui::PlotStyle::Bars);
   }
   ui.SetAttr(panel, v::kResolution, ui::Attr::Label, std::string("df/ Hz"));
   ui.SetValue(panel, v::kResolution, out.n > 0 ? fs / static_cast<double>(out.n) : 0.0);

@@ -29,6 +29,8 @@
 #include "shell/qt/list_codes.h"
 #include "shell/qt/look.h"
 #include "shell/qt/panel_canvas.h"
+#include "shell/qt/graph_widget.h"
+#include "shell/qt/picture_export.h"
 #include "shell/qt/plot_widgets.h"
 #include "shell/qt/renderer.h"
 #include "shell/qt/text_codec.h"
@@ -458,6 +460,11 @@ class GraphItem final : public ControlItem {
  public:
   GraphItem(Host& h, int panel, const ui::ControlView& v, QWidget* canvas)
       : ControlItem(h, panel, v, Caption::Above), graph_(new GraphWidget(canvas)) {
+    graph_->setObjectName(QStringLiteral("graph%1").arg(v.id));
+    graph_->OnExport([this](bool svg) {
+      const QString path = ChooseExportPath(graph_, host_.memory(), svg, QObject::tr("the plot"));
+      if (!path.isEmpty()) svg ? graph_->ExportSvg(path) : graph_->ExportPng(path);
+    });
     SetWidget(graph_);
   }
 
@@ -465,6 +472,7 @@ class GraphItem final : public ControlItem {
   void Apply(const ui::ControlView& v) override {
     graph_->SetAxisLabels(FromModel(v.x_label), FromModel(v.y_label));
     graph_->SetScaling({v.x_autoscale, v.x_min, v.x_max}, {v.y_autoscale, v.y_min, v.y_max});
+    graph_->SetLogY(v.y_log);
     graph_->SetPlots(v.plots);
   }
   GraphWidget* graph_;

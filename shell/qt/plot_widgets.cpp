@@ -30,15 +30,51 @@ QString TickText(double v, double step) {
   return QString::fromLatin1(buf);
 }
 
-// Frame, grid, tick labels and axis names; returns the data area.
+AxisSpan Span(const Range& r) { return {r.lo, r.hi}; }
+
+// Lines at the powers of ten of a decade axis; where fewer than two of them are in view,
+// at their multiples 1 to 9 too, so that a zoomed axis still reads.
+void LogGrid(QPainter& p, const QFontMetrics& fm, const QRect& all, const QRectF& area,
+             const Range& y) {
+  const double left = area.left() - all.left();
+  auto line = [&](double decades) {
+    const double py = area.bottom() - (decades - y.lo) / (y.hi - y.lo) * area.height();
+    p.setPen(QPen(kPlotGrid, 1, Qt::DotLine));
+    p.drawLine(QPointF(area.left(), py), QPointF(area.right(), py));
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", std::pow(10.0, decades));
+    p.setPen(kPlotText);
+    p.drawText(QRectF(all.left(), py - fm.height() / 2.0, left - 4, fm.height()),
+               Qt::AlignRight | Qt::AlignVCenter, QString::fromLatin1(buf));
+  };
+  const double first = std::ceil(y.lo - 1e-9), last = std::floor(y.hi + 1e-9);
+  const double every = std::max(1.0, std::ceil((last - first + 1) / 8));
+  if (last - first >= 1) {
+    for (double k = first; k <= last; k += every) line(k);
+    return;
+  }
+  for (double k = std::floor(y.lo); k <= y.hi; ++k)
+    for (int m = 1; m <= 9; ++m) {
+      const double d = k + std::log10(m);
+      if (d >= y.lo - 1e-9 && d <= y.hi + 1e-9) line(d);
+    }
+}
+
+}  // namespace
+
+QRectF PlotArea(const QFontMetrics& fm, const QRect& all, bool x_named) {
+  const int left = fm.horizontalAdvance(QStringLiteral("-0.000e+00")) / 2 + 18;
+  const int bottom = fm.height() * (x_named ? 2 : 1) + 6;
+  return QRectF(all.left() + left, all.top() + 8, all.width() - left - 16,
+                all.height() - bottom - 8);
+}
+
 QRectF DrawAxes(QPainter& p, const QRect& all, const Range& x, const Range& y,
-                const QString& x_label, const QString& y_label, bool x_ticks) {
+                const QString& x_label, const QString& y_label, bool x_ticks, bool y_log) {
   p.fillRect(all, kPlotBack);
   const QFontMetrics fm = p.fontMetrics();
-  const int left = fm.horizontalAdvance(QStringLiteral("-0.000e+00")) / 2 + 18;
-  const int bottom = fm.height() * (x_label.isEmpty() ? 1 : 2) + 6;
-  const QRectF area(all.left() + left, all.top() + 8, all.width() - left - 16,
-                    all.height() - bottom - 8);
+  const QRectF area = PlotArea(fm, all, !x_label.isEmpty());
+  const double left = area.left() - all.left();
   if (area.width() < 10 || area.height() < 10) return area;
   p.setPen(kPlotGrid);
   p.drawRect(area);
@@ -65,7 +101,8 @@ QRectF DrawAxes(QPainter& p, const QRect& all, const Range& x, const Range& y,
     }
   };
   grid(x, true, x_ticks);
-  grid(y, false, true);
+  if (y_log) LogGrid(p, fm, all, area, y);
+  else grid(y, false, true);
   p.setPen(kPlotText);
   if (!x_label.isEmpty())
     p.drawText(QRectF(area.left(), all.bottom() - fm.height() - 1, area.width(), fm.height()),
@@ -81,14 +118,10 @@ QRectF DrawAxes(QPainter& p, const QRect& all, const Range& x, const Range& y,
   return area;
 }
 
-AxisSpan Span(const Range& r) { return {r.lo, r.hi}; }
-
-QPointF Map(const QRectF& a, const Range& x, const Range& y, double vx, double vy) {
+QPointF MapToArea(const QRectF& a, const Range& x, const Range& y, double vx, double vy) {
   return {a.left() + (vx - x.lo) / (x.hi - x.lo) * a.width(),
           a.bottom() - (vy - y.lo) / (y.hi - y.lo) * a.height()};
 }
-
-}  // namespace
 
 void ValueRange::Add(double v) {
   if (!std::isfinite(v)) return;
@@ -119,73 +152,6 @@ double NiceStep(double span, int ticks) {
   const double f = raw / mag;
   const double nice = f < 1.5 ? 1 : f < 3 ? 2 : f < 7 ? 5 : 10;
   return nice * mag;
-}
-
-GraphWidget::GraphWidget(QWidget* parent) : QWidget(parent) {
-  setAttribute(Qt::WA_OpaquePaintEvent);
-}
-
-void GraphWidget::SetPlots(std::vector<ui::Plot> plots) {
-  plots_ = std::move(plots);
-  update();
-}
-
-void GraphWidget::SetAxisLabels(const QString& x, const QString& y) {
-  x_label_ = x;
-  y_label_ = y;
-  update();
-}
-
-void GraphWidget::SetScaling(AxisScale x, AxisScale y) {
-  x_scale_ = x;
-  y_scale_ = y;
-  update();
-}
-
-namespace {
-
-// The data's extent over the plots' points, then the axis' own scaling.
-Range GraphRange(const std::vector<ui::Plot>& plots, bool x_axis, const AxisScale& scale) {
-  Range r;
-  if (scale.autoscale)
-    for (const auto& plot : plots)
-      for (std::size_t i = 0; i < plot.y.size(); ++i) {
-        if (!x_axis) r.Add(plot.y[i]);
-        else r.Add(plot.x.empty() ? static_cast<double>(i) : plot.x[std::min(i, plot.x.size() - 1)]);
-      }
-  r.Settle(scale);
-  return r;
-}
-
-}  // namespace
-
-AxisSpan GraphWidget::ShownX() const { return Span(GraphRange(plots_, true, x_scale_)); }
-AxisSpan GraphWidget::ShownY() const { return Span(GraphRange(plots_, false, y_scale_)); }
-
-void GraphWidget::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  const Range x = GraphRange(plots_, true, x_scale_);
-  const Range y = GraphRange(plots_, false, y_scale_);
-  const QRectF area = DrawAxes(p, rect(), x, y, x_label_, y_label_, true);
-  p.setClipRect(area.adjusted(-1, -1, 1, 1));
-  p.setRenderHint(QPainter::Antialiasing);
-  for (const auto& plot : plots_) {
-    QPainterPath path;
-    bool pen_down = false;
-    const std::size_t n = plot.x.empty() ? plot.y.size() : std::min(plot.x.size(), plot.y.size());
-    for (std::size_t i = 0; i < n; ++i) {
-      const double vx = plot.x.empty() ? static_cast<double>(i) : plot.x[i];
-      if (!std::isfinite(vx) || !std::isfinite(plot.y[i])) {
-        pen_down = false;
-        continue;
-      }
-      const QPointF pt = Map(area, x, y, vx, plot.y[i]);
-      if (pen_down) path.lineTo(pt); else path.moveTo(pt);
-      pen_down = true;
-    }
-    p.setPen(QPen(FromRgb(plot.colour), 1.4));
-    p.drawPath(path);
-  }
 }
 
 StripWidget::StripWidget(QWidget* parent) : QWidget(parent) {
@@ -259,7 +225,7 @@ void StripWidget::paintEvent(QPaintEvent*) {
         pen_down = false;
         continue;
       }
-      const QPointF pt = Map(area, x, y, x0 + static_cast<double>(i), v);
+      const QPointF pt = MapToArea(area, x, y, x0 + static_cast<double>(i), v);
       if (pen_down) path.lineTo(pt); else path.moveTo(pt);
       pen_down = true;
     }

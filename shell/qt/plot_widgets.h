@@ -1,6 +1,8 @@
 #pragma once
-// Painted widgets: X-Y graphs, strip charts, lamps and the two-position switch.
+// Painted widgets: the axes that plots share, strip charts, lamps and the two-position
+// switch.
 
+#include <QFontMetrics>
 #include <QWidget>
 
 #include <functional>
@@ -38,25 +40,17 @@ struct AxisSpan {
   double lo = 0, hi = 1;
 };
 
-/// Axes with a grid and the plots; each axis fitted to the data or fixed.
-class GraphWidget : public QWidget {
- public:
-  explicit GraphWidget(QWidget* parent);
-  void SetPlots(std::vector<ui::Plot> plots);
-  void SetAxisLabels(const QString& x, const QString& y);
-  void SetScaling(AxisScale x, AxisScale y);
-  /// What the axes show for the current plots and scaling.
-  AxisSpan ShownX() const;
-  AxisSpan ShownY() const;
+/// The data area inside a plot's rectangle `all`, leaving room for the tick labels and,
+/// with `x_named`, the X axis' name.
+QRectF PlotArea(const QFontMetrics& fm, const QRect& all, bool x_named);
 
- protected:
-  void paintEvent(QPaintEvent*) override;
+/// Frame, grid, tick labels and axis names; returns the data area (PlotArea). With
+/// `y_log`, `y` is in decades (log10 of the values) and the grid marks powers of ten.
+QRectF DrawAxes(QPainter& p, const QRect& all, const ValueRange& x, const ValueRange& y,
+                const QString& x_label, const QString& y_label, bool x_ticks, bool y_log = false);
 
- private:
-  std::vector<ui::Plot> plots_;
-  QString x_label_, y_label_;
-  AxisScale x_scale_, y_scale_;
-};
+/// The data point (vx, vy) in the data area `a` showing x and y.
+QPointF MapToArea(const QRectF& a, const ValueRange& x, const ValueRange& y, double vx, double vy);
 
 /// Scrolling traces: the newest `points_per_screen` points of each trace, newest right.
 class StripWidget : public QWidget {

@@ -48,6 +48,8 @@ class Host {
   virtual void Act(int panel, int control, std::function<void(ui::Ui&)> action) = 0;
   /// The canvas of a loaded panel (tab pages), nullptr if unknown.
   virtual QWidget* Canvas(int panel) = 0;
+  /// Where file choosers start.
+  virtual const WindowMemory& memory() const = 0;
 };
 
 struct RendererOptions {
@@ -97,7 +99,7 @@ class Renderer final : public QObject, public ui::Listener, public Host {
   QAction* ToolAction(int toolbar, int position) const;
   QProgressDialog* Progress(int dialog) const;
   QPlainTextEdit* Stdio() const;
-  const WindowMemory& memory() const { return memory_; }
+  const WindowMemory& memory() const override { return memory_; }
 
  Q_SIGNALS:
   /// A top-level panel's window was made (before it is first shown).

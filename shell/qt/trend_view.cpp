@@ -1,15 +1,12 @@
 #include "shell/qt/trend_view.h"
 
 #include <QComboBox>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QSvgGenerator>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -18,6 +15,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "shell/qt/picture_export.h"
 #include "shell/qt/plot_widgets.h"
 #include "shell/qt/readout.h"
 #include "shell/qt/renderer.h"
@@ -511,46 +509,26 @@ void TrendView::Rearrange() {
   columns_ = best;
 }
 
-bool TrendView::ExportPng(const QString& path) {
-  QImage image(grid_->size() * 2, QImage::Format_RGB32);
-  image.setDevicePixelRatio(2);
-  image.fill(kPlotBack);
-  QPainter p(&image);
+void TrendView::DrawPlots(QPainter& p) const {
   for (Plot* plot : arranged_) {
     p.save();
     p.translate(plot->geometry().topLeft());
     plot->Draw(p, QRect(QPoint(0, 0), plot->size()));
     p.restore();
   }
-  p.end();
-  return image.save(path, "PNG");
+}
+
+bool TrendView::ExportPng(const QString& path) {
+  return WritePng(path, grid_->size(), [this](QPainter& p) { DrawPlots(p); });
 }
 
 bool TrendView::ExportSvg(const QString& path) {
-  QSvgGenerator svg;
-  svg.setFileName(path);
-  svg.setSize(grid_->size());
-  svg.setViewBox(QRect(QPoint(0, 0), grid_->size()));
-  svg.setTitle(tr("Trends"));
-  QPainter p;
-  if (!p.begin(&svg)) return false;
-  for (Plot* plot : arranged_) {
-    p.save();
-    p.translate(plot->geometry().topLeft());
-    plot->Draw(p, QRect(QPoint(0, 0), plot->size()));
-    p.restore();
-  }
-  return p.end();
+  return WriteSvg(path, grid_->size(), tr("Trends"), [this](QPainter& p) { DrawPlots(p); });
 }
 
 void TrendView::Export(bool svg) {
-  const WindowMemory& memory = renderer_.memory();
-  const QString path = QFileDialog::getSaveFileName(
-      this, svg ? tr("Export the trends as SVG") : tr("Export the trends as PNG"),
-      memory.LastFolder(), svg ? tr("SVG drawings (*.svg)") : tr("PNG pictures (*.png)"),
-      nullptr, QFileDialog::DontUseNativeDialog);
+  const QString path = ChooseExportPath(this, renderer_.memory(), svg, tr("the trends"));
   if (path.isEmpty()) return;
-  memory.NoteFolder(path);
   svg ? ExportSvg(path) : ExportPng(path);
 }
 

@@ -15,6 +15,7 @@
 class QLabel;
 class QPushButton;
 class QComboBox;
+class QPainter;
 
 namespace qtui {
 
@@ -90,6 +91,7 @@ class TrendView final : public QWidget {
   void Rearrange();
   void Changed();
   void Export(bool svg);
+  void DrawPlots(QPainter& p) const;
   void resizeEvent(QResizeEvent* e) override;
 
   Renderer& renderer_;

@@ -21,7 +21,7 @@ int FindStrip(const Ui::Impl& impl, int panel, int control, C** out) {
 }  // namespace
 
 int Ui::PlotXY(int panel, int control, const std::vector<double>& x,
-               const std::vector<double>& y, int colour) {
+               const std::vector<double>& y, int colour, PlotStyle style) {
   if (!x.empty() && x.size() != y.size()) return kErrBadValue;
   int handle = 0;
   {
@@ -29,14 +29,15 @@ int Ui::PlotXY(int panel, int control, const std::vector<double>& x,
     CtrlState* c = nullptr;
     if (int rc = FindGraph(*impl_, panel, control, &c); rc < 0) return rc;
     handle = c->next_plot++;
-    c->plots.push_back(Plot{handle, x, y, colour});
+    c->plots.push_back(Plot{handle, x, y, colour, style});
   }
   impl_->NotifyControl(panel, control);
   return handle;
 }
 
-int Ui::PlotY(int panel, int control, const std::vector<double>& y, int colour) {
-  return PlotXY(panel, control, {}, y, colour);
+int Ui::PlotY(int panel, int control, const std::vector<double>& y, int colour,
+              PlotStyle style) {
+  return PlotXY(panel, control, {}, y, colour, style);
 }
 
 int Ui::DeletePlots(int panel, int control, int plot) {

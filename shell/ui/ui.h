@@ -237,10 +237,15 @@ struct ListItem {
   bool checked = false;
 };
 
+/// How a graph draws a plot: a line through its points, or a bar from the zero line
+/// to each point (spectra).
+enum class PlotStyle { Line, Bars };
+
 struct Plot {
   int handle = 0;
   std::vector<double> x, y;      // x empty for Y-only plots
   int colour = 0xFFFF00;
+  PlotStyle style = PlotStyle::Line;
 };
 
 struct ControlView {
@@ -453,8 +458,10 @@ class Ui {
 
   // Graphs and strip charts.
   int PlotXY(int panel, int control, const std::vector<double>& x,
-             const std::vector<double>& y, int colour);   // plot handle > 0
-  int PlotY(int panel, int control, const std::vector<double>& y, int colour);
+             const std::vector<double>& y, int colour,
+             PlotStyle style = PlotStyle::Line);   // plot handle > 0
+  int PlotY(int panel, int control, const std::vector<double>& y, int colour,
+            PlotStyle style = PlotStyle::Line);
   int DeletePlots(int panel, int control, int plot = -1);  // -1 = all
   int SetAxisScaling(int panel, int control, bool x_axis, bool autoscale, double min,
                      double max);

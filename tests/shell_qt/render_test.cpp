@@ -34,6 +34,7 @@
 #include "base/clock.h"
 #include "resources/quenda_uir.h"
 #include "shell/qt/dialog_operator.h"
+#include "shell/qt/graph_widget.h"
 #include "shell/qt/list_codes.h"
 #include "shell/qt/look.h"
 #include "shell/qt/plot_widgets.h"

@@ -381,6 +381,23 @@ TEST_F(ListTest, PlotsHaveHandlesAndCanBeDeletedOneByOne) {
   EXPECT_EQ(view->y_max, 5);
 }
 
+TEST_F(ListTest, PlotsKeepTheirStyleAndTheGraphItsYMapping) {
+  ASSERT_GT(ui.PlotXY(p, kGraph, {1, 2}, {3, 4}, 0xFF0000), 0);
+  ASSERT_GT(ui.PlotXY(p, kGraph, {50, 100}, {230, -1.5}, 0xFF0000, ui::PlotStyle::Bars), 0);
+  ASSERT_GT(ui.PlotY(p, kGraph, {7, 8}, 0x00FF00, ui::PlotStyle::Bars), 0);
+  ASSERT_EQ(ui.SetAttr(p, kGraph, ui::Attr::YLogScale, 1), ui::kOk);
+  auto view = ui.ViewControl(p, kGraph);
+  ASSERT_EQ(view->plots.size(), 3u);
+  EXPECT_EQ(view->plots[0].style, ui::PlotStyle::Line);
+  EXPECT_EQ(view->plots[1].style, ui::PlotStyle::Bars);
+  EXPECT_EQ(view->plots[1].y, (std::vector<double>{230, -1.5}));
+  EXPECT_EQ(view->plots[2].style, ui::PlotStyle::Bars);
+  EXPECT_TRUE(view->y_log);
+  ASSERT_EQ(ui.SetAttr(p, kGraph, ui::Attr::YLogScale, 0), ui::kOk);
+  EXPECT_FALSE(ui.ViewControl(p, kGraph)->y_log);
+  EXPECT_EQ(ui.SetAttr(p, kStrip, ui::Attr::YLogScale, 1), ui::kErrBadAttribute);
+}
+
 TEST_F(ListTest, StripChartSpreadsGroupsOverTracesAndKeepsABoundedHistory) {
   // Two traces, five points per screen: at most fifty points per trace are kept.
   for (int i = 0; i < 60; ++i)
