@@ -275,9 +275,9 @@ QString GraphWidget::ReadOutAt(QPointF at) const {
   lines << Named(y_label_, QStringLiteral("Y")) + QStringLiteral(" = ") + Number(plot.y[n->index]);
   // The panel's other graphs over the same X: the phase of the amplitude's line, and back.
   if (parentWidget())
-    for (const GraphWidget* other :
-         parentWidget()->findChildren<GraphWidget*>(Qt::FindDirectChildrenOnly)) {
-      if (other == this) continue;
+    for (const QObject* child : parentWidget()->children()) {
+      const auto* other = dynamic_cast<const GraphWidget*>(child);
+      if (!other || other == this) continue;
       for (const ui::Plot& q : other->plots_)
         if (q.x == plot.x && q.y.size() > n->index && (!q.x.empty() || q.y.size() == plot.y.size())) {
           lines << Named(other->y_label_, QStringLiteral("Y")) + QStringLiteral(" = ") +
