@@ -3,8 +3,9 @@
 // panel and tab page, and main-run.png and graph-run.png from a run against the
 // in-process simulator (the README's picture) to OUTDIR, with main-run-1920x1080.png and
 // main-run-1366x768.png: the main window during that run with its readout, trends and
-// status bar, as large as each screen leaves room for; and the scope dialog, the
-// retrieval dialog and the waveform view of a capture from the simulator. Prints each
+// status bar, as large as each screen leaves room for; the scope dialog, the retrieval
+// dialog and the waveform view of a capture from the simulator; view-*.png: the waveform
+// and spectrum view of a capture, whole and zoomed, linear and logarithmic. Prints each
 // file written, and the time and memory start-up took until the parameters dialog was
 // shown. With --model the dialog is set up for that analyzer as the dialog itself would
 // be (channel counts, every measuring mode, the wiring codes), and each mode page is
@@ -55,6 +56,7 @@
 #include "state/config_state.h"
 #include "state/state.h"
 #include "tools/quenda-demo/demo_flow.h"
+#include "tools/quenda-shots/view_pictures.h"
 #include "tools/quenda/operator_config.h"
 #include "visa/visa_config.h"
 
@@ -426,6 +428,7 @@ int main(int argc, char** argv) {
   }
   write(renderer.MainWindow(), "panelHandle");
   ProjectListPicture(model, *state, renderer, write);
+  if (!view_capture::ViewPictures(model, *state, renderer, write)) ++failed;
   if (!RunPictures(write)) ++failed;
   if (!ScopePictures(write)) ++failed;
 
