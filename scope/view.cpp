@@ -1,7 +1,9 @@
 #include "scope/view.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <cmath>
 #include <charconv>
 #include <cstdio>
 #include <memory>
@@ -50,6 +52,47 @@ bool ScanLine(const std::string& line, double out[3]) {
 
 void Warn(ui::Ui& ui, const std::string& text) { ui.MessagePopup("Warning", text); }
 
+/// Samples × lines (samples × log2 samples where the lines fall on the window's bins and
+/// a transform serves them) above which a spectrum takes long enough to offer a cancel.
+constexpr double kLongSpectrumWork = 2e8;
+
+double SpectrumWork(const SpectrumRequest& request, std::int64_t n0) {
+  const std::int64_t n = request.zero_cross ? request.window_length : n0;
+  if (n < 2) return 0;
+  const double lines = static_cast<double>(
+      SelectLines(request.zero_cross, n, request.fmin, request.fmax, request.df).count);
+  const std::int64_t q = StepFactor(request.df, request.fs, n);
+  const double per_sample = q > 0 && q % 1000 == 0 ? std::min(lines, std::log2(static_cast<double>(n))) : lines;
+  return static_cast<double>(n) * per_sample;
+}
+
+/// The progress dialog of a long spectrum, with its cancel; gone however it ends.
+class CancelDialog {
+ public:
+  CancelDialog(ui::Ui& ui, bool up) : ui_(ui) {
+    if (up) dialog_ = ui.CreateProgressDialog("Please wait", Text(0), true);
+  }
+  ~CancelDialog() {
+    if (dialog_ > 0) ui_.DiscardProgressDialog(dialog_);
+  }
+  CancelDialog(const CancelDialog&) = delete;
+  CancelDialog& operator=(const CancelDialog&) = delete;
+  /// True when the operator asked to cancel.
+  bool Update(int percent) {
+    if (dialog_ <= 0) return false;
+    // The operator's cancel is an action of the UI thread: let it run.
+    ui_.ProcessSystemEvents();
+    return ui_.UpdateProgressDialog(dialog_, percent, Text(percent)) == 1;
+  }
+
+ private:
+  static std::string Text(int percent) {
+    return "Computing the spectrum ...\n" + std::to_string(percent) + " % of the lines computed";
+  }
+  ui::Ui& ui_;
+  int dialog_ = 0;
+};
+
 int ShowItem(ui::Ui& ui, state::State& s, int panel) {
   const state::Retrieval& r = s.retrieval;
   int j = -1;
@@ -57,6 +100,7 @@ int ShowItem(ui::Ui& ui, state::State& s, int panel) {
   int periods = ui::GetI(ui, panel, v::kPeriods);
   ui.DeletePlots(panel, v::kGraph);
   ui.DeletePlots(panel, v::kPhaseGraph);
+  const int spectrum = ui::GetI(ui, panel, v::kSpectrum);
   if (j < 0 || j >= static_cast<int>(r.items.size())) return 0;
   const state::PlotItem& item = r.items[static_cast<std::size_t>(j)];
   const int k = ChannelOf(item.label);
@@ -67,7 +111,6 @@ int ShowItem(ui::Ui& ui, state::State& s, int panel) {
   const double fs = s.extended.scope_rate;
   ui.SetAttr(panel, v::kGraph, ui::Attr::YLabel, label);
   ui.SetAttr(panel, v::kPhaseGraph, ui::Attr::YLabel, std::string("Phase / grad"));
-  const int spectrum = ui::GetI(ui, panel, v::kSpectrum);
   ui::Show(ui, panel, v::kPhase, spectrum == 1);
   if (spectrum == 0) {
     ui::Show(ui, panel, v::kGraph, true);
@@ -93,6 +136,8 @@ int ShowItem(ui::Ui& ui, state::State& s, int panel) {
     ~Progress() { ui::Show(ui, panel, v::kProgress, false); }
   } progress{ui, panel};
   ui::Show(ui, panel, v::kProgress, true);
+  // The table's lines belong to the spectrum shown before; one not computed leaves it empty.
+  ui.ResetTextBox(s.panels.panelHandle, res::main_panel::kSpectrumTable, "");
   const int phase = ui::GetI(ui, panel, v::kPhase);
   double fmin = 0, fmax = 0;
   ui.GetDouble(panel, v::kLowerBound, &fmin);
@@ -127,9 +172,14 @@ int ShowItem(ui::Ui& ui, state::State& s, int panel) {
   request.fmin = fmin;
   request.fmax = fmax;
   request.df = w.df;
-  request.progress = [&ui, panel](std::int64_t done, std::int64_t expected) {
-    ui.SetValue(panel, v::kProgress, ProgressPercent(done, expected));
-    return true;
+  std::atomic<bool> cancel{false};
+  request.cancel = &cancel;
+  CancelDialog dialog(ui, SpectrumWork(request, static_cast<std::int64_t>(x.size())) > kLongSpectrumWork);
+  request.progress = [&](std::int64_t done, std::int64_t expected) {
+    const int percent = ProgressPercent(done, expected);
+    ui.SetValue(panel, v::kProgress, percent);
+    if (dialog.Update(percent)) cancel.store(true);
+    return !cancel.load();
   };
   Spectrum out;
   std::vector<float> values, frequencies;
@@ -140,6 +190,8 @@ int ShowItem(ui::Ui& ui, state::State& s, int panel) {
                  "Select fewer periods!");
     return -1;
   }
+  // A cancelled spectrum leaves the graphs and the table empty; the operator asked for it.
+  if (rc == kSpectrumCancelled) return 0;
   if (rc < 0) return -1;
   const std::vector<double> freq =
       out.n > 0 ? LineFrequencies(zero, fs, out.n, fmin, fmax, w.df) : std::vector<double>{};

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cmath>
+#include <numbers>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +24,7 @@
 #include "shell/ui/headless.h"
 #include "sim/analyzer.h"
 #include "tests/measure_run/run_fixture.h"
+#include "tests/scope/cancel_on_progress.h"
 #include "visa/visa_config.h"
 
 namespace {
@@ -217,32 +220,6 @@ TEST_F(ScopeFlow, AShortTransferIsReportedAndOnlyReceivedSamplesAreKept) {
   ExpectSamplesFile(dir / "short.txt");
 }
 
-/// Cancels the wait notice's transfer once it has shown some progress.
-class CancelOnProgress : public ui::Listener {
- public:
-  explicit CancelOnProgress(ui::Ui& ui) : ui_(ui) {}
-  void ProgressChanged(int dialog) override {
-    const auto view = ui_.ViewProgress(dialog);
-    if (view && view->percent > 0 && !asked) {
-      asked = true;  // the cancel itself changes the dialog
-      cancelled = ui_.UserCancelProgress(dialog) == ui::kOk;
-    }
-    if (view) label = view->label;
-  }
-  void PanelChanged(int) override {}
-  void ControlChanged(int, int) override {}
-  void MenuChanged(int) override {}
-  void ToolbarChanged(int) override {}
-  void StdioChanged() override {}
-  void CursorChanged(bool) override {}
-  void Quit() override {}
-  bool asked = false, cancelled = false;
-  std::string label;
-
- private:
-  ui::Ui& ui_;
-};
-
 TEST_F(ScopeFlow, ACancelledTransferReleasesTheAnalyzerAndTheSessionGoesOn) {
   Init();
   ASSERT_EQ(scope::ActivateSampling(ui, state, 4, state.config.chan_num), 0);
@@ -252,7 +229,7 @@ TEST_F(ScopeFlow, ACancelledTransferReleasesTheAnalyzerAndTheSessionGoesOn) {
   ASSERT_GT(3 * 4 * state.retrieval.held[0].count(), 2 * static_cast<std::int64_t>(scope::kTransferPiece));
   const fs::path file = dir / "cancelled.txt";
   ui.SetValue(state.panels.panelHandle, res::main_panel::kFileName, file.string());
-  CancelOnProgress cancel(ui);
+  scope_test::CancelOnProgress cancel(ui);
   ui.SetListener(&cancel);
   EXPECT_EQ(ui.CallCtrlCallback(state.panels.panelDAvail, d::kRetrieve, ui::Event::Commit, 0, 0), 0);
   ui.SetListener(nullptr);
@@ -294,6 +271,111 @@ TEST_F(ScopeFlow, SpectrumOfAChannelWithoutSignalFrequencyIsExplained) {
   ui::Value resolution;
   ui.GetValue(view, v::kResolution, &resolution);
   EXPECT_DOUBLE_EQ(std::get<double>(resolution), state.extended.scope_rate / static_cast<double>(n));
+}
+
+namespace v = res::view;
+
+/// The view with one item of its own: channel 1's voltage, `n` samples of a sine of `f` Hz
+/// at 10 kHz that starts just below its rising zero crossing.
+class LongSpectrum : public ScopeFlow {
+ protected:
+  static constexpr double kRate = 10000;
+  void SetUp() override {
+    ScopeFlow::SetUp();
+    view = state.panels.panelView;
+  }
+  void Item(std::int64_t n, float f) {
+    state::Retrieval& r = state.retrieval;
+    r.items.assign(1, state::PlotItem{"u1", 0, {0, static_cast<std::int32_t>(n - 1)}, 0, n});
+    r.psamples.resize(static_cast<std::size_t>(n));
+    for (std::int64_t k = 0; k < n; ++k)
+      r.psamples[static_cast<std::size_t>(k)] =
+          static_cast<float>(std::sin(2 * std::numbers::pi * f * static_cast<double>(k) / kRate - 0.01));
+    state.extended.scope_rate = static_cast<float>(kRate);
+    state.freqs[0] = f;
+    ui.ClearList(view, v::kItemList);
+    ui.InsertItem(view, v::kItemList, -1, "u1", 0);
+    ui.SetActiveIndex(view, v::kItemList, 0);
+    ui.SetValue(view, v::kSpectrum, 1);
+    ui.SetValue(view, v::kZeroCrossing, 1);
+    ui.SetValue(view, v::kNaturalSpacing, 0);
+    ui.SetValue(view, v::kLowerBound, 0.0);
+    ui.SetValue(view, v::kUpperBound, kRate / 2);
+  }
+  std::size_t Plots(int graph) { return ui.ViewControl(view, graph)->plots.size(); }
+  std::vector<std::string> Table() {
+    std::vector<std::string> lines;
+    ui.GetLines(state.panels.panelHandle, res::main_panel::kSpectrumTable, 0, -1, &lines);
+    return lines;
+  }
+  int Int(int control) {
+    ui::Value value;
+    ui.GetValue(view, control, &value);
+    return std::get<int>(value);
+  }
+
+  static constexpr auto kItemList = res::view::kItemList;
+  int view = 0;
+  using Cancel = scope_test::CancelOnProgress;
+};
+TEST_F(LongSpectrum, ALongSpectrumCanBeCancelledAndLeavesTheViewEmptyAndUsable) {
+  // Two periods of 0.4997 Hz: 40024 samples for each of 10005 lines off the bins.
+  Item(50000, 0.4997f);
+  ui.SetValue(view, v::kPeriods, 2);
+  ui.ResetTextBox(state.panels.panelHandle, res::main_panel::kSpectrumTable, "an earlier spectrum");
+  Cancel cancel(ui);
+  ui.SetListener(&cancel);
+  EXPECT_EQ(ui.CallCtrlCallback(view, kItemList, ui::Event::ValueChanged, 0, 0), 0);
+  ui.SetListener(nullptr);
+  EXPECT_TRUE(cancel.cancelled);
+  EXPECT_EQ(cancel.dialogs.size(), 1u);
+  EXPECT_TRUE(std::regex_search(cancel.label, std::regex(R"(\d+ % of the lines computed)"))) << cancel.label;
+  EXPECT_FALSE(ui.ViewProgress(*cancel.dialogs.begin()));
+  EXPECT_GT(Int(v::kProgress), 0);
+  EXPECT_LT(Int(v::kProgress), 100);
+  EXPECT_FALSE(ui.ViewControl(view, v::kProgress)->visible);
+  EXPECT_EQ(Plots(v::kGraph), 0u);
+  EXPECT_EQ(Plots(v::kPhaseGraph), 0u);
+  EXPECT_TRUE(Table().empty());
+  // The view goes on: a short spectrum is computed at once, without a dialog.
+  ui.SetValue(view, v::kUpperBound, 20.0);
+  Cancel watch(ui);
+  ui.SetListener(&watch);
+  EXPECT_EQ(ui.CallCtrlCallback(view, v::kRecalculate, ui::Event::Commit, 0, 0), 0);
+  ui.SetListener(nullptr);
+  EXPECT_TRUE(watch.dialogs.empty());
+  EXPECT_EQ(Plots(v::kGraph), 1u);
+  EXPECT_EQ(Table().size(), 41u);  // the header and the lines 0 … 39 × 0.4997 Hz
+  EXPECT_EQ(Int(v::kProgress), 100);
+}
+
+TEST_F(LongSpectrum, OnlyLongComputationsPutUpTheDialog) {
+  struct Case {
+    std::int64_t n;
+    float f;
+    bool zero_cross;
+    int periods;
+    double fmax;
+    bool dialog;
+  };
+  const Case cases[] = {
+      {400000, 50.0f, false, 0, 0, false},     // 200000 lines on the bins: one transform
+      {50000, 0.4997f, true, 1, 2500, false},  // 20012 samples × 5003 lines
+      {50000, 0.4997f, true, 2, 5000, true},   // 40024 × 10005
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.n) + " samples, " + std::to_string(c.periods) + " periods");
+    Item(c.n, c.f);
+    ui.SetValue(view, v::kZeroCrossing, c.zero_cross ? 1 : 0);
+    ui.SetValue(view, v::kPeriods, c.periods > 0 ? c.periods : 10);
+    ui.SetValue(view, v::kUpperBound, c.fmax);
+    Cancel cancel(ui);
+    ui.SetListener(&cancel);
+    EXPECT_EQ(ui.CallCtrlCallback(view, kItemList, ui::Event::ValueChanged, 0, 0), 0);
+    ui.SetListener(nullptr);
+    EXPECT_EQ(!cancel.dialogs.empty(), c.dialog);
+    EXPECT_EQ(cancel.cancelled, c.dialog);
+  }
 }
 
 class TransientFlow : public ScopeFlow {
