@@ -101,6 +101,8 @@ int ShowItem(ui::Ui& ui, state::State& s, int panel) {
   ui.DeletePlots(panel, v::kGraph);
   ui.DeletePlots(panel, v::kPhaseGraph);
   const int spectrum = ui::GetI(ui, panel, v::kSpectrum);
+  // The caption names what the main graph is drawn with, as the axis names do.
+  ui.SetAttr(panel, v::kGraph, ui::Attr::Label, std::string(spectrum == 1 ? kAmplitudeCaption : kWaveformCaption));
   if (j < 0 || j >= static_cast<int>(r.items.size())) return 0;
   const state::PlotItem& item = r.items[static_cast<std::size_t>(j)];
   const int k = ChannelOf(item.label);

@@ -11,6 +11,9 @@
 namespace scope {
 
 inline constexpr int kRed = 0xFF0000;
+/// The main graph's caption in the waveform view and in the spectrum view.
+inline constexpr const char* kWaveformCaption = "Waveform";
+inline constexpr const char* kAmplitudeCaption = "Amplitude spectrum";
 
 /// The unit text of an item label: " / A" for i, then " / V" for u, then " / W" for p.
 std::string UnitOf(const std::string& label);

@@ -21,6 +21,7 @@ ui::PanelDef PanelView() {
   p.controls = {
       List(c::kItemList, "Signals", top, kMargin, 140, kRows + 3 * kRow + kHeight - top,
            "cbSignal"),
+      // The view names what it draws here: "Waveform" or "Amplitude spectrum".
       Graph(c::kGraph, "Waveform", top, kGraphLeft, kGraphW, kGraphH),
       // Shown instead of the main graph when the phase is chosen.
       Hidden(Graph(c::kPhaseGraph, "Phase spectrum", top, kGraphLeft, kGraphW, kGraphH)),

@@ -378,6 +378,18 @@ TEST_F(LongSpectrum, OnlyLongComputationsPutUpTheDialog) {
   }
 }
 
+TEST_F(LongSpectrum, TheMainGraphsCaptionNamesWhatItShows) {
+  Item(2000, 50.0f);
+  ui.SetValue(view, v::kZeroCrossing, 0);
+  const std::pair<int, std::string> views[] = {{1, "Amplitude spectrum"}, {0, "Waveform"}, {1, "Amplitude spectrum"}};
+  for (const auto& [spectrum, caption] : views) {
+    ui.SetValue(view, v::kSpectrum, spectrum);
+    EXPECT_EQ(ui.CallCtrlCallback(view, kItemList, ui::Event::ValueChanged, 0, 0), 0);
+    EXPECT_EQ(ui.ViewControl(view, v::kGraph)->label, caption);
+    EXPECT_EQ(ui.ViewControl(view, v::kPhaseGraph)->label, "Phase spectrum");
+  }
+}
+
 class TransientFlow : public ScopeFlow {
  protected:
   void SetUp() override {
