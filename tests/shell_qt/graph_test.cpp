@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSpinBox>
@@ -403,6 +404,25 @@ TEST_F(ViewPanel, SpectraAreBarsReadOutWithTheirPhaseAndTheYAxisFollowsTheMappin
   EXPECT_EQ(pg->read_out(), QStringLiteral("Frequency / Hz = 50\nPhase / grad = ") +
                                 Num(phase->plots[0].y[line]) + QStringLiteral("\nu1 / V = ") +
                                 Num(amp->plots[0].y[line]));
+}
+
+// The caption above the main graph names what it shows.
+TEST_F(ViewPanel, TheMainGraphsCaptionFollowsTheView) {
+  const auto shown_captions = [&] {
+    QStringList texts;
+    for (const QLabel* label : renderer_->Canvas(view_)->findChildren<QLabel*>())
+      if (label->isVisibleTo(renderer_->Canvas(view_))) texts << label->text();
+    return texts;
+  };
+  const QString waveform = QStringLiteral("Waveform"), amplitude = QStringLiteral("Amplitude spectrum");
+  ASSERT_EQ(Show({}), 0);
+  EXPECT_TRUE(shown_captions().contains(waveform));
+  EXPECT_FALSE(shown_captions().contains(amplitude));
+  ASSERT_EQ(Show({.spectrum = true}), 0);
+  EXPECT_TRUE(shown_captions().contains(amplitude));
+  EXPECT_FALSE(shown_captions().contains(waveform));
+  ASSERT_EQ(Show({}), 0);
+  EXPECT_TRUE(shown_captions().contains(waveform));
 }
 
 /// Passes the model's changes on to the renderer; holds the program's thread at the first
