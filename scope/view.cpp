@@ -176,7 +176,16 @@ int ShowItem(ui::Ui& ui, state::State& s, int panel) {
   request.df = w.df;
   std::atomic<bool> cancel{false};
   request.cancel = &cancel;
-  CancelDialog dialog(ui, SpectrumWork(request, static_cast<std::int64_t>(x.size())) > kLongSpectrumWork);
+  const bool long_work = SpectrumWork(request, static_cast<std::int64_t>(x.size())) > kLongSpectrumWork;
+  CancelDialog dialog(ui, long_work);
+  // The operator's actions and the timers run while the dialog is up; a retrieval among
+  // them replaces the samples the computation's threads read, so it reads its own copy.
+  std::vector<float> own;
+  std::span<const float> input = x;
+  if (long_work) {
+    own.assign(x.begin(), x.end());
+    input = own;
+  }
   request.progress = [&](std::int64_t done, std::int64_t expected) {
     const int percent = ProgressPercent(done, expected);
     ui.SetValue(panel, v::kProgress, percent);
@@ -185,7 +194,7 @@ int ShowItem(ui::Ui& ui, state::State& s, int panel) {
   };
   Spectrum out;
   std::vector<float> values, frequencies;
-  int rc = w.window_length > 0 ? ComputeSpectrum(x, request, &out) : kSpectrumOk;
+  int rc = w.window_length > 0 ? ComputeSpectrum(input, request, &out) : kSpectrumOk;
   if (rc == kSpectrumWindowPastData) {
     Warn(ui, "The window of " + std::to_string(periods) +
                  " periods from the first rising zero crossing runs past the captured samples.\n"

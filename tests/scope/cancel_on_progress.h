@@ -1,6 +1,8 @@
 #pragma once
-// The operator at a progress dialog: cancels it once it has shown some progress.
+// The operator at a progress dialog: cancels it once it has shown some progress, or
+// does something else then.
 
+#include <functional>
 #include <set>
 #include <string>
 
@@ -17,7 +19,8 @@ class CancelOnProgress : public ui::Listener {
     dialogs.insert(dialog);
     if (view->percent > 0 && !asked) {
       asked = true;  // the cancel itself changes the dialog
-      cancelled = ui_.UserCancelProgress(dialog) == ui::kOk;
+      if (instead) instead();
+      else cancelled = ui_.UserCancelProgress(dialog) == ui::kOk;
     }
     label = view->label;
   }
@@ -31,6 +34,7 @@ class CancelOnProgress : public ui::Listener {
   bool asked = false, cancelled = false;
   std::string label;      ///< the dialog's text when last seen
   std::set<int> dialogs;  ///< every dialog that was put up
+  std::function<void()> instead;  ///< done in place of the cancel
 
  private:
   ui::Ui& ui_;

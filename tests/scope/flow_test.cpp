@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <numbers>
@@ -376,6 +377,29 @@ TEST_F(LongSpectrum, OnlyLongComputationsPutUpTheDialog) {
     EXPECT_EQ(!cancel.dialogs.empty(), c.dialog);
     EXPECT_EQ(cancel.cancelled, c.dialog);
   }
+}
+
+// What runs while the dialog is up may replace the samples: the spectrum is that of the
+// samples it started with.
+TEST_F(LongSpectrum, SamplesReplacedDuringALongSpectrumDoNotChangeIt) {
+  Item(50000, 0.4997f);
+  ui.SetValue(view, v::kPeriods, 2);
+  ui.SetValue(view, v::kUpperBound, 2600.0);
+  std::vector<std::vector<std::string>> tables;
+  for (const bool replace : {false, true}) {
+    Cancel operator_(ui);
+    if (replace)
+      operator_.instead = [&] { std::fill(state.retrieval.psamples.begin(), state.retrieval.psamples.end(), 0.0f); };
+    else
+      operator_.instead = [] {};
+    ui.SetListener(&operator_);
+    EXPECT_EQ(ui.CallCtrlCallback(view, kItemList, ui::Event::ValueChanged, 0, 0), 0);
+    ui.SetListener(nullptr);
+    EXPECT_TRUE(operator_.asked);
+    tables.push_back(Table());
+  }
+  ASSERT_GT(tables[0].size(), 5000u);
+  EXPECT_EQ(tables[1], tables[0]);
 }
 
 TEST_F(LongSpectrum, TheMainGraphsCaptionNamesWhatItShows) {
