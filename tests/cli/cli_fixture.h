@@ -20,6 +20,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/startup.h"
@@ -28,6 +29,7 @@
 #include "setupfile/config_file.h"
 #include "shell/ui/headless.h"
 #include "state/state.h"
+#include "tools/quenda-cli/stop_signals.h"
 #include "visa/visa_config.h"
 
 namespace cli_test {
@@ -93,14 +95,35 @@ class InDir {
   fs::path old_;
 };
 
+/// The analyzer simulated in process as the first serial port.
+inline constexpr const char* kAliases = "default-serial-map = off\nASRL1::INSTR = sim:VARO4\n";
+
+/// No stop is ever asked for.
+class NoStop final : public cli::StopRequest {
+ public:
+  bool Wait(std::chrono::milliseconds) override {
+    std::this_thread::yield();
+    return false;
+  }
+};
+
 /// The values the configurations log.
 inline const std::vector<std::string> kValues = {"Utrms1", "Itrms1", "P1"};
 
+/// What a set-up holds besides the values and the log file.
+enum class Extra {
+  kNone,
+  kStep,  // step operation
+  /// The measurement of the sampling values, and the scope parameters confirmed on a
+  /// connected analyzer, which gives the capture record its windows.
+  kScope,
+};
+
 /// A set-up made on the panels of a program that found a simulated `model` in process:
-/// the values above, logging to `log_name`, a duration limit of `duration`; saved to
-/// `file`; in step operation when `step`. Runs in the current working directory.
+/// the values above, logging to `log_name`, a duration limit of `duration`, and `extra`;
+/// saved to `file`. Runs in the current working directory.
 inline void MakeConfig(const std::string& model, const fs::path& file, const std::string& log_name,
-                       const std::string& duration, bool step = false) {
+                       const std::string& duration, Extra extra = Extra::kNone) {
   ui::Headless h;
   h.op.SetFailHandler([](const std::string& f) { ADD_FAILURE() << f; });
   visa::ResetForTests();
@@ -125,8 +148,17 @@ inline void MakeConfig(const std::string& model, const fs::path& file, const std
       }
     }
   ASSERT_EQ(s.config.signals.items.size(), kValues.size());
-  if (step) {
+  if (extra == Extra::kStep) {
     ASSERT_EQ(ui.UserMenu(P.menuHandle, res::menu::kStep), 0);
+  }
+  if (extra == Extra::kScope) {
+    ASSERT_EQ(ui.UserMenu(P.menuHandle, res::menu::kSampling), 0);
+    ASSERT_EQ(ui.UserMenu(P.menuHandle, res::menu::kInitVaro), 0);
+    ASSERT_EQ(s.VAROX_open.load(), 1);
+    ASSERT_EQ(ui.UserMenu(P.menuHandle, res::menu::kScopePar), 0);
+    ASSERT_EQ(ui.UserClick(P.panelScope, res::scope::kOk), 0);
+    ASSERT_LT(s.wbuf.window[0], s.wbuf.window[1]);
+    ASSERT_EQ(ui.UserMenu(P.menuHandle, res::menu::kCloseSession), 0);
   }
   h.op.ExpectFile(setupfile::kSaveFileTitle, 2, file.string());
   ASSERT_EQ(ui.UserMenu(P.menuHandle, res::menu::kSave), 0);

@@ -34,11 +34,18 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{{"run", "a.qcf", "--baud", "9600"}, "the baud rate must be"},
                       UsageCase{{"run", "a.qcf", "--steps", "0"}, "bad step count 0"},
                       UsageCase{{"find", "x"}, "find takes no file"},
+                      UsageCase{{"capture", "a.qcf"}, "give the samples file with --out"},
+                      UsageCase{{"spectrum", "s.txt"}, "name the item with --item"},
+                      UsageCase{{"spectrum", "s.txt", "--item", "u1", "--periods", "5"},
+                                "give --frequency HZ"},
+                      UsageCase{{"spectrum", "s.txt", "--item", "u1", "--to", "500"}, "give --periods"},
+                      UsageCase{{"spectrum", "s.txt", "--item", "u1", "--periods", "2", "--frequency", "5O"},
+                                "bad value of --frequency 5O"},
                       UsageCase{{"projects", "d", "--stop", "a", "--remove", "b"}, "not both"}));
 
 TEST(Help, EveryCommandHasItsOwnOnStandardOutput) {
   TempDir temp;
-  for (const char* command : {"run", "settings", "find", "projects"}) {
+  for (const char* command : {"run", "settings", "capture", "spectrum", "find", "projects"}) {
     Cli cli(temp.path(), {command, "--help"});
     EXPECT_EQ(cli.Wait(), 0) << command;
     EXPECT_EQ(cli.out().rfind(std::string("Usage: quenda-cli ") + command, 0), 0u) << cli.out();
@@ -46,11 +53,15 @@ TEST(Help, EveryCommandHasItsOwnOnStandardOutput) {
   }
 }
 
-TEST(Files, AMissingConfigurationIsAFileError) {
+TEST(Files, AMissingInputIsAFileError) {
   TempDir temp;
-  Cli cli(temp.path(), {"run", "nothing.qcf"});
-  EXPECT_EQ(cli.Wait(), 1);
-  EXPECT_EQ(cli.err(), "quenda-cli: nothing.qcf: no such file\n");
+  const std::vector<std::vector<std::string>> lines = {
+      {"run", "nothing.qcf"}, {"capture", "nothing.qcf", "--out", "w.txt"}, {"spectrum", "nothing.qcf", "--item", "u1"}};
+  for (const auto& line : lines) {
+    Cli cli(temp.path(), line);
+    EXPECT_EQ(cli.Wait(), 1) << line[0];
+    EXPECT_EQ(cli.err(), "quenda-cli: nothing.qcf: no such file\n");
+  }
 }
 
 /// Runs in a directory whose visa.conf holds `aliases`, with a configuration made for a

@@ -3,24 +3,11 @@
 // same configuration: log file, notebook and settings script. Both start from the same
 // instant and take the same steps, so the simulated readings are the same.
 
-#include <thread>
-
 #include "tests/cli/cli_fixture.h"
 #include "tools/quenda-cli/run.h"
 
 namespace cli_test {
 namespace {
-
-/// No stop is ever asked for.
-class NoStop final : public cli::StopRequest {
- public:
-  bool Wait(std::chrono::milliseconds) override {
-    std::this_thread::yield();
-    return false;
-  }
-};
-
-constexpr const char* kAliases = "default-serial-map = off\nASRL1::INSTR = sim:VARO4\n";
 
 TEST(SameBytes, TheRunWritesWhatTheDesktopFlowWrites) {
   TempDir temp;
@@ -75,7 +62,7 @@ TEST(StepOperation, TakesTheGivenReadingsIntoTheLogFileAndCloses) {
   TempDir temp;
   const fs::path config = temp.path() / "steps.qcf";
   InDir in(temp.path());
-  MakeConfig("VARO4", config, "steps.txt", "00:00:03", /*step=*/true);
+  MakeConfig("VARO4", config, "steps.txt", "00:00:03", Extra::kStep);
   base::FakeClock clock;
   visa::ResetForTests();
   visa::SetClock(clock);

@@ -26,5 +26,7 @@ Args ParseArgs(int argc, char** argv, int first, const std::set<std::string>& va
 
 /// A whole decimal number within [lo, hi]; false otherwise.
 bool ParseInt(const std::string& text, int lo, int hi, int* out);
+/// A whole decimal real (finite, "C" form); false otherwise.
+bool ParseReal(const std::string& text, double* out);
 
 }  // namespace cli

@@ -5,13 +5,17 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <string>
 
 #include "setupfile/replace_file.h"
 #include "tools/quenda-cli/args.h"
 #include "tools/quenda-cli/commands.h"
+#include "tools/quenda-cli/capture.h"
 #include "tools/quenda-cli/run.h"
+#include "tools/quenda-cli/spectrum.h"
+#include "tools/quenda-cli/work_dir.h"
 #include "visa/alias_file.h"
 #include "visa/visa_config.h"
 
@@ -30,6 +34,8 @@ constexpr const char* kMainHelp =
     "\n"
     "  run CONFIG.qcf       load a configuration and run the measurement it describes\n"
     "  settings CONFIG.qcf  the settings script \"setting.cfg\" the configuration makes\n"
+    "  capture CONFIG.qcf   one capture of the scope memory into a samples file\n"
+    "  spectrum SAMPLES.txt the spectrum file of one item of a samples file\n"
     "  find                 the instrument search, as a table\n"
     "  projects DIR         the projects and recordings on a VEDRA drive; stop or remove one\n"
     "\n"
@@ -72,6 +78,34 @@ constexpr const char* kSettingsHelp =
     "as by run; nothing is sent to it but the identity and discovery queries.\n"
     "\n"
     "  -o FILE              write the script to FILE instead of standard output\n";
+
+constexpr const char* kCaptureHelp =
+    "Usage: quenda-cli capture CONFIG.qcf --out FILE [--resource NAME] [--baud RATE]\n"
+    "Finds the analyzer, loads CONFIG.qcf (normal or transient measurement), switches on\n"
+    "step operation and the measurement of the sampling values where the file has them\n"
+    "off, connects, captures once (freezing the scope memory, or waiting for a\n"
+    "transient), retrieves every offered signal of the offered channels in the windows of\n"
+    "the configuration's capture record (kept inside what the analyzer holds), writes the\n"
+    "samples file FILE and disconnects. Prints the capture's message and the channel\n"
+    "frequencies. Ctrl+C interrupts a transient search.\n"
+    "\n"
+    "  --out FILE           the samples file (replaced when it exists)\n";
+
+constexpr const char* kSpectrumHelp =
+    "Usage: quenda-cli spectrum SAMPLES.txt --item NAME [--periods P --frequency HZ\n"
+    "                           [--from HZ] [--to HZ] [--natural]] [-o FILE]\n"
+    "The spectrum file (frequency, RMS amplitude, phase in degrees) of the item NAME\n"
+    "(e.g. u1) of a samples file QUENDA wrote with its header line, computed as the\n"
+    "program's view computes it. Without --periods every sample is analysed and the\n"
+    "lines lie at multiples of the sampling frequency over the sample count. The file\n"
+    "takes the separator and decimal mark of the samples file.\n"
+    "\n"
+    "  --periods P          analyse P whole periods from the first rising zero crossing\n"
+    "  --frequency HZ       the signal frequency of the item's channel (capture prints it)\n"
+    "  --from HZ, --to HZ   the lines' frequency range (default 0 to half the sampling\n"
+    "                       frequency)\n"
+    "  --natural            lines at the window's own spacing instead of multiples of HZ\n"
+    "  -o FILE              write the file to FILE instead of standard output\n";
 
 constexpr const char* kFindHelp =
     "Usage: quenda-cli find [--resource NAME] [--baud RATE]\n"
@@ -138,6 +172,30 @@ std::string EnterDirectory(const std::string& dir) {
   return at.string();
 }
 
+/// `bytes` as the file `path`, replaced whole; kDone or kFailed (told).
+int WriteWhole(const std::string& path, const std::string& bytes) {
+  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  if (setupfile::ReplaceFile(path, {data, bytes.size()}) < 0) {
+    std::fprintf(stderr, "%s: cannot write %s\n", kTool, path.c_str());
+    return kFailed;
+  }
+  return kDone;
+}
+
+/// `play` on a program of its own, in a private working directory (left with the
+/// program, whose quit may still write there).
+int PlayPrivately(const std::function<int(cli::Program&)>& play) {
+  cli::PrivateWorkDir work;
+  if (!work.ok()) {
+    std::fprintf(stderr, "%s: cannot make a working directory\n", kTool);
+    return kFailed;
+  }
+  base::SystemClock clock;
+  visa::SetClock(clock);
+  cli::Program p(clock, kTool);
+  return play(p);
+}
+
 int RunCommand(int argc, char** argv) {
   const cli::Args a = cli::ParseArgs(
       argc, argv, 2, {"--resource", "--baud", "--duration", "--out", "--note", "--steps"});
@@ -183,35 +241,80 @@ int SettingsCommand(int argc, char** argv) {
   KeepAliasFile();
   // The confirmation writes its script into the working directory: a private one, so
   // that no "setting.cfg" of the caller's is replaced.
-  char tmpl[] = "/tmp/quenda-cli-XXXXXX";
-  if (::mkdtemp(tmpl) == nullptr) {
-    std::fprintf(stderr, "%s: cannot make a working directory\n", kTool);
-    return kFailed;
-  }
-  const fs::path work = tmpl;
-  const fs::path home = fs::current_path(ec);
-  fs::current_path(work, ec);
   std::string script;
-  int rc = kFailed;
-  {
-    base::SystemClock clock;
-    visa::SetClock(clock);
-    cli::Program p(clock, kTool);
-    rc = cli::Settings(p, choice, config, &script);
-  }
-  fs::current_path(home, ec);
-  fs::remove_all(work, ec);
+  const int rc = PlayPrivately([&](cli::Program& p) { return cli::Settings(p, choice, config, &script); });
   if (rc != kDone) return rc;
   if (out.empty()) {
     std::fwrite(script.data(), 1, script.size(), stdout);
     return kDone;
   }
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(script.data());
-  if (setupfile::ReplaceFile(out, {bytes, script.size()}) < 0) {
-    std::fprintf(stderr, "%s: cannot write %s\n", kTool, out.c_str());
+  return WriteWhole(out, script);
+}
+
+int CaptureCommand(int argc, char** argv) {
+  const cli::Args a = cli::ParseArgs(argc, argv, 2, {"--out", "--resource", "--baud"});
+  if (a.help) return Help(kCaptureHelp);
+  if (!a.error.empty()) return Usage(a.error, kCaptureHelp);
+  if (a.positional.size() != 1) return Usage("give one configuration file", kCaptureHelp);
+  if (!a.Has("--out")) return Usage("give the samples file with --out", kCaptureHelp);
+  cli::CaptureOptions o;
+  if (const std::string problem = AnalyzerOptions(a, &o.analyzer); !problem.empty())
+    return Usage(problem, kCaptureHelp);
+  o.config = ConfigFile(a.positional[0]);
+  if (o.config.empty()) return kFailed;
+  std::error_code ec;
+  o.out = fs::absolute(a.Value("--out"), ec).string();
+  KeepAliasFile();
+  cli::StopSignals stop;
+  return PlayPrivately([&](cli::Program& p) { return cli::Capture(p, o, stop, std::cout); });
+}
+
+int SpectrumCommand(int argc, char** argv) {
+  const cli::Args a = cli::ParseArgs(argc, argv, 2,
+                                     {"--item", "--periods", "--frequency", "--from", "--to", "-o"},
+                                     {"--natural"});
+  if (a.help) return Help(kSpectrumHelp);
+  if (!a.error.empty()) return Usage(a.error, kSpectrumHelp);
+  if (a.positional.size() != 1) return Usage("give one samples file", kSpectrumHelp);
+  if (!a.Has("--item")) return Usage("name the item with --item", kSpectrumHelp);
+  cli::SpectrumOptions o;
+  o.item = a.Value("--item");
+  o.natural = a.Has("--natural");
+  if (a.Has("--periods") && !cli::ParseInt(a.Value("--periods"), 1, 1000000000, &o.periods))
+    return Usage("bad number of periods " + a.Value("--periods"), kSpectrumHelp);
+  for (const auto& [option, field] : {std::pair{"--frequency", &o.frequency}, std::pair{"--from", &o.from}}) {
+    if (a.Has(option) && !cli::ParseReal(a.Value(option), field))
+      return Usage(std::string("bad value of ") + option + " " + a.Value(option), kSpectrumHelp);
+  }
+  if (a.Has("--to")) {
+    double to = 0;
+    if (!cli::ParseReal(a.Value("--to"), &to)) return Usage("bad value of --to " + a.Value("--to"), kSpectrumHelp);
+    o.to = to;
+  }
+  if (o.periods == 0 && (a.Has("--frequency") || a.Has("--from") || a.Has("--to") || o.natural))
+    return Usage("--frequency, --from, --to and --natural belong to a periods analysis: give --periods",
+                 kSpectrumHelp);
+  if (o.periods > 0 && !(o.frequency > 0))
+    return Usage("a periods analysis needs the signal frequency: give --frequency HZ", kSpectrumHelp);
+  std::error_code ec;
+  if (!fs::is_regular_file(a.positional[0], ec)) {
+    std::fprintf(stderr, "%s: %s: no such file\n", kTool, a.positional[0].c_str());
     return kFailed;
   }
-  return kDone;
+  o.samples = a.positional[0];
+  std::string file;
+  int rc = kFailed;
+  {
+    base::SystemClock clock;
+    cli::Program p(clock, kTool);
+    rc = cli::Spectrum(p, o, &file);
+  }
+  if (rc != kDone) return rc;
+  if (!a.Has("-o")) {
+    std::fwrite(file.data(), 1, file.size(), stdout);
+    return kDone;
+  }
+  return WriteWhole(a.Value("-o"), file);
 }
 
 int FindCommand(int argc, char** argv) {
@@ -253,6 +356,8 @@ int main(int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "";
   if (command == "run") return RunCommand(argc, argv);
   if (command == "settings") return SettingsCommand(argc, argv);
+  if (command == "capture") return CaptureCommand(argc, argv);
+  if (command == "spectrum") return SpectrumCommand(argc, argv);
   if (command == "find") return FindCommand(argc, argv);
   if (command == "projects") return ProjectsCommand(argc, argv);
   if (command == "--help" || command == "-h" || command == "help") return Help(kMainHelp);
