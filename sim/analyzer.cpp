@@ -120,7 +120,7 @@ struct Analyzer::Impl {
     const double cycle_before = state.cycle_seconds;
     // Scripted changes due with a step reading already show in its reply.
     if (StartsStepReading(text)) AdvanceSchedule();
-    LineOutcome o = interp.Execute(text, Moment{now, clock.WallNow()});
+    LineOutcome o = interp.Execute(text, Stepped() ? StepLine() : Moment{now, clock.WallNow()});
     if (o.had_query) cont.NoteQueryLine(std::string(text), o.acquisition);
     if (state.continuous && !was_continuous) cont.Start(now, Period());
     if (!state.continuous) cont.Stop();
@@ -135,9 +135,25 @@ struct Analyzer::Impl {
     state.cycles += 1.0;
     if (state.key_after > 0 && --state.key_after == 0) state.pending_key = state.key_code;
     AdvanceSchedule();
-    const Moment at{t, clock.WallNow() - (now - t)};
+    const Moment at = Stepped() ? StepReading() : Moment{t, clock.WallNow() - (now - t)};
     LineOutcome o = interp.Replay(reading_line, cont.line(), at);
     if (!o.results.empty()) Emit(o.results, t + state.faults.reply_delay, &reading_reply);
+  }
+
+  bool Stepped() const { return state.options.clock_start.has_value(); }
+  /// The stepped clock's moment: its time since power-on in both its clocks.
+  Moment StepMoment() const {
+    const base::Clock::Duration since = step_elapsed;
+    return Moment{state.power_on + since, *state.options.clock_start + since};
+  }
+  Moment StepLine() {
+    step_elapsed += Options::kLineStep;
+    return StepMoment();
+  }
+  Moment StepReading() {
+    step_elapsed += std::chrono::duration_cast<base::Clock::Duration>(
+        std::chrono::duration<double>(state.cycle_seconds));
+    return StepMoment();
   }
 
   /// Counts a reading against the scripted changes; those due take effect, in the
@@ -185,6 +201,7 @@ struct Analyzer::Impl {
   std::string input;
   bool discarding = false;  // the current line grew too long
   bool baud_ok = true;
+  base::Clock::Duration step_elapsed{0};  // the stepped clock, with clock_start
   std::unique_ptr<std::FILE, FileCloser> log;
 };
 

@@ -54,6 +54,12 @@ struct Options {
   /// Filtered signal kinds the scope records besides those the host sets: bits 1 (is),
   /// 2 (us) and 4 (ps) of the signal mask.
   int scope_extra_kinds = 0;
+  /// When set, the analyzer keeps a clock of its own that starts at this calendar
+  /// instant and is stepped, not moved by real time: a measuring cycle per reading and
+  /// kLineStep per command line. Its readings, dates and waveforms then depend only on
+  /// what the host sent, so two runs of the same commands get the same replies.
+  std::optional<base::Clock::WallTime> clock_start;
+  static constexpr base::Clock::Duration kLineStep = std::chrono::milliseconds(10);
 };
 
 /// Local operation, remote, or remote with the front panel locked ("LEN").

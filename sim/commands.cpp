@@ -198,7 +198,8 @@ double EvaluatedSeconds(const InstrumentState& st, base::Clock::TimePoint now) {
   if (!st.evaluating) return st.evaluated_seconds;
   const double scale = st.options.time_scale;
   double cycles = st.cycles - st.evaluation_cycles;
-  if (scale > 0.0)
+  // A stepped clock moves by whole cycles already.
+  if (scale > 0.0 && !st.options.clock_start)
     cycles = std::floor(SecondsBetween(st.evaluation_mark, now) / (scale * st.cycle_seconds) + 1e-6);
   return st.evaluated_seconds + std::max(cycles, 0.0) * st.cycle_seconds;
 }

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -52,6 +53,12 @@ constexpr const char* kUsage =
     "  --scope-kinds MASK         filtered kinds the scope records besides those the host\n"
     "                             sets: 1 is, 2 us, 4 ps, added up (default 0)\n"
     "  --log FILE                 append every received command line to FILE\n"
+    "  --clock-start \"DD-MM-YYYY hh:mm:ss\"\n"
+    "                             the analyzer's clock starts at this local date and\n"
+    "                             time and is stepped instead of moving with real time:\n"
+    "                             one measuring cycle per reading, 10 ms per command line.\n"
+    "                             Two runs sending the same commands get the same dates,\n"
+    "                             times, values and waveforms\n"
     "  --vedra DIR                be a VEDRA data logger instead: keep the drive directory\n"
     "                             DIR (made if missing) with \"syslog\" and \"varo.par\" for\n"
     "                             the analyzer above, run the projects transferred to it\n"
@@ -78,6 +85,27 @@ extern "C" void OnSignal(int) {
 int Fail(const std::string& message) {
   std::fprintf(stderr, "quenda-sim: %s\n", message.c_str());
   return 2;
+}
+
+/// "DD-MM-YYYY hh:mm:ss" as a local calendar instant.
+bool ParseClockStart(const char* text, base::Clock::WallTime& at) {
+  std::tm tm{};
+  char tail = 0;
+  if (std::sscanf(text, "%2d-%2d-%4d %2d:%2d:%2d%c", &tm.tm_mday, &tm.tm_mon, &tm.tm_year,
+                  &tm.tm_hour, &tm.tm_min, &tm.tm_sec, &tail) != 6)
+    return false;
+  const std::tm given = tm;
+  tm.tm_mon -= 1;
+  tm.tm_year -= 1900;
+  tm.tm_isdst = -1;
+  const std::time_t t = std::mktime(&tm);
+  // mktime moves fields that are out of range; such a date was not a date.
+  if (t == static_cast<std::time_t>(-1) || tm.tm_mday != given.tm_mday ||
+      tm.tm_mon != given.tm_mon - 1 || tm.tm_hour != given.tm_hour || tm.tm_min != given.tm_min ||
+      tm.tm_sec != given.tm_sec)
+    return false;
+  at = base::Clock::WallTime(std::chrono::duration_cast<base::Clock::Duration>(std::chrono::seconds(t)));
+  return true;
 }
 
 bool ParseNumber(const char* text, double& v) {
@@ -220,6 +248,11 @@ int main(int argc, char** argv) {
       if (!ParseWord(value, kinds) || kinds > 7)
         return Fail("bad scope kinds " + std::string(value) + " (0 to 7)");
       options.scope_extra_kinds = static_cast<int>(kinds);
+    } else if (arg == "--clock-start") {
+      base::Clock::WallTime at{};
+      if (!ParseClockStart(value, at))
+        return Fail("bad clock start " + std::string(value) + " (\"DD-MM-YYYY hh:mm:ss\")");
+      options.clock_start = at;
     } else if (arg == "--log") {
       options.log_path = value;
     } else if (arg == "--vedra") {
