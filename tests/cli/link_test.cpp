@@ -2,12 +2,10 @@
 // desktop flow on the panels against the same simulator program for the same
 // configuration; a lost link and Ctrl+C.
 //
-// The simulator program runs on the machine's clock: its readings carry the time they
-// were taken and values that drift slowly with it, so two runs cannot give the same
-// bytes. What does not depend on when a run happens is compared exactly: the settings
-// script, the files written and their names, the header line, the number of rows (a
-// duration limit counts measuring cycles), each row's columns and the sign, leading
-// digit and exponent of every value, and the notebook line after its time stamp.
+// The simulator programs of the comparison keep a stepped clock from a fixed start
+// (--clock-start): their readings, dates and times depend only on the commands they
+// were sent, so the two runs' log files are compared byte for byte. The notebook's
+// time stamp is the computer's own and is left out.
 
 #include <regex>
 
@@ -21,14 +19,7 @@ namespace {
 
 enum class Route { Pty, Tcp };
 
-/// A log row with what depends on the moment masked: date, time and every value's
-/// digits after the first.
-std::string Masked(const std::string& row) {
-  static const std::regex date(R"(^\d\d-\d\d-\d{4};\d\d:\d\d:\d\d)");
-  static const std::regex value(R"((-?\d),\d{6}(e[+-]\d\d))");
-  return std::regex_replace(std::regex_replace(row, date, "DD-MM-YYYY;hh:mm:ss"), value,
-                            "$1,xxxxxx$2");
-}
+constexpr const char* kClockStart = "01-02-2026 08:00:00";
 
 std::vector<std::string> LinesOf(const std::string& text) {
   std::vector<std::string> out;
@@ -82,7 +73,7 @@ TEST_P(RunOverLink, TheCommandLineRunWritesWhatTheDesktopFlowWrites) {
   fs::create_directories(cli);
   {
     // The desktop flow on the panels, in process, against its own simulator program.
-    const std::string target = Serve();
+    const std::string target = Serve({"--clock-start", kClockStart});
     ASSERT_FALSE(target.empty());
     InDir in(desk);
     test_support::ShortWaitClock clock;
@@ -98,7 +89,7 @@ TEST_P(RunOverLink, TheCommandLineRunWritesWhatTheDesktopFlowWrites) {
     EXPECT_EQ(op.Report(), "");
   }
   // quenda-cli, its visa.conf in the directory it starts in.
-  Write(dir() / "visa.conf", Aliases(Serve()));
+  Write(dir() / "visa.conf", Aliases(Serve({"--clock-start", kClockStart})));
   Cli run(dir(), {"run", config.string(), "--out", cli.string(), "--note", "bench note"});
   ASSERT_EQ(run.Wait(), 0) << run.err();
   EXPECT_EQ(run.err(), "");
@@ -116,17 +107,12 @@ TEST_P(RunOverLink, TheCommandLineRunWritesWhatTheDesktopFlowWrites) {
     script.replace(at, desk.string().size(), cli.string());
   EXPECT_EQ(got.at("setting.cfg"), script);
 
-  const std::vector<std::string> rows_want = LinesOf(want.at("bench_0.txt"));
-  const std::vector<std::string> rows_got = LinesOf(got.at("bench_0.txt"));
-  ASSERT_EQ(rows_got.size(), 5u) << "a header and 2 s of 0.5 s cycles";
-  ASSERT_EQ(rows_got.size(), rows_want.size());
-  EXPECT_EQ(rows_got[0], "Date;Time;Utrms1;Itrms1;P1");
-  EXPECT_EQ(rows_got[0], rows_want[0]);
-  const std::regex row(R"(\d\d-\d\d-\d{4};\d\d:\d\d:\d\d(;-?\d,\d{6}e[+-]\d\d){3})");
-  for (std::size_t k = 1; k < rows_got.size(); ++k) {
-    EXPECT_TRUE(std::regex_match(rows_got[k], row)) << rows_got[k];
-    EXPECT_EQ(Masked(rows_got[k]), Masked(rows_want[k]));
-  }
+  const std::vector<std::string> rows = LinesOf(got.at("bench_0.txt"));
+  ASSERT_EQ(rows.size(), 5u) << "a header and 2 s of 0.5 s cycles";
+  EXPECT_EQ(rows[0], "Date;Time;Utrms1;Itrms1;P1");
+  const std::regex row(R"(01-02-2026;08:00:\d\d(;-?\d,\d{6}e[+-]\d\d){3})");
+  for (std::size_t k = 1; k < rows.size(); ++k) EXPECT_TRUE(std::regex_match(rows[k], row)) << rows[k];
+  EXPECT_EQ(got.at("bench_0.txt"), want.at("bench_0.txt"));
   const std::regex note(R"(\d\d:\d\d:\d\d     bench note\n)");
   EXPECT_TRUE(std::regex_match(got.at("bench_not.txt"), note)) << got.at("bench_not.txt");
   EXPECT_TRUE(std::regex_match(want.at("bench_not.txt"), note)) << want.at("bench_not.txt");
