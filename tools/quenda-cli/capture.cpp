@@ -61,11 +61,11 @@ int Capture(Program& p, const CaptureOptions& o, StopRequest& stop, std::ostream
 
   // The retrieval dialog comes up once the capture is in; a transient search lets the
   // events run meanwhile, and a stop request interrupts it.
-  bool retrieved = false, started_returned = false;
+  bool retrieved = false, interrupted = false, started_returned = false;
   std::function<void()> operate = [&] {
     if (started_returned) return;
     if (stop.Wait(std::chrono::milliseconds(0)) && s.waiting == 1) {
-      p.ui.UserMenu(bar, m::kInterrupt);
+      interrupted = p.ui.UserMenu(bar, m::kInterrupt) >= 0;
       return;
     }
     const auto dialog = p.ui.ViewPanel(s.panels.panelDAvail);
@@ -81,7 +81,11 @@ int Capture(Program& p, const CaptureOptions& o, StopRequest& stop, std::ostream
   started_returned = true;
   const bool failed = started < 0 || p.Failed() || !retrieved;
   if (s.VAROX_open.load() == 1) p.ui.UserMenu(bar, m::kCloseSession);
-  if (failed) return started < 0 && !p.Failed() ? p.Fail("the capture did not start") : kFailed;
+  if (failed) {
+    if (p.Failed()) return kFailed;
+    return p.Fail(interrupted ? "the transient search was interrupted; nothing was captured"
+                              : "no capture was taken");
+  }
   std::error_code ec;
   if (!std::filesystem::is_regular_file(o.out, ec)) return p.Fail("no samples file was written to " + o.out);
   report << s.capture_text << "\n";
