@@ -33,7 +33,11 @@ int EditNoteBook(ui::Ui& ui, state::State& s, int show, int stamp, int open) {
     s.note_open = 1;
   }
   if (stamp == 1) ui.AppendLine(note, res::note::kText, TimeStampLine(ui.clock()));
-  if (show == 1) ui.DisplayPanel(note);
+  if (show == 1) {
+    ui.DisplayPanel(note);
+    // Typing goes into the notes, after the stamp just added; a Space must not press OK.
+    ui.SetActiveCtrl(note, res::note::kText);
+  }
   return 0;
 }
 

@@ -19,6 +19,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <deque>
@@ -360,10 +361,22 @@ class TextBoxItem final : public ControlItem, public QObject {
     // The program's lines are no operator's edits to undo, and a long run must not
     // pile them up.
     edit_->setUndoRedoEnabled(false);
-    edit_->installEventFilter(this);
+    // Each edit reaches the model as it is typed: a session that ends by itself (a
+    // run's time limit) writes the notebook without the box ever losing the focus.
+    QObject::connect(edit_, &QPlainTextEdit::textChanged, this, [this] {
+      if (updating_ || edit_->isReadOnly()) return;
+      std::string text = ToModel(edit_->toPlainText());
+      typed_.push_back(text);
+      Act([p = panel_, c = id_, t = std::move(text)](ui::Ui& u) { u.UserSetValue(p, c, t); });
+    });
     SetWidget(edit_);
   }
   bool WantsLines() const override { return false; }
+  // The operator goes on writing after the text there is.
+  void TakeFocus() override {
+    edit_->moveCursor(QTextCursor::End);
+    edit_->setFocus(Qt::OtherFocusReason);
+  }
 
  private:
   void Apply(const ui::ControlView& v) override {
@@ -372,8 +385,16 @@ class TextBoxItem final : public ControlItem, public QObject {
     ui::TextChanges ch;
     if (host_.model().TextBoxChanges(panel_, id_, revision_.value_or(~std::uint64_t{0}), &ch) < 0)
       return;
+    revision_ = ch.revision;
+    if (ch.whole && Echoed(ch.lines)) {
+      // The model took what was typed: the box already shows it, or more.
+      lines_.assign(ch.lines.begin(), ch.lines.end());
+      return;
+    }
+    typed_.clear();
     QScrollBar* bar = edit_->verticalScrollBar();
     const bool at_end = bar->value() == bar->maximum();
+    const int cursor_at = edit_->textCursor().position();
     if (ch.whole) {
       lines_.assign(ch.lines.begin(), ch.lines.end());
       QString all;
@@ -382,6 +403,12 @@ class TextBoxItem final : public ControlItem, public QObject {
         all.append(FromModel(lines_[i]));
       }
       edit_->setPlainText(all);
+      // The operator typing on keeps his place.
+      if (edit_->hasFocus()) {
+        QTextCursor cur = edit_->textCursor();
+        cur.setPosition(std::min(cursor_at, edit_->document()->characterCount() - 1));
+        edit_->setTextCursor(cur);
+      }
     } else {
       for (ui::TextEdit& e : ch.edits) {
         Remove(e.index, e.removed);
@@ -392,8 +419,18 @@ class TextBoxItem final : public ControlItem, public QObject {
                       std::make_move_iterator(e.inserted.end()));
       }
     }
-    revision_ = ch.revision;
     if (at_end) bar->setValue(bar->maximum());  // a log display follows its newest line
+  }
+
+  // Whether `lines` are one of the texts handed over and not yet come back; those
+  // handed over before it are then settled too.
+  bool Echoed(const std::vector<std::string>& lines) {
+    std::string text;
+    for (std::size_t i = 0; i < lines.size(); ++i) text += (i ? "\n" : "") + lines[i];
+    const auto it = std::find(typed_.begin(), typed_.end(), text);
+    if (it == typed_.end()) return false;
+    typed_.erase(typed_.begin(), it + 1);
+    return true;
   }
 
   // Lines [index, index + count) of the document, whose blocks are the box's lines
@@ -438,20 +475,9 @@ class TextBoxItem final : public ControlItem, public QObject {
     }
   }
 
-  // The operator's edit reaches the model when the box loses focus.
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == QEvent::FocusOut && !edit_->isReadOnly()) {
-      std::string text = ToModel(edit_->toPlainText());
-      std::string old;
-      for (std::size_t i = 0; i < lines_.size(); ++i) old += (i ? "\n" : "") + lines_[i];
-      if (text != old)
-        Act([p = panel_, c = id_, t = std::move(text)](ui::Ui& u) { u.UserSetValue(p, c, t); });
-    }
-    return false;
-  }
-
   QPlainTextEdit* edit_;
   std::deque<std::string> lines_;
+  std::deque<std::string> typed_;  // handed to the model, oldest first, not yet seen back
   std::optional<std::uint64_t> revision_;
 };
 
@@ -630,6 +656,10 @@ void ControlItem::PlaceAt(const QRect& at) {
     caption_->setGeometry(at.left(), at.top() - kCaptionHeight, at.width(), kCaptionHeight - 2);
   }
   Placed(design_, at);
+}
+
+void ControlItem::TakeFocus() {
+  if (widget_) widget_->setFocus(Qt::OtherFocusReason);
 }
 
 void ControlItem::Refresh(const ui::ControlView& v) {

@@ -30,6 +30,8 @@ class ControlItem {
   ui::ControlKind kind() const { return kind_; }
   /// Whether Refresh needs the snapshot's text lines (a text box follows its edits).
   virtual bool WantsLines() const { return true; }
+  /// Takes the keyboard focus, as the model asked (SetActiveCtrl).
+  virtual void TakeFocus();
 
  protected:
   enum class Caption { None, Left, Above };

@@ -72,6 +72,7 @@ struct PanelWidgets {
   bool main = false;
   bool modal = false;
   bool placed = false;
+  std::uint64_t focus_given = 0;  // the model's focus request last applied
   QPointer<QWidget> window;  // top-level panels only
   QPointer<PanelCanvas> canvas;
   QMainWindow* main_window = nullptr;
@@ -280,6 +281,7 @@ void Renderer::RefreshPanel(int panel) {
       if (auto c = it->second->by_id.find(cv.id); c != it->second->by_id.end()) c->second->Refresh(cv);
   }
   ApplyPanel(*it->second, *view);
+  ApplyFocus(*it->second, *view);
   for (const auto& cv : view->controls) Q_EMIT ControlRefreshed(panel, cv.id);
   if (main) {
     if (view->menu_bar) RefreshMenuBar(view->menu_bar);
@@ -404,6 +406,14 @@ void Renderer::ApplyPanel(PanelWidgets& pw, const ui::PanelView& view) {
     Q_EMIT WindowLeaving(pw.handle);
     w->hide();
   }
+}
+
+void Renderer::ApplyFocus(PanelWidgets& pw, const ui::PanelView& view) {
+  if (view.focus_asked == pw.focus_given) return;
+  // A request for a panel not on the screen yet waits until it shows.
+  if (!pw.canvas || !pw.canvas->isVisible()) return;
+  pw.focus_given = view.focus_asked;
+  if (auto c = pw.by_id.find(view.active_control); c != pw.by_id.end()) c->second->TakeFocus();
 }
 
 void Renderer::Place(PanelWidgets& pw, const ui::PanelView& view) {

@@ -124,6 +124,8 @@ class Renderer final : public QObject, public ui::Listener, public Host {
   void ApplyPanel(PanelWidgets& pw, const ui::PanelView& view);
   /// Sizes and places a window shown for the first time with nothing kept of it.
   void Place(PanelWidgets& pw, const ui::PanelView& view);
+  /// Gives the keyboard to the control the model asked for, once per request.
+  void ApplyFocus(PanelWidgets& pw, const ui::PanelView& view);
   void RefreshControl(int panel, int control);
   void RefreshMenuBar(int menu_bar);
   void RefreshToolbar(int toolbar);

@@ -81,6 +81,8 @@ struct PanelState {
   int top = 0, left = 0, width = 0, height = 0;
   bool visible = false, dimmed = false, frame_visible = true;
   int menu_bar = 0, toolbar = 0;
+  int active_control = 0;       // the control that takes the keyboard, 0 = none asked
+  std::uint64_t focus_asked = 0;  // counts the requests, so a repeated one shows again
   Callback callback;
   std::vector<CtrlState> controls;
   /// place[id] is the index of control `id` plus one, 0 for none: a run looks up its

@@ -393,6 +393,27 @@ int Ui::ActivePanel() const {
   return impl_->active_panel;
 }
 
+int Ui::SetActiveCtrl(int panel, int control) {
+  {
+    auto lock = impl_->Locked();
+    const CtrlState* c = nullptr;
+    if (int rc = impl_->Find(panel, control, &c); rc < 0) return rc;
+    PanelState* p = impl_->FindPanel(panel);
+    p->active_control = control;
+    ++p->focus_asked;
+  }
+  impl_->NotifyPanel(panel);
+  return kOk;
+}
+
+int Ui::GetActiveCtrl(int panel, int* control) const {
+  auto lock = impl_->Locked();
+  const PanelState* p = impl_->FindPanel(panel);
+  if (p == nullptr) return kErrBadPanel;
+  *control = p->active_control;
+  return kOk;
+}
+
 int Ui::SetPanelAttr(int panel, PanelAttr attr, const Value& v) {
   if (attr == PanelAttr::Visible) {
     int on = 0;

@@ -289,6 +289,8 @@ struct PanelView {
   bool visible = false, dimmed = false, popup = false, frame_visible = true;
   int menu_bar = 0;
   int toolbar = 0;
+  int active_control = 0;        // the control given the keyboard focus (SetActiveCtrl)
+  std::uint64_t focus_asked = 0; // grows with every SetActiveCtrl: a front end applies it once
   std::vector<ControlView> controls;   // in definition order
 };
 
@@ -393,6 +395,10 @@ class Ui {
   int RemovePopup(int panel);  // 0 = the top one
   int SetActivePanel(int panel);
   int ActivePanel() const;
+  /// Gives `control` the panel's keyboard focus (a text box with its cursor at the end).
+  int SetActiveCtrl(int panel, int control);
+  /// The control last given the focus, 0 when none was.
+  int GetActiveCtrl(int panel, int* control) const;
   int SetPanelAttr(int panel, PanelAttr attr, const Value& v);
   int GetPanelAttr(int panel, PanelAttr attr, Value* v) const;
   std::string PanelTitle(int panel) const;

@@ -94,6 +94,8 @@ std::optional<PanelView> Ui::ViewPanel(int panel) const {
   v.frame_visible = p->frame_visible;
   v.menu_bar = p->menu_bar;
   v.toolbar = p->toolbar;
+  v.active_control = p->active_control;
+  v.focus_asked = p->focus_asked;
   for (const CtrlState& c : p->controls) v.controls.push_back(MakeControlView(c));
   return v;
 }

@@ -56,6 +56,20 @@ TEST_F(Around, ANoteTypedDuringATimedRunIsInTheNotebookFile) {
   EXPECT_EQ(Bytes(NotebookFile(dir)), shown);
 }
 
+// Typed letters go into the notes, not to the OK button.
+TEST_F(Around, OpeningTheNotebookGivesItsTextBoxTheKeyboard) {
+  const int note = state.panels.panelNote;
+  int active = -1;
+  ASSERT_EQ(ui.GetActiveCtrl(note, &active), 0);
+  EXPECT_EQ(active, 0);
+  measure::cbNotebook(ui, state);
+  ASSERT_EQ(ui.GetActiveCtrl(note, &active), 0);
+  EXPECT_EQ(active, res::note::kText);
+  const auto asked = ui.ViewPanel(note)->focus_asked;
+  measure::cbNotebook(ui, state);  // opened once more: asked again
+  EXPECT_GT(ui.ViewPanel(note)->focus_asked, asked);
+}
+
 TEST_F(Around, OpeningTheNotebookAfterATimedRunKeepsItsFile) {
   Init();
   measure::cbNotebook(ui, state);

@@ -24,14 +24,19 @@
 #include <QTextDocument>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
 #include <atomic>
+#include <fstream>
+#include <sstream>
 #include <cstdio>
 #include <thread>
 
 #include "app/startup.h"
 #include "base/clock.h"
+#include "measure/notebook.h"
+#include "measure/session_close.h"
 #include "resources/quenda_uir.h"
 #include "shell/qt/dialog_operator.h"
 #include "shell/qt/graph_widget.h"
@@ -469,6 +474,82 @@ TEST_F(QtFrontEnd, ReadmeStepsWorkOnTheWidgets) {
   RunModel();
   EXPECT_EQ(logged->item(0)->checkState(), Qt::Checked);
   EXPECT_TRUE(logged->item(0)->text().endsWith(QStringLiteral("1"))) << "no plot mark";
+}
+
+// The notebook of a session that saves into `dir`, opened as "Show and edit the
+// notebook" opens it.
+class QtNotebook : public QtFrontEnd {
+ protected:
+  void OpenNotebook() {
+    ASSERT_TRUE(dir_.isValid());
+    // During a session the parameters dialog that start-up shows is long confirmed.
+    while (!model_.PopupStack().empty()) model_.RemovePopup(0);
+    state_->as_param.data_file = 1;
+    state::SetFileName(&state_->as_param, dir_.filePath(QStringLiteral("run.txt")).toLocal8Bit().constData());
+    state_->VAROX_open = 1;
+    measure::cbNotebook(model_, *state_);
+    state_->VAROX_open = 0;  // no analyzer to hand back at the close
+    renderer_->Flush();
+    edit_ = Widget<QPlainTextEdit>(state_->panels.panelNote, res::note::kText);
+    ASSERT_NE(edit_, nullptr);
+  }
+  // Keys as the keyboard sends them, without the box ever losing the focus.
+  void Type(const QString& text) {
+    for (QChar ch : text) {
+      QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+      QCoreApplication::sendEvent(edit_, &key);
+    }
+  }
+  std::string NotebookFile() {
+    std::ifstream in(dir_.filePath(QStringLiteral("run_not.txt")).toStdString(), std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    return all.str();
+  }
+
+  QTemporaryDir dir_;
+  QPlainTextEdit* edit_ = nullptr;
+};
+
+// A run that ends by its time limit closes the session with no focus change: what was
+// typed is in the model by then, and the model's copy coming back leaves the cursor
+// where the operator types.
+TEST_F(QtNotebook, TypedNoteIsInTheFileOfASessionClosedWithoutAFocusChange) {
+  OpenNotebook();
+  std::string stamp;
+  model_.GetLine(state_->panels.panelNote, res::note::kText, 0, &stamp);
+  edit_->moveCursor(QTextCursor::End);
+  Type(QStringLiteral("load"));
+  RunModel();  // the model takes the edits and the box hears of them
+  Type(QStringLiteral(" on \u00B5"));
+  RunModel();
+  EXPECT_EQ(edit_->toPlainText().toStdString(), stamp + "load on \u00B5");
+  ASSERT_EQ(measure::CloseSession(model_, *state_), 0);
+  EXPECT_EQ(NotebookFile(), stamp + "load on \xB5\n");
+}
+
+// The notebook opens ready for typing: its text box has the focus with the cursor after
+// the stamp just added, each time it is opened.
+TEST_F(QtNotebook, OpensWithTheKeyboardInTheTextBoxAtTheEnd) {
+  OpenNotebook();
+  QWidget* window = edit_->window();
+  ASSERT_TRUE(window->isVisible());
+  EXPECT_EQ(window->focusWidget(), edit_);
+  EXPECT_TRUE(edit_->textCursor().atEnd());
+  EXPECT_GT(edit_->textCursor().position(), 0);
+
+  auto* ok = Widget<QPushButton>(state_->panels.panelNote, res::note::kOk);
+  ok->setFocus();
+  ok->click();
+  RunModel();
+  ASSERT_FALSE(window->isVisible());
+  edit_->moveCursor(QTextCursor::Start);
+  measure::cbNotebook(model_, *state_);
+  renderer_->Flush();
+  ASSERT_TRUE(window->isVisible());
+  EXPECT_EQ(window->focusWidget(), edit_);
+  EXPECT_TRUE(edit_->textCursor().atEnd());
+  EXPECT_EQ(edit_->document()->blockCount(), 2);  // a second stamp, on a line of its own
 }
 
 // The desktop program's arrangement: the model and the renderer made on the GUI thread,

@@ -205,5 +205,27 @@ TEST_F(ModelTest, PanelAttributes) {
   EXPECT_EQ(ui.GetPanelAttr(p + 100, ui::PanelAttr::Visible, &v), ui::kErrBadPanel);
 }
 
+// A focus request names a control of the panel; each request counts, so a front end
+// gives the focus again when the same control is asked for once more.
+TEST_F(ModelTest, ActiveControlIsAskedPerPanelAndEachRequestCounts) {
+  int p = Load(kMain), q = Load(kMain);
+  int c = -1;
+  EXPECT_EQ(ui.GetActiveCtrl(p, &c), ui::kOk);
+  EXPECT_EQ(c, 0);
+  EXPECT_EQ(ui.SetActiveCtrl(p, kText), ui::kOk);
+  const std::uint64_t first = ui.ViewPanel(p)->focus_asked;
+  EXPECT_EQ(ui.SetActiveCtrl(p, kText), ui::kOk);
+  EXPECT_GT(ui.ViewPanel(p)->focus_asked, first);
+  EXPECT_EQ(ui.ViewPanel(p)->active_control, kText);
+  EXPECT_EQ(ui.GetActiveCtrl(p, &c), ui::kOk);
+  EXPECT_EQ(c, kText);
+  EXPECT_EQ(ui.ViewPanel(q)->active_control, 0);  // the other panel keeps its own
+
+  EXPECT_EQ(ui.SetActiveCtrl(p, 999), ui::kErrBadControl);
+  EXPECT_EQ(ui.SetActiveCtrl(p + 100, kText), ui::kErrBadPanel);
+  EXPECT_EQ(ui.GetActiveCtrl(p + 100, &c), ui::kErrBadPanel);
+  EXPECT_EQ(ui.ViewPanel(p)->active_control, kText);  // a refused request changes nothing
+}
+
 }  // namespace
 }  // namespace ui_test
