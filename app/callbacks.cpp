@@ -66,6 +66,7 @@ const std::map<std::string, Handler>& Handlers() {
     t["cbDevice"] = measure::cbDevice;
     t["cbConfirm"] = measure::cbConfirm;
     t["cbVEDRA"] = discovery::cbVEDRA;
+    t["cbSearchAgain"] = discovery::cbSearchAgain;
     // Waveforms and spectra.
     t["cbRecOK"] = scope::cbRecOK;
     t["cbRecCancel"] = scope::cbRecCancel;

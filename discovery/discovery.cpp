@@ -333,6 +333,14 @@ int NewProjectDiscovery(ui::Ui& ui, state::State& s, int panel, Discovered* d) {
   return status;
 }
 
+/// Whether a discovery may go ahead: one that would set a chosen measuring mode back or
+/// empty the values to be logged asks first.
+bool MayDiscoverAnew(ui::Ui& ui, const state::State& s) {
+  const bool chosen = !s.config.signals.items.empty() ||
+                      ui::GetI(ui, s.panels.panelMeas, res::meas::kMode) != 0;
+  return !chosen || ui.ConfirmPopup(kNewDiscoveryTitle, kNewDiscoveryText) == 1;
+}
+
 }  // namespace
 
 int ModelOfIdentity(const std::string& identity) {
@@ -400,6 +408,12 @@ int cbVEDRA(ui::Ui& ui, state::State&, int panel, int control, ui::Event event, 
   return 0;
 }
 
+int cbSearchAgain(ui::Ui& ui, state::State&, int panel, int, ui::Event event, int, int) {
+  if (event != ui::Event::Commit) return 0;
+  ui.SetValue(panel, st::kDirect, 1);
+  return ui.CallCtrlCallback(panel, st::kDirect, ui::Event::ValueChanged, 0, 0);
+}
+
 int cbStartTask(ui::Ui& ui, state::State& s, int panel, int, ui::Event event, int, int) {
   const int action = GetI(ui, panel, st::kLoggerAction);
   if (event == ui::Event::Commit || event == ui::Event::ValueChanged) {
@@ -407,6 +421,7 @@ int cbStartTask(ui::Ui& ui, state::State& s, int panel, int, ui::Event event, in
     return 0;
   }
   if (event != ui::Event::LeftDoubleClick) return 0;
+  if (!MayDiscoverAnew(ui, s)) return -1;
   ui.ResetTextBox(panel, st::kIdentity, "");
   ui.ResetTextBox(panel, st::kSensors, "");
   Discovered d;

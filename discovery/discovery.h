@@ -50,9 +50,15 @@ int VAROExplore(ui::Ui& ui, state::State& s, const state::Iface& iface, Discover
 state::VaroxIdentity SplitIdentity(const std::string& identity);
 
 inline constexpr const char* kSelectFileTitle = "Select file";
+inline constexpr const char* kNewDiscoveryTitle = "New discovery";
+inline constexpr const char* kNewDiscoveryText =
+    "A new discovery sets the measuring mode back to normal and empties the values to be "
+    "logged.\nDiscover the analyzer anew?";
 inline constexpr const char* kSelectDriveTitle = "Select VEDRA drive";
 
 int cbVEDRA(ui::Ui&, state::State&, int panel, int control, ui::Event, int, int);
+/// "Search again": the direct connection's instrument search once more.
+int cbSearchAgain(ui::Ui&, state::State&, int panel, int control, ui::Event, int, int);
 /// The task choice's view switch, and a double click's discovery: the direct one with
 /// the logger switch off, else a new project's. The existing projects of a drive are
 /// listed by the project list's own handler before this is reached.

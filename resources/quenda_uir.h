@@ -150,6 +150,7 @@ inline constexpr int kSensorsCaption = 19;
 inline constexpr int kOptionsCaption = 20;
 inline constexpr int kFrameConnection = 21;
 inline constexpr int kFrameInterface = 22;
+inline constexpr int kSearchAgain = 23;      // repeats the instrument search (cbSearchAgain)
 }  // namespace start
 
 namespace ranges {

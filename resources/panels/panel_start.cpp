@@ -16,6 +16,7 @@ ui::PanelDef PanelStart() {
   p.controls = {
       Frame(c::kFrameConnection, "Connection", kMargin, kMargin, 292, 150),
       Check(c::kDirect, "Direct measurement", kMargin + 26, x, 0, 0, "cbDirectMeasurement"),
+      Button(c::kSearchAgain, "Search again", kMargin + 22, x + 170, 100, "cbSearchAgain"),
       Check(c::kLogger, "Data-logging to the VEDRA", kMargin + 54, x, 0, 1, "cbVEDRA"),
       Ring(c::kLoggerAction, "Project", kMargin + 82, x + CaptionWidth("Project"), 170,
            Items({{"New project", 0}, {"Existing projects", 2}}), "cbStartTask"),
