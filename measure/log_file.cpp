@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "resources/quenda_uir.h"
+
 namespace measure {
 namespace {
 
@@ -226,10 +228,15 @@ bool LogFile::TakeFailure() {
   return true;
 }
 
-void ReportLogFailure(const Popups& popups, LogFile& file) {
-  if (file.TakeFailure()) popups.Message(kLogWriteTitle, kLogWriteText + file.path());
+void ReportLogFailure(const Popups& popups, const state::State& s, LogFile& file) {
+  if (!file.TakeFailure()) return;
+  const int main = s.panels.panelHandle;
+  popups.OnUiThread([main](ui::Ui& ui) { ui.SetValue(main, res::main_panel::kSavingLed, 0); });
+  popups.Message(kLogWriteTitle, kLogWriteText + file.path());
 }
 
-void ReportLogFailure(ui::Ui& ui, LogFile& file) { ReportLogFailure(Popups(ui, false), file); }
+void ReportLogFailure(ui::Ui& ui, const state::State& s, LogFile& file) {
+  ReportLogFailure(Popups(ui, false), s, file);
+}
 
 }  // namespace measure

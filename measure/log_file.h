@@ -14,6 +14,7 @@
 
 #include "measure/popups.h"
 #include "shell/ui/ui.h"
+#include "state/state.h"
 
 namespace measure {
 
@@ -94,9 +95,10 @@ class LogFile {
   std::thread writer_;  // last: started after the rest exists
 };
 
-/// Tells the operator once per file that it cannot be written.
-void ReportLogFailure(const Popups& popups, LogFile& file);
+/// Tells the operator once per file that it cannot be written, and puts out the main
+/// panel's "Saving" lamp: the file no longer holds what the run shows.
+void ReportLogFailure(const Popups& popups, const state::State& s, LogFile& file);
 /// The same from the UI thread.
-void ReportLogFailure(ui::Ui& ui, LogFile& file);
+void ReportLogFailure(ui::Ui& ui, const state::State& s, LogFile& file);
 
 }  // namespace measure

@@ -3,12 +3,16 @@
 namespace measure {
 
 void Popups::Message(const std::string& title, const std::string& text) const {
+  OnUiThread([title, text](ui::Ui& ui) { ui.MessagePopup(title, text); });
+}
+
+void Popups::OnUiThread(std::function<void(ui::Ui&)> fn) const {
   if (!posted_) {
-    ui_.MessagePopup(title, text);
+    fn(ui_);
     return;
   }
   ui::Ui& ui = ui_;
-  ui.Post([&ui, title, text] { ui.MessagePopup(title, text); });
+  ui.Post([&ui, fn = std::move(fn)] { fn(ui); });
 }
 
 }  // namespace measure

@@ -400,7 +400,7 @@ void ReplyReader::LogRows(const double* values, const RunRecord& record, LogFile
       DataLine(a, date, time, views_.data(), s_.number0, &log_line_);
       file->Write(log_line_);
       ++lines_logged_;
-      ReportLogFailure(popups_, *file);
+      ReportLogFailure(popups_, s_, *file);
     }
     namespace mp = res::main_panel;
     // Once the table is full, each row scrolls in as the oldest scrolls out, and the

@@ -62,12 +62,12 @@ class RunLog {
     file_.Create(name);
     ui_.SetValue(s_.panels.panelHandle, mp::kFileName, name);
     if (a_.header_line == 1) file_.Write(header_);
-    ReportLogFailure(popups_, file_);
+    ReportLogFailure(popups_, s_, file_);
   }
   /// Writes out the rows still queued; a failure found only now is reported too.
   void Close() {
     file_.Close();
-    ReportLogFailure(popups_, file_);
+    ReportLogFailure(popups_, s_, file_);
   }
 
  private:
@@ -243,7 +243,7 @@ int StartMeasure(ui::Ui& ui, state::State& s) {
     ReplyReader reader(ui, s, a);
     const int rc = reader.ReadAndPlaceData(values.data(), &record, a.data_file == 1 ? &file : nullptr);
     file.Close();
-    ReportLogFailure(ui, file);
+    ReportLogFailure(ui, s, file);
     if (rc < 0) {
       s.VAROX_start = 0;
       ui.MessagePopup("Error", "No return data\nError " + std::to_string(rc));

@@ -204,7 +204,7 @@ void CreateFirstLogFile(ui::Ui& ui, state::State& s) {
   file.Write(HeaderLine(s.as_param, s.config.signals));
   // The run reads the header back from the file.
   file.Close();
-  ReportLogFailure(ui, file);
+  ReportLogFailure(ui, s, file);
 }
 
 }  // namespace

@@ -123,6 +123,29 @@ TEST_F(Around, TheSavingLampIsOnForAFileChosenAtTheConnect) {
   EXPECT_EQ(Bytes(dir / "chosen_0.txt"), "Date;Time;Utrms1;Itrms1\n");
 }
 
+// The disk fills up during the run: the operator is told once, and the lamp no longer
+// says the run is being saved.
+TEST_F(Around, TheSavingLampGoesOutWhenTheLogCannotBeWrittenDuringTheRun) {
+  const int page = state.panels.panelParam, main = state.panels.panelHandle;
+  ui.SetValue(page, res::param::kSaving, 1);  // saving switched on, as on the logging page
+  ui.CallCtrlCallback(page, res::param::kSaving, ui::Event::ValueChanged, 0, 0);
+  Init();
+  int lamp = -1;
+  ui.GetInt(main, res::main_panel::kSavingLed, &lamp);
+  ASSERT_EQ(lamp, 1);
+  const run_test::FileSizeLimit limit(fs::file_size(File(0)) + 4);
+  ASSERT_TRUE(limit.ok);
+  op.ExpectMessage("Error", "Unable to write the log file\n" + File(0).string());
+  RunUntilItEnds(ui, state, 3);
+  ui.GetInt(main, res::main_panel::kSavingLed, &lamp);
+  EXPECT_EQ(lamp, 1) << "the worker itself touched the lamp";
+  ui.ProcessSystemEvents();  // what the worker posted for the UI thread, and its close
+  EXPECT_EQ(op.Pending(), 0u);
+  ui.GetInt(main, res::main_panel::kSavingLed, &lamp);
+  EXPECT_EQ(lamp, 0);
+  EXPECT_EQ(state.as_param.data_file, 1) << "the next file of the run is tried again";
+}
+
 class AroundExit : public Around, public ::testing::WithParamInterface<run_test::Exit> {};
 
 TEST_P(AroundExit, EndingTheProgramClosesEveryWindow) {

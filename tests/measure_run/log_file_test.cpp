@@ -275,41 +275,26 @@ TEST_F(LogFileTest, AFullDiskIsReportedOnceAndLaterRowsAreRefused) {
 // the writer finds the failure.
 TEST_F(LogFileTest, TheOperatorIsToldOnceOfAFailureFoundAtTheLastRowOrOnClosing) {
   ui::Headless headless;
+  const auto state = std::make_unique<state::State>();
   headless.op.ExpectMessage(measure::kLogWriteTitle, std::string(measure::kLogWriteText) + "/dev/full");
   LogFile file;
   ASSERT_TRUE(file.Create("/dev/full"));
   file.Write("last row\n");
-  measure::ReportLogFailure(headless.ui, file);
+  measure::ReportLogFailure(headless.ui, *state, file);
   file.Close();
-  measure::ReportLogFailure(headless.ui, file);
-  measure::ReportLogFailure(headless.ui, file);
+  measure::ReportLogFailure(headless.ui, *state, file);
+  measure::ReportLogFailure(headless.ui, *state, file);
   EXPECT_EQ(headless.op.Report(), "");
   EXPECT_EQ(headless.op.Seen().size(), 1u);
 }
 
 // A file size limit stands in for a disk that fills up in the middle of a batch.
 TEST_F(LogFileTest, AFileThatFillsUpKeepsOnlyCompleteRows) {
-  struct Limit {
-    explicit Limit(rlim_t bytes) {
-      ::getrlimit(RLIMIT_FSIZE, &old);
-      rlimit now = old;
-      now.rlim_cur = bytes;
-      ok = ::setrlimit(RLIMIT_FSIZE, &now) == 0;
-      signal_was = ::signal(SIGXFSZ, SIG_IGN);
-    }
-    ~Limit() {
-      ::setrlimit(RLIMIT_FSIZE, &old);
-      ::signal(SIGXFSZ, signal_was);
-    }
-    rlimit old{};
-    bool ok = false;
-    sighandler_t signal_was{};
-  };
   const std::string line = std::string(99, 'r') + "\n";
   {
     LogFile file;
     ASSERT_TRUE(file.Create(Path("full.txt")));
-    const Limit limit(1050);
+    const run_test::FileSizeLimit limit(1050);
     ASSERT_TRUE(limit.ok);
     for (int i = 0; i < 20; ++i) file.Write(line);
     file.Close();

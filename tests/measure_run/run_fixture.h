@@ -4,7 +4,9 @@
 // data table.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <filesystem>
@@ -273,6 +275,27 @@ inline void ExpectRowsMirrorTable(ui::Ui& ui, const state::State& state,
 
 /// A session prepared by PrepareSession in a fresh working directory, against the
 /// simulated VARO4 behind the first serial port, on a fake clock.
+/// A limit on the size of the files this process writes, standing in for a disk that
+/// fills up; writes past it fail instead of raising SIGXFSZ.
+struct FileSizeLimit {
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    rlimit now = old;
+    now.rlim_cur = bytes;
+    ok = ::setrlimit(RLIMIT_FSIZE, &now) == 0;
+    signal_was = ::signal(SIGXFSZ, SIG_IGN);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    ::signal(SIGXFSZ, signal_was);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+  rlimit old{};
+  bool ok = false;
+  sighandler_t signal_was{};
+};
+
 class RunSession : public ::testing::Test {
  protected:
   RunSession() { ui.SetWaitMode(ui::WaitMode::Headless); }
