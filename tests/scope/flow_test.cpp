@@ -26,6 +26,7 @@
 #include "sim/analyzer.h"
 #include "tests/measure_run/run_fixture.h"
 #include "tests/scope/cancel_on_progress.h"
+#include "tests/scope/step_answers.h"
 #include "visa/visa_config.h"
 
 namespace {
@@ -159,9 +160,7 @@ TEST_F(ScopeFlow, StepCaptureWaitsForTheOperatorsRetrievalAndItsFileName) {
   op.ExpectFile(measure::kLogChooserTitle, 0);
   Init();
   const fs::path chosen = dir / "operator.txt";
-  op.ExpectFile(measure::kLogChooserTitle, 2, chosen.string());
-  op.ExpectConfirm("Data plot", "Would you like to plot data?", true);
-  op.ExpectConfirm("Data table", "Would you like to place the values into the table?", false);
+  scope_test::AnswerStepRetrieval(op, chosen.string());
   ui.Post([&] {
     Window(-0.001, 0.001);
     OnlySignal(1);  // u

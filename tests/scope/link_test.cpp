@@ -1,18 +1,25 @@
-// A capture and its retrieval against quenda-sim as a child process, over a
-// pseudo-terminal and over TCP: the long block of samples comes through the real serial
-// and socket paths, with line feeds among its bytes.
+// The captures against quenda-sim as a child process, over a pseudo-terminal and over
+// TCP: the long block of samples comes through the real serial and socket paths, with
+// line feeds among its bytes; the run's timer captures, a step capture with the
+// operator's retrieval, and transient searches that trigger or are interrupted.
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
+#include "measure/log_files.h"
+#include "measure/run.h"
 #include "measure/session_close.h"
 #include "measure/session_init.h"
 #include "resources/quenda_uir.h"
 #include "scope/capture.h"
 #include "shell/ui/headless.h"
 #include "tests/measure_run/run_fixture.h"
+#include "tests/scope/step_answers.h"
+#include "tests/support/short_wait_clock.h"
 #include "tests/support/sim_child.h"
 #include "visa/visa_config.h"
 
@@ -23,6 +30,8 @@ namespace d = res::davail;
 
 enum class Route { Pty, Tcp };
 
+std::string RouteName(const ::testing::TestParamInfo<Route>& info) { return info.param == Route::Pty ? "Pty" : "Tcp"; }
+
 class CaptureOverLink : public ::testing::TestWithParam<Route> {
  protected:
   void SetUp() override {
@@ -31,7 +40,7 @@ class CaptureOverLink : public ::testing::TestWithParam<Route> {
     ASSERT_FALSE(dir.empty());
     op.SetFailHandler([](const std::string& failure) { ADD_FAILURE() << failure; });
     ui.SetWaitMode(ui::WaitMode::Headless);
-    std::vector<std::string> args = {"--time-scale", "0.01", "--transient-delay-ms", "100"};
+    std::vector<std::string> args = {"--time-scale", "0.01", "--transient-delay-ms", transient_delay};
     if (GetParam() == Route::Pty) {
       args.insert(args.end(), {"--pty", (dir / "tty").string()});
     } else {
@@ -55,7 +64,8 @@ class CaptureOverLink : public ::testing::TestWithParam<Route> {
     work.reset();
     EXPECT_EQ(op.Report(), "");
   }
-  void Retrieve(double start, double stop) {
+  /// The group A window in seconds (the dialog keeps it across captures).
+  void Window(double start, double stop) {
     const int p = state.panels.panelDAvail;
     for (int f : {d::kStartA, d::kStopA}) {
       ui.SetAttr(p, f, ui::Attr::Min, -1e9);
@@ -63,10 +73,20 @@ class CaptureOverLink : public ::testing::TestWithParam<Route> {
     }
     ui.SetValue(p, d::kStartA, start);
     ui.SetValue(p, d::kStopA, stop);
-    ui.SetValue(state.panels.panelHandle, res::main_panel::kFileName, (dir / "samples.txt").string());
-    ASSERT_EQ(ui.CallCtrlCallback(p, d::kRetrieve, ui::Event::Commit, 0, 0), 0);
   }
-  void ExpectAllReceived() {
+  void Retrieve(double start, double stop) {
+    Window(start, stop);
+    ui.SetValue(state.panels.panelHandle, res::main_panel::kFileName, (dir / "samples.txt").string());
+    ASSERT_EQ(ui.CallCtrlCallback(state.panels.panelDAvail, d::kRetrieve, ui::Event::Commit, 0, 0), 0);
+  }
+  void TransientMode() {
+    state.as_param.mode = 4;
+    std::ofstream(dir / "setting.cfg") << "2\n\n" << (dir / "run") << "\n\n"
+                                       << "SYST:LANG SHORT;*OPC?\nCYCL 0.500000;*OPC?\n"
+                                       << "MODE 4;*OPC?\nFRMT PACKED;*OPC?\n";
+  }
+  /// Every sample of the retrieval's items came, and `file` holds a row for each.
+  void ExpectAllReceived(const fs::path& file) {
     const state::Retrieval& r = state.retrieval;
     ASSERT_EQ(r.items.size(), 3u);
     std::int64_t total = 0;
@@ -75,11 +95,21 @@ class CaptureOverLink : public ::testing::TestWithParam<Route> {
       total += item.received;
     }
     EXPECT_EQ(static_cast<std::int64_t>(r.psamples.size()), total);
-    EXPECT_EQ(run_test::Lines(dir / "samples.txt").size(),
-              static_cast<std::size_t>(r.items[0].window.count()) + (state.as_param.header_line ? 2 : 1));
+    EXPECT_EQ(run_test::Lines(file).size(),
+              static_cast<std::size_t>(r.items[0].window.count()) + (state.as_param.header_line ? 2 : 1))
+        << file;
+  }
+  void ExpectAllReceived() { ExpectAllReceived(dir / "samples.txt"); }
+  bool MenuDimmed(int item) {
+    ui::Value dimmed;
+    ui.GetMenuAttr(state.panels.menuHandle, item, ui::MenuAttr::Dimmed, &dimmed);
+    return std::get<int>(dimmed) == 1;
   }
 
-  base::Clock& clock = base::SystemClockInstance();
+  // The settling waits of the clears and the timer's 15 s pass at once; the
+  // simulator keeps its own time.
+  test_support::ShortWaitClock clock;
+  std::string transient_delay = "100";
   ui::ScriptedOperator op;
   ui::Ui ui{clock, op};
   state::State state;
@@ -102,10 +132,7 @@ TEST_P(CaptureOverLink, FrozenCaptureAndALongRetrievalThenASecondOne) {
 }
 
 TEST_P(CaptureOverLink, TransientSearchTriggersAndIsRetrieved) {
-  state.as_param.mode = 4;
-  std::ofstream(dir / "setting.cfg") << "2\n\n" << (dir / "run") << "\n\n"
-                                     << "SYST:LANG SHORT;*OPC?\nCYCL 0.500000;*OPC?\n"
-                                     << "MODE 4;*OPC?\nFRMT PACKED;*OPC?\n";
+  TransientMode();
   ASSERT_EQ(measure::InitVAROSession(ui, state), 0);
   ASSERT_EQ(scope::ActivateSampling(ui, state, 4, state.config.chan_num), 0);
   EXPECT_LT(state.wbuf.window[0], 0);
@@ -113,7 +140,68 @@ TEST_P(CaptureOverLink, TransientSearchTriggersAndIsRetrieved) {
   ExpectAllReceived();
 }
 
+TEST_P(CaptureOverLink, TimerCapturesWriteNumberedSamplesFilesAndTheSessionStaysOpen) {
+  Window(-0.002, 0.003);
+  ASSERT_EQ(measure::InitVAROSession(ui, state), 0);
+  ASSERT_EQ(measure::StartMeasure(ui, state), 0);
+  ui.RunTimersUntil(clock.Now() + std::chrono::seconds(16));  // a tick after 15 s
+  EXPECT_EQ(state.capture_counter, 1);
+  ExpectAllReceived(dir / "run_0.txt");
+  ui.RunTimersUntil(clock.Now() + std::chrono::seconds(15));
+  EXPECT_EQ(state.capture_counter, 2);
+  ExpectAllReceived(dir / "run_1.txt");
+  EXPECT_FALSE(fs::exists(dir / "run_2.txt"));
+  EXPECT_EQ(state.VAROX_open.load(), 1);
+}
+
+TEST_P(CaptureOverLink, StepCaptureWaitsForTheOperatorsRetrievalAndItsFileName) {
+  measure::ChangeOperationalMode(ui, state, 1);
+  state.as_param.data_file = 0;
+  op.ExpectFile(measure::kLogChooserTitle, 0);
+  ASSERT_EQ(measure::InitVAROSession(ui, state), 0);
+  const fs::path chosen = dir / "operator.txt";
+  scope_test::AnswerStepRetrieval(op, chosen.string());
+  ui.Post([&] {
+    Window(-0.001, 0.001);
+    ui.UserClick(state.panels.panelDAvail, d::kRetrieve);
+  });
+  ASSERT_EQ(measure::StartMeasure(ui, state), 0);
+  ExpectAllReceived(chosen);
+  EXPECT_TRUE(ui.ViewPanel(state.panels.panelView)->visible);
+}
+
 INSTANTIATE_TEST_SUITE_P(Links, CaptureOverLink, ::testing::Values(Route::Pty, Route::Tcp),
-                         [](const auto& info) { return std::string(info.param == Route::Pty ? "Pty" : "Tcp"); });
+                         RouteName);
+
+/// The analyzer never triggers a transient search.
+class NeverTriggersOverLink : public CaptureOverLink {
+ protected:
+  NeverTriggersOverLink() { transient_delay = "never"; }
+};
+
+TEST_P(NeverTriggersOverLink, AnInterruptEndsTheSearchAndTheNextSessionOpens) {
+  TransientMode();
+  ASSERT_EQ(measure::InitVAROSession(ui, state), 0);
+  const auto start = clock.Now();
+  // The operator interrupts once the search has gone on for a while.
+  constexpr auto kSearching = std::chrono::milliseconds(300);
+  std::function<void()> later = [&] {
+    if (clock.Now() - start < kSearching) return ui.Post(later);
+    EXPECT_TRUE(MenuDimmed(res::menu::kStart)) << "only the interrupt while searching";
+    EXPECT_EQ(ui.UserMenu(state.panels.menuHandle, res::menu::kInterrupt), ui::kOk);
+  };
+  ui.Post(later);
+  EXPECT_EQ(scope::ActivateSampling(ui, state, 4, state.config.chan_num), scope::kInterrupted);
+  EXPECT_GE(clock.Now() - start, kSearching);
+  EXPECT_FALSE(MenuDimmed(res::menu::kStart));
+  EXPECT_EQ(state.VAROX_start.load(), 1);
+  // The link is left in step: the next session's queries are answered.
+  measure::CloseVAROSession(ui, state, 0);
+  ASSERT_EQ(measure::InitVAROSession(ui, state), 0);
+  EXPECT_EQ(state.VAROX_open.load(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, NeverTriggersOverLink, ::testing::Values(Route::Pty, Route::Tcp),
+                         RouteName);
 
 }  // namespace
