@@ -182,6 +182,26 @@ inline std::vector<std::string> TableRows(ui::Ui& ui, const state::State& state)
   return lines;
 }
 
+/// The data table's rows that start with `starting`.
+inline std::vector<std::string> TableLines(ui::Ui& ui, const state::State& state, const std::string& starting) {
+  std::vector<std::string> out;
+  for (const std::string& line : TableRows(ui, state))
+    if (line.rfind(starting, 0) == 0) out.push_back(line);
+  return out;
+}
+
+/// Serves the UI thread, as its loop does, until `done` holds (bounded in real time).
+template <class Done>
+bool ServeUntil(ui::Ui& ui, Done done) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > give_up) return false;
+    ui.ProcessSystemEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
 /// Waits (bounded, in real time) until a running worker has put `rows` rows into the
 /// data table.
 inline bool WaitForRows(ui::Ui& ui, const state::State& state, std::size_t rows) {

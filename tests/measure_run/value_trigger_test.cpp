@@ -8,6 +8,7 @@
 #include <cctype>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <string>
 #include <thread>
@@ -67,24 +68,8 @@ class ValueTrigger : public ::testing::Test {
     ui.SetValue(p, res::davail::kStopA, 0.003);
   }
 
-  /// Serves the UI thread, as its loop does, until `done` holds (bounded in real time).
-  template <class Done>
-  bool ServeUntil(Done done) {
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > give_up) return false;
-      ui.ProcessSystemEvents();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-  }
-
-  std::vector<std::string> TableLines(const std::string& starting) {
-    std::vector<std::string> out;
-    for (const std::string& line : run_test::TableRows(ui, state))
-      if (line.rfind(starting, 0) == 0) out.push_back(line);
-    return out;
-  }
+  bool ServeUntil(const std::function<bool()>& done) { return run_test::ServeUntil(ui, done); }
+  std::vector<std::string> TableLines(const std::string& starting) { return run_test::TableLines(ui, state, starting); }
 
   base::FakeClock clock;
   ui::ScriptedOperator op;

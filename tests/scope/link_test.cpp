@@ -5,17 +5,21 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <regex>
 
 #include "measure/log_files.h"
+#include "measure/reply.h"
 #include "measure/run.h"
 #include "measure/session_close.h"
 #include "measure/session_init.h"
 #include "resources/quenda_uir.h"
 #include "scope/capture.h"
+#include "shell/ui/control_values.h"
 #include "shell/ui/headless.h"
 #include "tests/measure_run/run_fixture.h"
 #include "tests/scope/step_answers.h"
@@ -203,5 +207,57 @@ TEST_P(NeverTriggersOverLink, AnInterruptEndsTheSearchAndTheNextSessionOpens) {
 
 INSTANTIATE_TEST_SUITE_P(Links, NeverTriggersOverLink, ::testing::Values(Route::Pty, Route::Tcp),
                          RouteName);
+
+/// A continuous run with the value trigger on. The simulator's Utrms1 follows its own
+/// time: it starts near 229.68 V and rises above 229.9 V within its first seconds, so
+/// the first readings fall below 229.8 V and the later ones do not.
+class ValueTriggerOverLink : public CaptureOverLink {
+ protected:
+  void SetUp() override {
+    CaptureOverLink::SetUp();
+    ui.SetMenuAttr(state.panels.menuHandle, res::menu::kSampling, ui::MenuAttr::Checked, 0);
+    state.sample = 0;
+  }
+  bool ServeUntil(const std::function<bool()>& done) { return run_test::ServeUntil(ui, done); }
+  std::vector<std::string> TableLines(const std::string& starting) { return run_test::TableLines(ui, state, starting); }
+};
+
+TEST_P(ValueTriggerOverLink, EachCrossingReadingIsCapturedAndRetrievedAndTheRunGoesOn) {
+  state.as_param.duration_limited = 1;
+  state.as_param.dur_sec = 10;
+  constexpr double kLevel = 229.8;
+  const int main = state.panels.panelHandle;
+  ui.SetValue(main, res::main_panel::kTrigger, 1);
+  ui.SetValue(main, res::main_panel::kTriggerAbove, 0);
+  ui.SetValue(main, res::main_panel::kTriggerLevel, kLevel);
+  ASSERT_EQ(measure::InitVAROSession(ui, state), 0);
+  Window(-0.002, 0.003);
+  ASSERT_EQ(measure::StartMeasure(ui, state), 0);
+  ASSERT_TRUE(ServeUntil([&] { return state.VAROX_open.load() == 0; })) << "the run ended";
+  EXPECT_EQ(state.functionID, 0);
+
+  const std::vector<std::string> files = TableLines("File:");
+  ASSERT_FALSE(files.empty());
+  EXPECT_EQ(TableLines("Waveforms received. ").size(), files.size());
+  ASSERT_FALSE(state.retrieval.items.empty());
+  const std::size_t rows = static_cast<std::size_t>(state.retrieval.items[0].window.count()) +
+                           (state.as_param.header_line ? 2 : 1);
+  for (std::size_t n = 0; n < files.size(); ++n) {
+    const fs::path samples = dir / ("run_" + std::to_string(n) + "smp.txt");
+    EXPECT_EQ(files[n], "File:" + samples.string());
+    EXPECT_EQ(run_test::Lines(samples).size(), rows) << samples;
+  }
+  ExpectAllReceived(dir / ("run_" + std::to_string(files.size() - 1) + "smp.txt"));
+  // Twenty readings of 0.5 s were logged, none of them below the level.
+  std::vector<std::string> logged;
+  for (const std::string& row : run_test::TableRows(ui, state))
+    if (std::isdigit(static_cast<unsigned char>(row[0]))) logged.push_back(row);
+  ASSERT_EQ(logged.size(), 20u);
+  for (const std::string& row : logged) EXPECT_GE(std::stod(row.substr(2 * measure::kColumnWidth)), kLevel) << row;
+  run_test::ExpectLogHolds(run_test::LoggedRows({dir / "run_0.txt"}), logged);
+  EXPECT_EQ(ui::GetS(ui, main, res::main_panel::kFileName), (dir / "run_0.txt").string());
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, ValueTriggerOverLink, ::testing::Values(Route::Pty, Route::Tcp), RouteName);
 
 }  // namespace
