@@ -296,8 +296,11 @@ int ReplyReader::PlaceReading(const std::uint8_t* bytes, int byte_count, double*
   }
   // The trigger looks at the first value as it would be logged, an integer result as
   // its number rather than its bits read as a real.
-  if (a.value_trigger == 1 && s_.number0 > 0 && TriggerFires(a, fresh_[4]))
+  if (a.value_trigger == 1 && s_.number0 > 0 && TriggerFires(a, fresh_[4])) {
+    // The run counts the firing reading's cycle towards its duration.
+    record->cycle = RealOf(state::LittleWord(bytes + 8));
     return ValueTriggered(state::LittleWord(bytes), state::LittleWord(bytes + 4));
+  }
   if (a.cond_logging == 1 && s_.number0 > 0 && !GateReading(a, &s_.running, fresh_[4]))
     return kGatedOut;
 

@@ -159,7 +159,17 @@ int DataAquisition1(ui::Ui& ui, state::State& s, const state::AsParam& a,
     log.BeforeReading(reader.lines_logged());
     const int rc = reader.ReadAndPlaceData(values.data(), &record, log.file());
     previous = rc;
-    if (rc == kGatedOut || rc == kCaptured) continue;
+    if (rc == kGatedOut) continue;
+    // A reading that fired a capture is not logged, but its cycle was measured: a run
+    // limited by duration must end even when every reading fires.
+    if (rc == kCaptured) {
+      elapsed += CycleMicros(record.cycle);
+      if (a.duration_limited == 1 && limit <= elapsed) {
+        ended = true;
+        break;
+      }
+      continue;
+    }
     if (record.key == kStopKey) {
       if (key_window) {
         ended = true;

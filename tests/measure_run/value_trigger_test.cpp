@@ -118,11 +118,12 @@ TEST_P(ValueTriggerCrossing, CapturesEachCrossingReadingAndLogsOnlyTheOthers) {
   }
   EXPECT_FALSE(fs::exists(dir / ("run_" + std::to_string(files.size()) + "smp.txt")));
 
-  // Twenty readings of 0.5 s were logged, none of them on the trigger's side of the level.
+  // The 10 s are twenty readings of 0.5 s: those that fired a capture count towards the
+  // duration but are not logged; none logged lies on the trigger's side of the level.
   std::vector<std::string> rows;
   for (const std::string& row : run_test::TableRows(ui, state))
     if (std::isdigit(static_cast<unsigned char>(row[0]))) rows.push_back(row);
-  ASSERT_EQ(rows.size(), 20u);
+  ASSERT_EQ(rows.size() + received.size(), 20u);
   for (const std::string& row : rows) {
     const double u = std::stod(row.substr(2 * measure::kColumnWidth));
     EXPECT_TRUE(c.above ? u <= c.level : u >= c.level) << row;
@@ -149,7 +150,8 @@ TEST_P(ValueTriggerCrossing, CapturesEachCrossingReadingAndLogsOnlyTheOthers) {
 
 INSTANTIATE_TEST_SUITE_P(Directions, ValueTriggerCrossing,
                          ::testing::Values(Crossing{"Above", 1, 229.96},
-                                           Crossing{"Below", 0, 229.5}),
+                                           Crossing{"Below", 0, 229.5},
+                                           Crossing{"EveryReading", 1, 200.0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ValueTrigger, AStopWhileTheCaptureWaitsForTheUiThreadTakesNothing) {
