@@ -248,11 +248,12 @@ TEST_P(ValueTriggerOverLink, EachCrossingReadingIsCapturedAndRetrievedAndTheRunG
     EXPECT_EQ(run_test::Lines(samples).size(), rows) << samples;
   }
   ExpectAllReceived(dir / ("run_" + std::to_string(files.size() - 1) + "smp.txt"));
-  // Twenty readings of 0.5 s were logged, none of them below the level.
+  // The run's twenty readings of 0.5 s are the captured ones and the logged ones, none of
+  // the logged below the level.
   std::vector<std::string> logged;
   for (const std::string& row : run_test::TableRows(ui, state))
     if (std::isdigit(static_cast<unsigned char>(row[0]))) logged.push_back(row);
-  ASSERT_EQ(logged.size(), 20u);
+  ASSERT_EQ(logged.size() + files.size(), 20u);
   for (const std::string& row : logged) EXPECT_GE(std::stod(row.substr(2 * measure::kColumnWidth)), kLevel) << row;
   run_test::ExpectLogHolds(run_test::LoggedRows({dir / "run_0.txt"}), logged);
   EXPECT_EQ(ui::GetS(ui, main, res::main_panel::kFileName), (dir / "run_0.txt").string());
