@@ -7,6 +7,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "base/bounded_read.h"
 #include "logger/drive_path.h"
 #include "state/byte_image.h"
 
@@ -60,14 +61,7 @@ std::optional<std::int32_t> Drive::Word(std::string_view name, int index) const 
 
 std::optional<std::string> Drive::Read(std::string_view name, std::size_t limit) const {
   if (!Holds(name)) return std::nullopt;
-  std::ifstream in(PathOf(name), std::ios::binary);
-  std::string bytes(limit + 1, '\0');
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (in.bad()) return std::nullopt;
-  const auto got = static_cast<std::size_t>(in.gcount());
-  if (got > limit) return std::nullopt;
-  bytes.resize(got);
-  return bytes;
+  return base::ReadUpTo(PathOf(name), limit);
 }
 
 int Drive::WriteWord(std::string_view name, std::int32_t word) const {

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <system_error>
 
+#include "base/bounded_read.h"
+
 namespace fs = std::filesystem;
 
 namespace sim {
@@ -24,15 +26,7 @@ bool PlainFileOnDrive(const fs::path& path) {
 
 std::optional<std::string> ReadDriveFile(const fs::path& path, std::size_t limit) {
   if (!PlainFileOnDrive(path)) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string bytes(limit + 1, '\0');
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (in.bad()) return std::nullopt;
-  const auto got = static_cast<std::size_t>(in.gcount());
-  if (got > limit) return std::nullopt;
-  bytes.resize(got);
-  return bytes;
+  return base::ReadUpTo(path, limit);
 }
 
 std::optional<std::int32_t> ReadFirstWord(const fs::path& path) {
