@@ -316,20 +316,27 @@ struct FileSizeLimit {
   sighandler_t signal_was{};
 };
 
+/// A fresh work folder named after `name`, the operator's surprises reported as
+/// failures, the VISA layer on `clock` with the in-process VARO4 on ASRL1, and a session
+/// prepared there: what every in-process run fixture starts from.
+inline void SetUpInProcessSession(const char* name, base::FakeClock& clock,
+                                  ui::ScriptedOperator& op, ui::Ui& ui, state::State& state,
+                                  std::unique_ptr<WorkDir>& work, fs::path& dir) {
+  work = std::make_unique<WorkDir>(name);
+  dir = work->path();
+  ASSERT_FALSE(dir.empty());
+  op.SetFailHandler([](const std::string& failure) { ADD_FAILURE() << failure; });
+  visa::ResetForTests();
+  visa::SetClock(clock);
+  visa::LoadAliasText("ASRL1::INSTR = sim:VARO4\n");
+  PrepareSession(ui, state, dir);
+}
+
 class RunSession : public ::testing::Test {
  protected:
   RunSession() { ui.SetWaitMode(ui::WaitMode::Headless); }
 
-  void SetUp() override {
-    work = std::make_unique<WorkDir>("quenda_run");
-    dir = work->path();
-    ASSERT_FALSE(dir.empty());
-    op.SetFailHandler([](const std::string& failure) { ADD_FAILURE() << failure; });
-    visa::ResetForTests();
-    visa::SetClock(clock);
-    visa::LoadAliasText("ASRL1::INSTR = sim:VARO4\n");
-    PrepareSession(ui, state, dir);
-  }
+  void SetUp() override { SetUpInProcessSession("quenda_run", clock, op, ui, state, work, dir); }
   void TearDown() override {
     if (state.functionID != 0) measure::CloseVAROSession(ui, state, 0);
     visa::ResetForTests();

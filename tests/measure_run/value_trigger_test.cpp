@@ -36,14 +36,7 @@ class ValueTrigger : public ::testing::Test {
   ValueTrigger() { ui.SetWaitMode(ui::WaitMode::Headless); }
 
   void SetUp() override {
-    work = std::make_unique<run_test::WorkDir>("quenda_vtrig");
-    dir = work->path();
-    ASSERT_FALSE(dir.empty());
-    op.SetFailHandler([](const std::string& failure) { ADD_FAILURE() << failure; });
-    visa::ResetForTests();
-    visa::SetClock(clock);
-    visa::LoadAliasText("ASRL1::INSTR = sim:VARO4\n");
-    run_test::PrepareSession(ui, state, dir);
+    run_test::SetUpInProcessSession("quenda_vtrig", clock, op, ui, state, work, dir);
   }
   void TearDown() override {
     if (state.VAROX_open.load() == 1) measure::CloseVAROSession(ui, state, 0);

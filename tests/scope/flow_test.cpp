@@ -48,14 +48,8 @@ std::string Sci(double v, bool comma) {
 class ScopeFlow : public ::testing::Test {
  protected:
   void SetUp() override {
-    work = std::make_unique<run_test::WorkDir>("quenda_scope");
-    dir = work->path();
-    ASSERT_FALSE(dir.empty());
-    op.SetFailHandler([](const std::string& failure) { ADD_FAILURE() << failure; });
-    visa::ResetForTests();
-    visa::SetClock(clock);
-    visa::LoadAliasText("ASRL1::INSTR = sim:VARO4\n");
-    run_test::PrepareSession(ui, state, dir);
+    run_test::SetUpInProcessSession("quenda_scope", clock, op, ui, state, work, dir);
+    ASSERT_FALSE(HasFatalFailure());
     app::ChangeSampleMode(ui, state);  // sampling on
     ASSERT_EQ(state.sample, 1);
   }
