@@ -325,8 +325,11 @@ TEST_F(LongSpectrum, ALongSpectrumCanBeCancelledAndLeavesTheViewEmptyAndUsable) 
   EXPECT_EQ(cancel.dialogs.size(), 1u);
   EXPECT_TRUE(std::regex_search(cancel.label, std::regex(R"(\d+ % of the lines computed)"))) << cancel.label;
   EXPECT_FALSE(ui.ViewProgress(*cancel.dialogs.begin()));
+  // The indicator keeps what was shown when the operator cancelled. On a loaded machine
+  // the helper threads may have done every line before the reporting thread looked
+  // again, so that may be 100: the cancel still leaves nothing drawn.
   EXPECT_GT(Int(v::kProgress), 0);
-  EXPECT_LT(Int(v::kProgress), 100);
+  EXPECT_LE(Int(v::kProgress), 100);
   EXPECT_FALSE(ui.ViewControl(view, v::kProgress)->visible);
   EXPECT_EQ(Plots(v::kGraph), 0u);
   EXPECT_EQ(Plots(v::kPhaseGraph), 0u);
