@@ -238,10 +238,15 @@ int ReplyReader::Read(int* byte_count) {
     if (rc != -999) {
       *byte_count = got;
       if (rc < 0) return rc;
+      gathering_.Arrived(clock.Now());
       // A reply without all its words would shift every later value.
       return got == capacity ? 0 : -5;
     }
     if (clock.Now() >= deadline) return VI_ERROR_TMO;
+    if (gathering_.TakePause()) {
+      clock.SleepFor(ReplyGathering::kPause);
+      continue;
+    }
     // A session that fails at once (a lost connection) must not spin until the limit.
     if (!WaitForByte(s_.id, clock, deadline)) clock.SleepFor(std::chrono::milliseconds(1));
   }

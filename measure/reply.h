@@ -10,6 +10,7 @@
 #include "base/clock.h"
 #include "measure/log_files.h"
 #include "measure/popups.h"
+#include "measure/reply_gathering.h"
 #include "shell/ui/ui.h"
 #include "state/state.h"
 
@@ -108,6 +109,7 @@ class ReplyReader {
   const bool from_worker_;
   int last_error_ = 0;
   int lines_logged_ = 0;
+  ReplyGathering gathering_;
 };
 
 }  // namespace measure

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "measure/reply.h"
+#include "measure/reply_gathering.h"
 #include "measure/run.h"
 
 namespace {
@@ -118,3 +119,27 @@ TEST(AcquisitionQuery, PrefixAndEnd) {
 }
 
 }  // namespace
+
+TEST(ReplyGathering, PausesOnlyWhileRepliesComeFast) {
+  using std::chrono::microseconds;
+  struct Step {
+    long gap_us;  // since the previous reply
+    bool pause;   // the reader pauses before waiting for the next one
+  } steps[] = {
+      {0, false},     // the first reply of a run
+      {5, true},      // a flood: batch the next wake-up
+      {99, true},
+      {100, false},   // as slow as the limit: taken at once
+      {1000, false},  // a 1 ms cycle
+      {3, true},
+      {500000, false},
+  };
+  measure::ReplyGathering g;
+  base::Clock::TimePoint t{};
+  for (const Step& s : steps) {
+    t += microseconds(s.gap_us);
+    g.Arrived(t);
+    EXPECT_EQ(g.TakePause(), s.pause) << "gap " << s.gap_us << " us";
+    EXPECT_FALSE(g.TakePause()) << "a pause that brought nothing is not repeated";
+  }
+}
