@@ -205,15 +205,20 @@ void LogFile::LetTheBatchFill() {
 
 void LogFile::WriterLoop() {
   ::pthread_setname_np(::pthread_self(), "quenda-log");
+  bool wrote = false;
   for (;;) {
     const std::uint64_t tail = tail_.load(std::memory_order_relaxed);
     const std::uint64_t head = head_.load(std::memory_order_acquire);
     if (head == tail) {
       if (stop_.load()) return;
-      SleepUntilRows(tail);
+      // Rows at a steady pace find the writer awake at its next turn, so the caller
+      // does not wake it for each batch; only a whole quiet delay puts it to sleep.
+      if (!wrote) SleepUntilRows(tail);
+      wrote = false;
       if (!stop_.load()) LetTheBatchFill();
       continue;
     }
+    wrote = true;
     // After a failure later rows would leave a gap in the file: they are dropped and
     // the run is told.
     if (!failed_.load(std::memory_order_relaxed) && !WriteOut(tail, head)) failed_ = true;

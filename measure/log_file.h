@@ -25,8 +25,9 @@ inline constexpr const char* kLogWriteText = "Unable to write the log file\n";
 /// puts everything queued since its last write to the disk at once (one system call,
 /// two where the ring wraps), so a slow disk never holds up the thread that reads the
 /// instrument. A row that finds the writer asleep wakes it; the writer then lets the
-/// rows that follow within kBatchDelay join the same write, so a run costs one wake-up
-/// per batch, not per row, and an idle file costs nothing. Closing, continuing and a
+/// rows that follow within kBatchDelay join the same write, and after a write it looks
+/// again one delay later before it sleeps: rows at a steady pace cost the caller no
+/// wake-up at all, a burst one per batch, and an idle file nothing. Closing, continuing and a
 /// full queue write out at once. The queue is a ring with one producer (the caller) and
 /// one consumer (the writer), so a row costs the caller a copy and no lock. The first
 /// failure to open or write is kept so the run can report it once. Not for use by

@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <map>
 #include <mutex>
+#include <span>
 #include <thread>
 
 #include "shell/ui/ui.h"
@@ -276,7 +277,7 @@ void TrimLines(std::deque<std::string>& lines, int max_lines);
 /// A text box's TrimLines, noted in its journal.
 void TrimLines(CtrlState& c);
 /// Notes in the text box's journal that lines changed: an edit, or the whole box.
-void NoteTextEdit(CtrlState& c, int index, int removed, std::vector<std::string> inserted);
+void NoteTextEdit(CtrlState& c, int index, int removed, std::span<const std::string> inserted);
 void NoteWholeText(CtrlState& c);
 
 /// Tool `position` of `toolbar`: kOk, or kErrBadMenu / kErrBadIndex. Call with `mu` held.

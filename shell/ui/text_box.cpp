@@ -1,6 +1,8 @@
 // Text boxes: line oriented, oldest lines trimmed beyond MaxLines.
 #include "shell/ui/model.h"
 
+#include <algorithm>
+
 namespace ui {
 
 namespace {
@@ -21,7 +23,7 @@ int PutLine(CtrlState& c, int index, std::string&& line) {
   if (index < 0 || index > count) return kErrBadIndex;
   // A line feed inside the text starts further lines: the box stays line oriented.
   if (line.find('\n') == std::string::npos) {
-    NoteTextEdit(c, index, 0, {line});
+    NoteTextEdit(c, index, 0, {&line, 1});
     if (index == count) c.lines.push_back(std::move(line));
     else c.lines.insert(c.lines.begin() + index, std::move(line));
   } else {
@@ -36,11 +38,21 @@ int PutLine(CtrlState& c, int index, std::string&& line) {
 
 }  // namespace
 
-void NoteTextEdit(CtrlState& c, int index, int removed, std::vector<std::string> inserted) {
+void NoteTextEdit(CtrlState& c, int index, int removed, std::span<const std::string> inserted) {
   TextJournal& j = c.journal;
   ++j.revision;
-  j.edits.push_back(TextEdit{index, removed, std::move(inserted)});
-  while (j.edits.size() > TextJournal::kKept) j.edits.pop_front();
+  // The oldest edit leaves as the new one comes, and its storage carries the new lines:
+  // a table fed a row per reading copies each row without allocating.
+  TextEdit edit;
+  if (j.edits.size() >= TextJournal::kKept) {
+    edit = std::move(j.edits.front());
+    j.edits.pop_front();
+  }
+  edit.index = index;
+  edit.removed = removed;
+  edit.inserted.resize(inserted.size());
+  std::copy(inserted.begin(), inserted.end(), edit.inserted.begin());
+  j.edits.push_back(std::move(edit));
 }
 
 void NoteWholeText(CtrlState& c) {
