@@ -202,7 +202,8 @@ int ShowItem(ui::Ui& ui, state::State& s, int panel) {
     return -1;
   }
   // A cancelled spectrum leaves the graphs and the table empty; the operator asked for it.
-  if (rc == kSpectrumCancelled) return 0;
+  // A cancel taken at the last progress report wins over lines already done.
+  if (rc == kSpectrumCancelled || cancel.load()) return 0;
   if (rc < 0) return -1;
   const std::vector<double> freq =
       out.n > 0 ? LineFrequencies(zero, fs, out.n, fmin, fmax, w.df) : std::vector<double>{};
