@@ -51,9 +51,7 @@ bool WaitForByte(ViSession vi, base::Clock& clock, base::Clock::TimePoint deadli
   const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - clock.Now()).count();
   if (left <= 0) return false;
   viSetAttribute(vi, VI_ATTR_TMO_VALUE, static_cast<ViAttrState>(left));
-  viScanf(vi, " ");
-  ViUInt32 waiting = 0;
-  return viGetAttribute(vi, VI_ATTR_ASRL_AVAIL_NUM, &waiting) >= VI_SUCCESS && waiting > 0;
+  return viScanf(vi, " ") >= VI_SUCCESS;
 }
 
 std::string HexStatus(int status) {

@@ -308,7 +308,10 @@ ViStatus Mismatch(const char* directive_start, std::size_t n) {
 ViStatus Scan(Scanner& in, const char* fmt, va_list* args) {
   for (const char* p = fmt; *p; ++p) {
     if (std::isspace(static_cast<unsigned char>(*p))) {
+      // White space is matched against input, so a read that fails fails the scan: a
+      // caller waiting with " " for the next message learns that none came.
       in.SkipSpace(false);
+      if (in.error() < 0) return in.error();
       continue;
     }
     in.NewItem();

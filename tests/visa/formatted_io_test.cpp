@@ -94,6 +94,13 @@ TEST_F(FormattedTest, MismatchAndTimeOutAreFailures) {
   EXPECT_STREQ(word, "abc");
   EXPECT_EQ(viScanf(vi_, "%d", &v), VI_ERROR_TMO);
   EXPECT_EQ(v, 42);
+  // White space is matched against input too: a wait for the next message with " "
+  // tells whether one came, and leaves its first byte to be read.
+  EXPECT_EQ(viScanf(vi_, " "), VI_ERROR_TMO);
+  pty_.Send("  7\n");
+  EXPECT_EQ(viScanf(vi_, " "), VI_SUCCESS);
+  ASSERT_EQ(viScanf(vi_, "%d", &v), VI_SUCCESS);
+  EXPECT_EQ(v, 7);
 }
 
 TEST_F(FormattedTest, FlushOnAccessDropsTheRestOfTheMessageOnly) {
