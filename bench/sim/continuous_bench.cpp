@@ -10,20 +10,12 @@
 #include <string>
 
 #include "base/clock.h"
+#include "bench/sim/acquisition_lists.h"
 #include "sim/analyzer.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-// The acquisition prefix, then the value lists: the first eight values of the normal
-// catalogue (as the end-to-end run bench asks), a three-phase set, and harmonics.
-const char* const kLists[] = {
-    "UTRMS1?;UAC1?;UDC1?;UPP1?;UREC1?;UCF1?;UFF1?;UMAX1?",
-    "UTRMS1?;UTRMS2?;UTRMS3?;ITRMS1?;ITRMS2?;ITRMS3?;P1?;P2?;P3?;Q4?;S4?;PF4?;FREQ1?;"
-    "EP1?;INTR1?;DIST1?",
-    "UTRMS1?;HUAM1? (1:40);HIAM1? (1:40);HIPH1? (1:40)",
-};
 
 void ContinuousReading(benchmark::State& bench) {
   base::FakeClock clock;
@@ -31,7 +23,7 @@ void ContinuousReading(benchmark::State& bench) {
   o.time_scale = 0.0;
   sim::Analyzer a(o, clock);
   a.Write("SYST:LANG SHORT\nFRMT PACKED\nCYCL 0.5\n");
-  a.Write(std::string("ACTN;DATE?;TIME?;CYCR?;KEY?;") + kLists[bench.range(0)] + "\n");
+  a.Write(std::string(bench_sim::kAcquisitionPrefix) + bench_sim::kLists[bench.range(0)] + "\n");
   a.Write("CONT ON\n");
   std::size_t bytes = 0;
   for (auto _ : bench) {

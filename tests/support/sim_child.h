@@ -40,6 +40,7 @@ class SimChild {
   SimChild& operator=(const SimChild&) = delete;
 
   const std::string& banner() const { return banner_; }
+  pid_t pid() const { return pid_; }
   /// The alias target of a `--tcp` child ("tcp:127.0.0.1:PORT"), empty if it said none.
   std::string TcpTarget() const {
     const std::string::size_type at = banner_.find("tcp 127.0.0.1:");
