@@ -238,9 +238,15 @@ void Analyzer::Write(std::string_view bytes) {
 }
 
 std::string Analyzer::Read(std::size_t max, base::Clock::TimePoint now) {
+  std::string out;
+  ReadInto(out, max, now);
+  return out;
+}
+
+void Analyzer::ReadInto(std::string& out, std::size_t max, base::Clock::TimePoint now) {
   std::lock_guard lock(impl_->mu);
   impl_->Pump(now);
-  return impl_->out.Read(max, now);
+  impl_->out.ReadInto(out, max, now);
 }
 
 std::optional<base::Clock::TimePoint> Analyzer::NextOutputTime() const {

@@ -77,6 +77,8 @@ class Analyzer {
   void Write(std::string_view bytes);
   /// Analyzer to host: every byte whose time has come by `now`, at most `max` of them.
   std::string Read(std::size_t max, base::Clock::TimePoint now);
+  /// The same bytes as Read, appended to `out`.
+  void ReadInto(std::string& out, std::size_t max, base::Clock::TimePoint now);
   /// When the next byte will become available; nullopt while none is pending or due.
   std::optional<base::Clock::TimePoint> NextOutputTime() const;
   /// Bytes ready now (for bytes-waiting queries).

@@ -9,24 +9,38 @@
 
 namespace sim {
 
+void Pipe::Gather() {
+  pending_.erase(0, sent_);
+  sent_ = 0;
+  // A free-running analyzer makes its next reading only once the last one is taken:
+  // taking them in turn fills the batch.
+  while (pending_.size() < kBatch) {
+    const std::size_t before = pending_.size();
+    analyzer_.ReadInto(pending_, kBatch - before, clock_.Now());
+    if (pending_.size() == before) break;
+  }
+}
+
 bool Pipe::Flush(int fd, bool socket) {
-  if (pending_.size() < 64 * 1024) pending_ += analyzer_.Read(64 * 1024, clock_.Now());
-  while (!pending_.empty()) {
-    const ssize_t n = socket ? ::send(fd, pending_.data(), pending_.size(), MSG_NOSIGNAL)
-                             : ::write(fd, pending_.data(), pending_.size());
+  Gather();
+  while (sent_ < pending_.size()) {
+    const char* from = pending_.data() + sent_;
+    const std::size_t left = pending_.size() - sent_;
+    const ssize_t n = socket ? ::send(fd, from, left, MSG_NOSIGNAL) : ::write(fd, from, left);
     if (n > 0) {
-      pending_.erase(0, static_cast<std::size_t>(n));
+      sent_ += static_cast<std::size_t>(n);
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
     return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
   }
+  Drop();
   return true;
 }
 
 std::optional<base::Clock::TimePoint> Pipe::Deadline() const {
   // Output the descriptor cannot take yet: its readiness wakes the loop, not a time.
-  if (!pending_.empty()) return std::nullopt;
+  if (WantsWrite()) return std::nullopt;
   return analyzer_.NextOutputTime();
 }
 

@@ -30,18 +30,31 @@ class Endpoint {
 /// analyzer, its due output is written out, what the descriptor cannot take yet waits.
 class Pipe {
  public:
+  /// What one Flush gathers at most before it writes. Readings made back to back (no
+  /// cycle delay) leave in batches of this size: a write, and a wake-up of the host,
+  /// per batch instead of per reading. The owner hands the analyzer the host's input
+  /// between two Flush calls, so a command waits one batch at most.
+  static constexpr std::size_t kBatch = 32 * 1024;
+
   explicit Pipe(Analyzer& analyzer, base::Clock& clock) : analyzer_(analyzer), clock_(clock) {}
   /// Writes what is due; false when the descriptor failed.
   bool Flush(int fd, bool socket);
-  bool WantsWrite() const { return !pending_.empty(); }
-  void Drop() { pending_.clear(); }
+  bool WantsWrite() const { return sent_ < pending_.size(); }
+  void Drop() {
+    pending_.clear();
+    sent_ = 0;
+  }
   Analyzer& analyzer() { return analyzer_; }
   std::optional<base::Clock::TimePoint> Deadline() const;
 
  private:
+  /// Tops pending_ up with due output, up to kBatch.
+  void Gather();
+
   Analyzer& analyzer_;
   base::Clock& clock_;
   std::string pending_;
+  std::size_t sent_ = 0;  // bytes of pending_ already written
 };
 
 class ServerLoop {
