@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <numbers>
 
 #include "sim/status.h"
@@ -88,35 +87,33 @@ constexpr Content kContent[] = {
 
 }  // namespace
 
-ChannelSignal MeasuredSignal(int channel, double seconds) {
-  const int phase_index = (channel - 1) % 3;
-  const double shift = -2.0 * kPi / 3.0 * phase_index;
-  // A slowly breathing load keeps consecutive readings from being identical.
-  const double load = 1.0 + 0.02 * std::sin(2.0 * kPi * seconds / 30.0 + channel);
-  const double u1 = 230.0 + 0.4 * (phase_index - 1) + 0.3 * std::sin(2.0 * kPi * seconds / 17.0);
-  const double i1 = 5.0 * load * (channel > 3 ? 0.8 : 1.0);
-  const double lag = 25.0 / kDeg;
-
-  ChannelSignal s;
-  s.u[0] = {0.02, 0.0};
-  s.i[0] = {0.003, 0.0};
-  s.u[1] = {u1, shift};
-  s.i[1] = {i1, shift - lag};
-  for (const Content& c : kContent) {
-    s.u[c.order] = {u1 * c.voltage, c.order * shift + 0.3};
-    s.i[c.order] = {i1 * c.current, c.order * (shift - lag) + kPi};
-  }
-  return s;
-}
-
-double SignalFrequency(double seconds) { return 50.0 + 0.02 * std::sin(2.0 * kPi * seconds / 47.0); }
+/// What stays of a measuring channel's signals while the load breathes: its harmonics
+/// relative to the fundamental, with their phases, on each phase of the three-phase
+/// system. Only the fundamentals' amplitudes move with time.
+struct PhaseShape {
+  /// One period of a waveform with a fundamental of unit rms and no DC, and its samples
+  /// in ascending order with the sums below each of them: a waveform of the shape is
+  /// dc + scale * unit, whose extremes and rectified mean follow in closed form.
+  struct UnitWave {
+    double max = 0.0, min = 0.0;
+    std::array<double, kSamplesPerPeriod> sorted{};
+    std::array<double, kSamplesPerPeriod + 1> below{};  // sum of sorted[0..j)
+  };
+  Spectrum u{}, i{};
+  std::array<double, kMaxOrder + 1> cos_d{}, sin_d{};  // of each order's u - i phase
+  UnitWave u_wave, i_wave;
+};
 
 namespace {
 
-double Rms(const Spectrum& h, bool with_dc) {
-  double sum = with_dc ? h[0].rms * h[0].rms : 0.0;
-  for (int k = 1; k <= kMaxOrder; ++k) sum += h[k].rms * h[k].rms;
-  return std::sqrt(sum);
+constexpr double kDcVoltage = 0.02;
+constexpr double kDcCurrent = 0.003;
+
+/// Calls `f` with every order the signals carry besides DC, lowest first.
+template <class F>
+void ForCarried(F f) {
+  f(1);
+  for (const Content& c : kContent) f(c.order);
 }
 
 /// sin(2 pi n / kSamplesPerPeriod); the cosine is the same table a quarter period on.
@@ -130,85 +127,97 @@ const std::array<double, kSamplesPerPeriod>& SineTable() {
   return table;
 }
 
-/// The orders with a table of their own below: every order the signals carry.
-constexpr int kTabledOrders = 15;
-
-/// sin(2 pi k n / kSamplesPerPeriod) and the cosine, as consecutive samples n of order
-/// k: the same table entries the per-sample index would pick, laid out so that the
-/// sampling loop runs straight through memory.
-struct OrderTable {
-  std::array<double, kSamplesPerPeriod> sine, cosine;
-};
-const std::array<OrderTable, kTabledOrders + 1>& OrderTables() {
-  static const std::array<OrderTable, kTabledOrders + 1> tables = [] {
-    const std::array<double, kSamplesPerPeriod>& sine = SineTable();
-    constexpr int kQuarter = kSamplesPerPeriod / 4;
-    std::array<OrderTable, kTabledOrders + 1> t{};
-    for (int k = 1; k <= kTabledOrders; ++k)
-      for (int n = 0; n < kSamplesPerPeriod; ++n) {
-        t[k].sine[n] = sine[(k * n) % kSamplesPerPeriod];
-        t[k].cosine[n] = sine[(k * n + kQuarter) % kSamplesPerPeriod];
-      }
-    return t;
-  }();
-  return tables;
-}
-
-Waveform Sample(const Spectrum& h) {
-  // sin(k theta + phase) = sin(k theta) cos(phase) + cos(k theta) sin(phase): with the
-  // phase split once per order, every sample is table look-ups and products.
+PhaseShape::UnitWave UnitWaveOf(const Spectrum& h) {
   const std::array<double, kSamplesPerPeriod>& sine = SineTable();
-  const std::array<OrderTable, kTabledOrders + 1>& tables = OrderTables();
   constexpr int kQuarter = kSamplesPerPeriod / 4;
-  std::array<double, kSamplesPerPeriod> x;
-  x.fill(h[0].rms);
-  for (int k = 1; k <= kMaxOrder; ++k) {
-    if (h[k].rms == 0.0) continue;
+  PhaseShape::UnitWave w;
+  std::array<double, kSamplesPerPeriod>& x = w.sorted;
+  ForCarried([&](int k) {
     const double peak = std::sqrt(2.0) * h[k].rms;
     const double a = peak * std::cos(h[k].phase);
     const double b = peak * std::sin(h[k].phase);
-    if (k <= kTabledOrders) {
-      const OrderTable& t = tables[k];
-      for (int n = 0; n < kSamplesPerPeriod; ++n) x[n] += a * t.sine[n] + b * t.cosine[n];
-      continue;
-    }
-    int at = 0;             // k n, modulo the period
-    int at_cos = kQuarter;  // the same a quarter period on
-    for (int n = 0; n < kSamplesPerPeriod; ++n) {
-      x[n] += a * sine[at] + b * sine[at_cos];
-      if ((at += k) >= kSamplesPerPeriod) at -= kSamplesPerPeriod;
-      if ((at_cos += k) >= kSamplesPerPeriod) at_cos -= kSamplesPerPeriod;
-    }
-  }
-  Waveform w{-1e300, 1e300, 0.0};
-  for (double v : x) {
-    w.max = std::max(w.max, v);
-    w.min = std::min(w.min, v);
-    w.rectified += std::fabs(v);
-  }
-  w.rectified /= kSamplesPerPeriod;
+    for (int n = 0; n < kSamplesPerPeriod; ++n)
+      x[n] += a * sine[(k * n) % kSamplesPerPeriod] + b * sine[(k * n + kQuarter) % kSamplesPerPeriod];
+  });
+  std::sort(x.begin(), x.end());
+  w.min = x.front();
+  w.max = x.back();
+  for (int n = 0; n < kSamplesPerPeriod; ++n) w.below[n + 1] = w.below[n] + x[n];
   return w;
 }
 
-double Thd(const Spectrum& h) {
-  double sum = 0.0;
-  for (int k = 2; k <= kMaxOrder; ++k) sum += h[k].rms * h[k].rms;
-  return h[1].rms > 0.0 ? 100.0 * std::sqrt(sum) / h[1].rms : 0.0;
+/// The waveform dc + scale * unit, for a positive scale: the samples below -dc / scale
+/// are the negative ones.
+Waveform Scaled(const PhaseShape::UnitWave& unit, double dc, double scale) {
+  const auto negative = static_cast<std::size_t>(
+      std::lower_bound(unit.sorted.begin(), unit.sorted.end(), -dc / scale) - unit.sorted.begin());
+  const double n = kSamplesPerPeriod;
+  const double positive = n - static_cast<double>(negative);
+  const double sum = unit.below[kSamplesPerPeriod];
+  const double rectified =
+      dc * (positive - static_cast<double>(negative)) + scale * (sum - 2.0 * unit.below[negative]);
+  return {dc + scale * unit.max, dc + scale * unit.min, rectified / n};
 }
 
-/// Power of one order (or all orders with k < 0).
-void Powers(const ChannelSignal& s, int k, double& p, double& q) {
-  p = q = 0.0;
-  const int lo = k < 0 ? 1 : k;
-  const int hi = k < 0 ? kMaxOrder : k;
-  for (int h = lo; h <= hi; ++h) {
-    const double ui = s.u[h].rms * s.i[h].rms;
-    if (ui == 0.0) continue;  // most orders carry nothing; their terms add zero
-    const double d = s.u[h].phase - s.i[h].phase;
-    p += ui * std::cos(d);
-    q += ui * std::sin(d);
+struct Shapes {
+  Shapes() {
+    const double lag = 25.0 / kDeg;
+    for (int phase_index = 0; phase_index < 3; ++phase_index) {
+      const double shift = -2.0 * kPi / 3.0 * phase_index;
+      PhaseShape& s = of[phase_index];
+      s.u[1] = {1.0, shift};
+      s.i[1] = {1.0, shift - lag};
+      for (const Content& c : kContent) {
+        s.u[c.order] = {c.voltage, c.order * shift + 0.3};
+        s.i[c.order] = {c.current, c.order * (shift - lag) + kPi};
+      }
+      ForCarried([&](int k) {
+        const double d = s.u[k].phase - s.i[k].phase;
+        s.cos_d[k] = std::cos(d);
+        s.sin_d[k] = std::sin(d);
+      });
+      s.u_wave = UnitWaveOf(s.u);
+      s.i_wave = UnitWaveOf(s.i);
+    }
   }
-  if (k == 0) p = s.u[0].rms * s.i[0].rms;
+  std::array<PhaseShape, 3> of;
+};
+
+const PhaseShape& ShapeOf(int phase_index) {
+  static const Shapes shapes;
+  return shapes.of[phase_index];
+}
+
+/// What moves in a measuring channel's signals: the fundamentals' amplitudes.
+struct Drive {
+  const PhaseShape* shape;
+  double u1, i1;
+};
+
+Drive DriveOf(int channel, double seconds) {
+  const int phase_index = (channel - 1) % 3;
+  // A slowly breathing load keeps consecutive readings from being identical.
+  const double load = 1.0 + 0.02 * std::sin(2.0 * kPi * seconds / 30.0 + channel);
+  const double u1 = 230.0 + 0.4 * (phase_index - 1) + 0.3 * std::sin(2.0 * kPi * seconds / 17.0);
+  const double i1 = 5.0 * load * (channel > 3 ? 0.8 : 1.0);
+  return {&ShapeOf(phase_index), u1, i1};
+}
+
+/// Writes the orders a drive's signals carry; the others stay as they are (zero).
+void Fill(const Drive& d, ChannelSignal& s) {
+  s.u[0] = {kDcVoltage, 0.0};
+  s.i[0] = {kDcCurrent, 0.0};
+  ForCarried([&](int k) {
+    s.u[k] = {d.u1 * d.shape->u[k].rms, d.shape->u[k].phase};
+    s.i[k] = {d.i1 * d.shape->i[k].rms, d.shape->i[k].phase};
+  });
+}
+
+/// The orders summed are the carried ones: the others add nothing.
+double Rms(const Spectrum& h, bool with_dc) {
+  double sum = with_dc ? h[0].rms * h[0].rms : 0.0;
+  ForCarried([&](int k) { sum += h[k].rms * h[k].rms; });
+  return std::sqrt(sum);
 }
 
 double WrapDegrees(double rad) {
@@ -218,36 +227,118 @@ double WrapDegrees(double rad) {
 
 bool NeedsRange(ValueShape s) { return s != ValueShape::Single; }
 
+/// The measuring channels of a display channel, without allocating.
+struct Members {
+  std::array<int, 3> channel{};
+  int count = 0;
+};
+
+Members MembersOf(Model model, int display) {
+  const ModelTraits& t = TraitsOf(model);
+  Members m;
+  if (display <= t.measuring) {
+    m.channel[m.count++] = display;
+    return m;
+  }
+  for (int c = 1; c <= std::min(3, t.measuring); ++c) m.channel[m.count++] = c;
+  return m;
+}
+
 }  // namespace
+
+ChannelSignal MeasuredSignal(int channel, double seconds) {
+  ChannelSignal s;
+  Fill(DriveOf(channel, seconds), s);
+  return s;
+}
+
+double SignalFrequency(double seconds) { return 50.0 + 0.02 * std::sin(2.0 * kPi * seconds / 47.0); }
 
 const ModelTraits& TraitsOf(Model model) { return kTraits[static_cast<int>(model)]; }
 
 std::vector<int> MemberChannels(Model model, int display) {
-  const ModelTraits& t = TraitsOf(model);
-  if (display <= t.measuring) return {display};
-  std::vector<int> m;
-  for (int c = 1; c <= std::min(3, t.measuring); ++c) m.push_back(c);
-  return m;
+  const Members m = MembersOf(model, display);
+  return {m.channel.begin(), m.channel.begin() + m.count};
 }
 
 ValueModel::ValueModel(Model model) : model_(model) {}
 
-SignalCache::Entry::Entry(int channel, double seconds)
-    : signal(MeasuredSignal(channel, seconds)),
-      urms(Rms(signal.u, true)),
-      irms(Rms(signal.i, true)) {
-  Powers(signal, -1, p, q);
+void SignalCache::Entry::Make(int channel, double seconds) {
+  const Drive d = DriveOf(channel, seconds);
+  shape_ = d.shape;
+  seconds_ = seconds;
+  u_scale_ = d.u1;
+  i_scale_ = d.i1;
+  Fill(d, signal_);
+  urms_ = sim::Rms(signal_.u, true);
+  irms_ = sim::Rms(signal_.i, true);
+  pq_.reset();
+  u_wave_.reset();
+  i_wave_.reset();
+}
+
+double SignalCache::Entry::Rms(bool current, bool with_dc) const {
+  return sim::Rms(current ? signal_.i : signal_.u, with_dc);
+}
+
+double SignalCache::Entry::Thd(bool current) const {
+  const Spectrum& h = current ? signal_.i : signal_.u;
+  double sum = 0.0;
+  ForCarried([&](int k) {
+    if (k >= 2) sum += h[k].rms * h[k].rms;
+  });
+  return h[1].rms > 0.0 ? 100.0 * std::sqrt(sum) / h[1].rms : 0.0;
+}
+
+void SignalCache::Entry::Powers(int k, double& p, double& q) const {
+  p = q = 0.0;
+  auto add = [&](int h) {
+    const double ui = signal_.u[h].rms * signal_.i[h].rms;
+    if (ui == 0.0) return;  // an order that carries nothing adds zero
+    p += ui * shape_->cos_d[h];
+    q += ui * shape_->sin_d[h];
+  };
+  if (k < 0) {
+    ForCarried(add);
+  } else if (k > 0) {
+    add(k);
+  } else {
+    p = signal_.u[0].rms * signal_.i[0].rms;
+  }
+}
+
+void SignalCache::Entry::MakePowers() {
+  if (pq_) return;
+  double p, q;
+  Powers(-1, p, q);
+  pq_.emplace(p, q);
+}
+
+double SignalCache::Entry::P() {
+  MakePowers();
+  return pq_->first;
+}
+
+double SignalCache::Entry::Q() {
+  MakePowers();
+  return pq_->second;
+}
+
+const Waveform& SignalCache::Entry::Wave(bool current) {
+  std::optional<Waveform>& w = current ? i_wave_ : u_wave_;
+  if (!w)
+    w = current ? Scaled(shape_->i_wave, signal_.i[0].rms, i_scale_)
+                : Scaled(shape_->u_wave, signal_.u[0].rms, u_scale_);
+  return *w;
 }
 
 SignalCache::Entry& SignalCache::At(int channel, double seconds) {
-  if (seconds != seconds_) {
-    entries_.clear();
-    seconds_ = seconds;
-  }
   const auto at = static_cast<std::size_t>(channel);
   if (entries_.size() <= at) entries_.resize(at + 1);
-  if (!entries_[at]) entries_[at] = std::make_unique<Entry>(channel, seconds);
-  return *entries_[at];
+  if (!entries_[at]) entries_[at] = std::make_unique<Entry>();
+  Entry& e = *entries_[at];
+  if (e.seconds() != seconds) e.Make(channel, seconds);
+  return e;
 }
 
 const ValueDef* ValueModel::Find(std::string_view mnemonic) {
@@ -283,56 +374,44 @@ int ValueModel::Evaluate(const ValueDef& def, int channel, std::optional<Range> 
     return err::kDataOutOfRange;
 
   // Aggregate the member channels: sum channels add powers and average the levels.
-  const std::vector<int> members = channel > 0 && def.address == ValueAddress::Display
-                                       ? MemberChannels(model_, channel)
-                                       : std::vector<int>{1};
+  using Entry = SignalCache::Entry;
+  const Members members = channel > 0 && def.address == ValueAddress::Display
+                              ? MembersOf(model_, channel)
+                              : Members{{1}, 1};
   SignalCache own;
   SignalCache& cache = in.cache ? *in.cache : own;
-  std::vector<SignalCache::Entry*> entries;
-  for (int m : members) entries.push_back(&cache.At(m, in.seconds));
-  std::vector<std::reference_wrapper<const ChannelSignal>> sig;
-  for (const SignalCache::Entry* e : entries) sig.emplace_back(e->signal);
-  const ChannelSignal& first = sig.front();
-  const double n = static_cast<double>(sig.size());
+  std::array<Entry*, 3> entries{};
+  for (int m = 0; m < members.count; ++m) entries[m] = &cache.At(members.channel[m], in.seconds);
+  Entry& first = *entries[0];
+  const double n = members.count;
   auto mean = [&](auto f) {
     double sum = 0.0;
-    for (const ChannelSignal& s : sig) sum += f(s);
+    for (int m = 0; m < members.count; ++m) sum += f(*entries[m]);
     return sum / n;
   };
   auto total = [&](auto f) { return mean(f) * n; };
-  auto mean_of = [&](double SignalCache::Entry::*field) {
-    double sum = 0.0;
-    for (const SignalCache::Entry* e : entries) sum += e->*field;
-    return sum / n;
-  };
 
-  const double urms = mean_of(&SignalCache::Entry::urms);
-  const double irms = mean_of(&SignalCache::Entry::irms);
+  const double urms = mean([](const Entry& e) { return e.urms(); });
+  const double irms = mean([](const Entry& e) { return e.irms(); });
   auto power = [&](int k, bool reactive) {
-    return total([&](const ChannelSignal& s) {
+    return total([&](const Entry& e) {
       double p, q;
-      Powers(s, k, p, q);
+      e.Powers(k, p, q);
       return reactive ? q : p;
     });
   };
-  const double p = mean_of(&SignalCache::Entry::p) * n;
-  const double q = mean_of(&SignalCache::Entry::q) * n;
+  auto p = [&] { return total([](Entry& e) { return e.P(); }); };
+  auto q = [&] { return total([](Entry& e) { return e.Q(); }); };
   const double s_app = n * urms * irms;
   const double hours = in.integration_seconds / 3600.0;
-  const double freq = SignalFrequency(in.seconds);
 
   auto real = [&](double v) { out.push_back(Word::Real(v)); };
-  auto wave = [&](bool current) {
-    SignalCache::Entry& e = *entries.front();
-    std::optional<Waveform>& w = current ? e.i_wave : e.u_wave;
-    if (!w) w = Sample(current ? e.signal.i : e.signal.u);
-    return *w;
-  };
+  auto wave = [&](bool current) { return first.Wave(current); };
 
   switch (def.quantity) {
     case kUtrms: real(urms); break;
-    case kUac: real(mean([](const ChannelSignal& s) { return Rms(s.u, false); })); break;
-    case kUdc: real(mean([](const ChannelSignal& s) { return s.u[0].rms; })); break;
+    case kUac: real(mean([](const Entry& e) { return e.Rms(false, false); })); break;
+    case kUdc: real(mean([](const Entry& e) { return e.signal().u[0].rms; })); break;
     case kUpp: { Waveform w = wave(false); real(w.max - w.min); break; }
     case kUrec: real(wave(false).rectified); break;
     case kUcf: { Waveform w = wave(false); real(std::max(w.max, -w.min) / urms); break; }
@@ -340,8 +419,8 @@ int ValueModel::Evaluate(const ValueDef& def, int channel, std::optional<Range> 
     case kUmax: real(wave(false).max); break;
     case kUmin: real(wave(false).min); break;
     case kItrms: real(irms); break;
-    case kIac: real(mean([](const ChannelSignal& s) { return Rms(s.i, false); })); break;
-    case kIdc: real(mean([](const ChannelSignal& s) { return s.i[0].rms; })); break;
+    case kIac: real(mean([](const Entry& e) { return e.Rms(true, false); })); break;
+    case kIdc: real(mean([](const Entry& e) { return e.signal().i[0].rms; })); break;
     case kIpp: { Waveform w = wave(true); real(w.max - w.min); break; }
     case kIrec: real(wave(true).rectified); break;
     case kIcf: { Waveform w = wave(true); real(std::max(w.max, -w.min) / irms); break; }
@@ -349,16 +428,16 @@ int ValueModel::Evaluate(const ValueDef& def, int channel, std::optional<Range> 
     case kImax: real(wave(true).max); break;
     case kImin: real(wave(true).min); break;
     case kIinr: real(1.6 * wave(true).max); break;
-    case kFreq: real(freq); break;
-    case kP: real(p); break;
-    case kQ: real(q); break;
+    case kFreq: real(SignalFrequency(in.seconds)); break;
+    case kP: real(p()); break;
+    case kQ: real(q()); break;
     case kS: real(s_app); break;
-    case kPf: real(s_app > 0.0 ? p / s_app : 0.0); break;
+    case kPf: real(s_app > 0.0 ? p() / s_app : 0.0); break;
     case kZ: real(urms / irms); break;
-    case kRser: real(p / n / (irms * irms)); break;
-    case kXser: real(q / n / (irms * irms)); break;
-    case kEp: real(p * hours); break;
-    case kEq: real(q * hours); break;
+    case kRser: real(p() / n / (irms * irms)); break;
+    case kXser: real(q() / n / (irms * irms)); break;
+    case kEp: real(p() * hours); break;
+    case kEq: real(q() * hours); break;
     case kEs: real(s_app * hours); break;
     case kEi: real(n * irms * hours); break;
     case kIntr:
@@ -376,9 +455,9 @@ int ValueModel::Evaluate(const ValueDef& def, int channel, std::optional<Range> 
         real(set ? *in.variables[k - 1] : k + 0.25);
       }
       break;
-    case kUphi: real(WrapDegrees(first.u[1].phase)); break;
-    case kIphi: real(WrapDegrees(first.i[1].phase)); break;
-    case kInca: out.push_back(Word::Int(q >= 0.0 ? 1 : 0)); break;
+    case kUphi: real(WrapDegrees(first.signal().u[1].phase)); break;
+    case kIphi: real(WrapDegrees(first.signal().i[1].phase)); break;
+    case kInca: out.push_back(Word::Int(q() >= 0.0 ? 1 : 0)); break;
     case kHiam:
     case kHuam:
     case kHiph:
@@ -387,22 +466,22 @@ int ValueModel::Evaluate(const ValueDef& def, int channel, std::optional<Range> 
     case kHqam:
     case kHsam:
       for (int k = r.from; k <= r.to; ++k) {
-        const ChannelSignal& s = first;
+        const ChannelSignal& s = first.signal();
         switch (def.quantity) {
-          case kHiam: real(mean([&](const ChannelSignal& c) { return c.i[k].rms; })); break;
-          case kHuam: real(mean([&](const ChannelSignal& c) { return c.u[k].rms; })); break;
+          case kHiam: real(mean([&](const Entry& e) { return e.signal().i[k].rms; })); break;
+          case kHuam: real(mean([&](const Entry& e) { return e.signal().u[k].rms; })); break;
           case kHiph: real(s.i[k].rms != 0.0 ? WrapDegrees(s.i[k].phase) : 0.0); break;
           case kHuph: real(s.u[k].rms != 0.0 ? WrapDegrees(s.u[k].phase) : 0.0); break;
           case kHpam: real(power(k, false)); break;
           case kHqam: real(power(k, true)); break;
           default:
-            real(total([&](const ChannelSignal& c) { return c.u[k].rms * c.i[k].rms; }));
+            real(total([&](const Entry& e) { return e.signal().u[k].rms * e.signal().i[k].rms; }));
             break;
         }
       }
       break;
-    case kHihd: real(mean([](const ChannelSignal& s) { return Thd(s.i); })); break;
-    case kHuhd: real(mean([](const ChannelSignal& s) { return Thd(s.u); })); break;
+    case kHihd: real(mean([](const Entry& e) { return e.Thd(true); })); break;
+    case kHuhd: real(mean([](const Entry& e) { return e.Thd(false); })); break;
     case kFlms:
     case kFlrm:
     case kFsrm:
@@ -414,7 +493,7 @@ int ValueModel::Evaluate(const ValueDef& def, int channel, std::optional<Range> 
           case kFlms: real(0.2 + 0.05 * std::sin(2.0 * kPi * k / 32.0)); break;
           case kFlrm: real(urms * ripple); break;
           case kFsrm: real(irms * ripple); break;
-          case kFlph: real(p * ripple * ripple); break;
+          case kFlph: real(p() * ripple * ripple); break;
           default: real(0.2 * (ripple - 1.0) * 100.0); break;
         }
       }
@@ -426,10 +505,10 @@ int ValueModel::Evaluate(const ValueDef& def, int channel, std::optional<Range> 
     case kFltr: real(0.0); break;                      // time d(t) stayed above its limit, ms
     case kFstr: real(600.0 - std::fmod(in.seconds, 600.0)); break;  // left of the 10 min
     // Means over the integration equal the readings of a steady load.
-    case kPm: real(p); break;
+    case kPm: real(p()); break;
     case kSm: real(s_app); break;
-    case kQm: real(q); break;
-    case kPhi: real(std::atan2(q, p) * kDeg); break;
+    case kQm: real(q()); break;
+    case kPhi: real(std::atan2(q(), p()) * kDeg); break;
   }
   return 0;
 }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "sim/analyzer.h"
@@ -83,22 +84,48 @@ struct Waveform {
   double rectified = 0.0;
 };
 
+struct PhaseShape;
+
 /// What the readings of one instant derive from each measuring channel's signals, made
-/// once for all the value queries of a line instead of once per query.
+/// once for all the value queries of a line instead of once per query. Kept from one
+/// instant to the next, an entry is remade in place.
 class SignalCache {
  public:
-  struct Entry {
-    Entry(int channel, double seconds);
-    ChannelSignal signal;
-    double urms = 0.0, irms = 0.0;  // with DC
-    double p = 0.0, q = 0.0;        // all orders
-    std::optional<Waveform> u_wave, i_wave;
+  class Entry {
+   public:
+    /// Makes the entry that of measuring channel `channel` at `seconds`.
+    void Make(int channel, double seconds);
+    double seconds() const { return seconds_; }
+
+    const ChannelSignal& signal() const { return signal_; }
+    double urms() const { return urms_; }  // with DC
+    double irms() const { return irms_; }
+    double Rms(bool current, bool with_dc) const;
+    /// Total harmonic distortion in per cent.
+    double Thd(bool current) const;
+    /// Active and reactive power of order `k`, or of all orders with k < 0.
+    void Powers(int k, double& p, double& q) const;
+    /// All orders; made when first asked for.
+    double P();
+    double Q();
+    /// One period of the voltage or the current; made when first asked for.
+    const Waveform& Wave(bool current);
+
+   private:
+    void MakePowers();
+
+    const PhaseShape* shape_ = nullptr;
+    double seconds_ = -1.0;
+    double u_scale_ = 0.0, i_scale_ = 0.0;  // of the fundamentals
+    ChannelSignal signal_{};
+    double urms_ = 0.0, irms_ = 0.0;
+    std::optional<std::pair<double, double>> pq_;
+    std::optional<Waveform> u_wave_, i_wave_;
   };
-  /// Channel `channel`'s entry at `seconds`; entries of another instant are dropped.
+  /// Channel `channel`'s entry at `seconds`.
   Entry& At(int channel, double seconds);
 
  private:
-  double seconds_ = -1.0;
   std::vector<std::unique_ptr<Entry>> entries_;  // by channel, made when first asked for
 };
 
