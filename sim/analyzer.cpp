@@ -136,7 +136,7 @@ struct Analyzer::Impl {
     if (state.key_after > 0 && --state.key_after == 0) state.pending_key = state.key_code;
     AdvanceSchedule();
     const Moment at = Stepped() ? StepReading() : Moment{t, clock.WallNow() - (now - t)};
-    LineOutcome o = interp.Replay(reading_line, cont.line(), at);
+    const LineOutcome& o = interp.Replay(reading_line, cont.line(), at);
     if (!o.results.empty()) Emit(o.results, t + state.faults.reply_delay, &reading_reply);
   }
 

@@ -42,16 +42,34 @@ struct Exec {
   LineOutcome& out;
   bool replay;
   /// The signals of this line's instant, shared by its value queries.
-  SignalCache signals{};
+  SignalCache& signals;
   /// The formula's user variables, read once per line.
   std::optional<std::vector<std::optional<double>>> variables{};
+  /// Results of `out` this line has made. Those after them were left by an earlier run
+  /// of the same line and are overwritten, so that their storage serves again.
+  std::size_t made = 0;
 
   void Error(int code, std::string_view message) {
     if (!replay) st.status.PushError(code, message);
   }
-  void Ascii(std::string text) { out.results.push_back(QueryResult::Ascii(std::move(text))); }
-  void Words(std::vector<Word> w) { out.results.push_back(QueryResult::Words(std::move(w))); }
-  void Samples(std::vector<Word> w) { out.results.push_back(QueryResult::Samples(std::move(w))); }
+  QueryResult& Result(bool ascii, bool samples) {
+    if (made == out.results.size()) out.results.emplace_back();
+    QueryResult& r = out.results[made++];
+    r.ascii = ascii;
+    r.samples = samples;
+    r.text.clear();
+    r.words.clear();
+    return r;
+  }
+  void Ascii(std::string text) { Result(true, false).text = std::move(text); }
+  /// The empty words of a new result, to be filled.
+  std::vector<Word>& Words() { return Result(false, false).words; }
+  void Words(std::initializer_list<Word> w) { Words().assign(w); }
+  void Samples(std::vector<Word> w) { Result(false, true).words = std::move(w); }
+  /// A refused query answers nothing: its result is not one.
+  void TakeBack() { --made; }
+  /// Drops what an earlier run left beyond this one's results.
+  void Finish() { out.results.resize(made); }
   /// Set commands do nothing while a continuous reading is replayed.
   bool Settable() const { return !replay; }
 };
@@ -755,14 +773,14 @@ void ValueQuery(Exec& e, const Unit& u, const ValueDef* def, int suffix) {
   in.digital_word = e.st.digital_word;
   in.variables = *e.variables;
   in.cache = &e.signals;
-  std::vector<Word> words;
   // Without a channel a reading is that of the first one.
   const int channel = suffix >= 0 ? suffix : (def->address == ValueAddress::None ? 0 : 1);
-  const int rc = e.st.values.Evaluate(*def, channel, range, in, words);
+  const int rc = e.st.values.Evaluate(*def, channel, range, in, e.Words());
+  if (rc >= 0) return;
+  e.TakeBack();
   if (rc == err::kHeaderSuffix) return e.Error(rc, "Header suffix out of range");
   if (rc == err::kParameterNotAllowed) return e.Error(rc, "Parameter not allowed");
-  if (rc < 0) return e.Error(rc, "Data out of range");
-  e.Words(std::move(words));
+  e.Error(rc, "Data out of range");
 }
 
 }  // namespace
@@ -817,17 +835,19 @@ PreparedLine& PreparedLine::operator=(PreparedLine&&) noexcept = default;
 
 LineOutcome Interpreter::Execute(std::string_view line, const Moment& at, bool replay) {
   LineOutcome out;
-  Exec e{state_, at, out, replay};
+  SignalCache signals;
+  Exec e{state_, at, out, replay, signals};
   if (!replay && state_.remote == RemoteState::Local) state_.remote = RemoteState::Remote;
   for (const Unit& u : SplitLine(line)) {
     if (u.query) out.had_query = true;
     if (replay && !u.query) continue;
     Run(e, Prepare(u, state_.language));
   }
+  e.Finish();
   return out;
 }
 
-LineOutcome Interpreter::Replay(PreparedLine& line, std::string_view text, const Moment& at) {
+const LineOutcome& Interpreter::Replay(PreparedLine& line, std::string_view text, const Moment& at) {
   if (!line.ready_ || line.language_ != state_.language || line.text_ != text) {
     line.text_ = std::string(text);
     line.language_ = state_.language;
@@ -836,11 +856,12 @@ LineOutcome Interpreter::Replay(PreparedLine& line, std::string_view text, const
       if (u.query) line.steps_.push_back(Prepare(u, state_.language));
     line.ready_ = true;
   }
-  LineOutcome out;
-  out.results.reserve(line.steps_.size());
-  Exec e{state_, at, out, true};
+  LineOutcome& out = line.outcome_;
+  out.acquisition = false;
   out.had_query = !line.steps_.empty();
+  Exec e{state_, at, out, true, line.signals_};
   for (const PreparedStep& s : line.steps_) Run(e, s);
+  e.Finish();
   return out;
 }
 

@@ -11,6 +11,7 @@
 #include "base/clock.h"
 #include "sim/instrument_state.h"
 #include "sim/reply_format.h"
+#include "sim/value_model.h"
 
 namespace sim {
 
@@ -43,6 +44,9 @@ class PreparedLine {
   std::string text_;
   Language language_ = Language::Scpi;
   std::vector<PreparedStep> steps_;  // its queries
+  // Kept from one run to the next for their storage.
+  LineOutcome outcome_;
+  SignalCache signals_;
 };
 
 class Interpreter {
@@ -54,7 +58,8 @@ class Interpreter {
   LineOutcome Execute(std::string_view line, const Moment& at, bool replay = false);
   /// Runs `text` as Execute does with `replay`, with the same outcome, from `line`, which
   /// it prepares first when `text` or the language has changed since.
-  LineOutcome Replay(PreparedLine& line, std::string_view text, const Moment& at);
+  /// The outcome lives in `line` until its next run.
+  const LineOutcome& Replay(PreparedLine& line, std::string_view text, const Moment& at);
 
  private:
   InstrumentState& state_;
