@@ -36,6 +36,22 @@ struct Call {
   int suffix;
 };
 
+struct CivilTime {
+  int year, month, day, hour, minute, second;
+};
+
+CivilTime Civil(base::Clock::WallTime wall, bool local) {
+  const std::time_t t = std::chrono::system_clock::to_time_t(
+      std::chrono::time_point_cast<std::chrono::system_clock::duration>(wall));
+  std::tm tm{};
+  if (local) {
+    localtime_r(&t, &tm);
+  } else {
+    gmtime_r(&t, &tm);
+  }
+  return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+}
+
 struct Exec {
   InstrumentState& st;
   const Moment& at;
@@ -43,8 +59,12 @@ struct Exec {
   bool replay;
   /// The signals of this line's instant, shared by its value queries.
   SignalCache& signals;
-  /// The formula's user variables, read once per line.
-  std::optional<std::vector<std::optional<double>>> variables{};
+  /// The formula's user variables, parsed again only when the formula has changed.
+  FormulaVariables& formula_variables;
+  /// Those of the formula as it was at the line's first value query.
+  const std::vector<std::optional<double>>* variables = nullptr;
+  /// The calendar time of the line's instant, for its date and time queries.
+  std::optional<CivilTime> civil{};
   /// Results of `out` this line has made. Those after them were left by an earlier run
   /// of the same line and are overwritten, so that their storage serves again.
   std::size_t made = 0;
@@ -72,23 +92,11 @@ struct Exec {
   void Finish() { out.results.resize(made); }
   /// Set commands do nothing while a continuous reading is replayed.
   bool Settable() const { return !replay; }
-};
-
-struct CivilTime {
-  int year, month, day, hour, minute, second;
-};
-
-CivilTime Civil(base::Clock::WallTime wall, bool local) {
-  const std::time_t t = std::chrono::system_clock::to_time_t(
-      std::chrono::time_point_cast<std::chrono::system_clock::duration>(wall));
-  std::tm tm{};
-  if (local) {
-    localtime_r(&t, &tm);
-  } else {
-    gmtime_r(&t, &tm);
+  const CivilTime& Calendar() {
+    if (!civil) civil = Civil(at.wall, st.options.local_time);
+    return *civil;
   }
-  return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
-}
+};
 
 double SecondsBetween(base::Clock::TimePoint a, base::Clock::TimePoint b) {
   return std::chrono::duration<double>(b - a).count();
@@ -293,12 +301,12 @@ void Formula(Exec& e, const Call& c) {
 void Actn(Exec& e, const Call&) { e.out.acquisition = true; }
 
 void Date(Exec& e, const Call&) {
-  const CivilTime t = Civil(e.at.wall, e.st.options.local_time);
+  const CivilTime& t = e.Calendar();
   e.Words({Word::DateOf(DateWord(t.year, t.month, t.day))});
 }
 
 void Time(Exec& e, const Call&) {
-  const CivilTime t = Civil(e.at.wall, e.st.options.local_time);
+  const CivilTime& t = e.Calendar();
   e.Words({Word::TimeOf(TimeWord(t.hour, t.minute, t.second))});
 }
 
@@ -757,15 +765,39 @@ std::vector<std::optional<double>> UserVariables(std::string_view formula) {
   return vars;
 }
 
-void ValueQuery(Exec& e, const Unit& u, const ValueDef* def, int suffix) {
+}  // namespace
+
+/// One unit of a line with what it names looked up.
+struct PreparedStep {
+  Unit unit;
+  Language language;      // the language it was looked up in
+  Found found;
+  const ValueDef* value;  // a value query of the SHORT language; else nullptr
+  std::optional<Range> range;  // of a value query
+  bool malformed_range = false;
+};
+
+const std::vector<std::optional<double>>& FormulaVariables::Of(const std::string& formula) {
+  if (!made_ || formula != formula_) {
+    formula_ = formula;
+    values_ = UserVariables(formula);
+    made_ = true;
+  }
+  return values_;
+}
+
+namespace {
+
+void ValueQuery(Exec& e, const PreparedStep& s) {
+  const ValueDef* def = s.value;
+  const int suffix = s.found.suffix;
   if (!def) return e.Error(err::kUndefinedHeader, "Undefined header");
-  if (!u.query) return e.Error(err::kUndefinedHeader, "Undefined header");
-  bool malformed = false;
-  std::optional<Range> range = ParseRange(u.params, malformed);
+  if (!s.unit.query) return e.Error(err::kUndefinedHeader, "Undefined header");
+  std::optional<Range> range = s.range;
   // A single-value query of a half-wave array reads its latest sub-value.
   if (suffix < 0 && !range && def->shape == ValueShape::Array32) range = Range{31, 31};
-  if (malformed) return e.Error(err::kSyntax, "Syntax error");
-  if (!e.variables) e.variables = UserVariables(e.st.formula);
+  if (s.malformed_range) return e.Error(err::kSyntax, "Syntax error");
+  if (!e.variables) e.variables = &e.formula_variables.Of(e.st.formula);
   ValueInputs in;
   in.seconds = SecondsBetween(e.st.power_on, e.at.mono);
   in.integration_seconds = IntegrationSeconds(e.st, e.at.mono);
@@ -783,24 +815,14 @@ void ValueQuery(Exec& e, const Unit& u, const ValueDef* def, int suffix) {
   e.Error(rc, "Data out of range");
 }
 
-}  // namespace
-
-/// One unit of a line with what it names looked up.
-struct PreparedStep {
-  Unit unit;
-  Language language;      // the language it was looked up in
-  Found found;
-  const ValueDef* value;  // a value query of the SHORT language; else nullptr
-};
-
-namespace {
-
 PreparedStep Prepare(const Unit& u, Language state_language) {
   const Language language =
       !u.header.empty() && IsFunctionQuery(u) ? Language::Short : state_language;
   PreparedStep s{u, language, Lookup(language, u), nullptr};
-  if (!s.found.cmd && language == Language::Short && !s.found.name.empty())
+  if (!s.found.cmd && language == Language::Short && !s.found.name.empty()) {
     s.value = ValueModel::Find(s.found.name);
+    s.range = ParseRange(u.params, s.malformed_range);
+  }
   return s;
 }
 
@@ -809,7 +831,7 @@ void Run(Exec& e, const PreparedStep& s) {
   const Found& f = s.found;
   if (!f.cmd) {
     if (s.language == Language::Short && !f.name.empty()) {
-      ValueQuery(e, u, s.value, f.suffix);
+      ValueQuery(e, s);
     } else {
       e.Error(err::kUndefinedHeader, "Undefined header");
     }
@@ -836,7 +858,8 @@ PreparedLine& PreparedLine::operator=(PreparedLine&&) noexcept = default;
 LineOutcome Interpreter::Execute(std::string_view line, const Moment& at, bool replay) {
   LineOutcome out;
   SignalCache signals;
-  Exec e{state_, at, out, replay, signals};
+  FormulaVariables variables;
+  Exec e{state_, at, out, replay, signals, variables};
   if (!replay && state_.remote == RemoteState::Local) state_.remote = RemoteState::Remote;
   for (const Unit& u : SplitLine(line)) {
     if (u.query) out.had_query = true;
@@ -859,7 +882,7 @@ const LineOutcome& Interpreter::Replay(PreparedLine& line, std::string_view text
   LineOutcome& out = line.outcome_;
   out.acquisition = false;
   out.had_query = !line.steps_.empty();
-  Exec e{state_, at, out, true, line.signals_};
+  Exec e{state_, at, out, true, line.signals_, line.variables_};
   for (const PreparedStep& s : line.steps_) Run(e, s);
   e.Finish();
   return out;

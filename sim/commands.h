@@ -4,6 +4,7 @@
 // common IEEE 488.2 commands are understood in both languages, the value queries of
 // the catalogue in SHORT only.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,17 @@ struct LineOutcome {
 
 struct PreparedStep;
 
+/// The user variables of a formula's lines, parsed again only when the formula changes.
+class FormulaVariables {
+ public:
+  const std::vector<std::optional<double>>& Of(const std::string& formula);
+
+ private:
+  bool made_ = false;
+  std::string formula_;
+  std::vector<std::optional<double>> values_;
+};
+
 /// A line split and looked up once, to be run again and again as the continuous
 /// readings run their acquisition line.
 class PreparedLine {
@@ -47,6 +59,7 @@ class PreparedLine {
   // Kept from one run to the next for their storage.
   LineOutcome outcome_;
   SignalCache signals_;
+  FormulaVariables variables_;
 };
 
 class Interpreter {

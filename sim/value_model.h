@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -136,7 +137,7 @@ struct ValueInputs {
   double cycles = 0.0;               // measuring cycles completed
   std::uint32_t digital_word = 0;
   /// User variables the formula sets, from index 1; unset ones are calculated.
-  std::vector<std::optional<double>> variables;
+  std::span<const std::optional<double>> variables;
   /// Shared by the queries of one line; none: each query derives its own.
   SignalCache* cache = nullptr;
 };

@@ -108,6 +108,30 @@ TEST(Batching, ReadingsBackToBackLeaveAsOneWriteOfManyWholeOnes) {
   ExpectConsecutive(counts);
 }
 
+// A host that does not read holds the readings back: what waits for it is what the
+// link holds and one batch, however long it waits.
+TEST(Batching, AFullLinkHoldsProductionBack) {
+  BatchRig link(0.0, true);
+  link.Serve("CONT ON\n");
+  for (int i = 0; i < 1000; ++i) {
+    link.clock_.Advance(1ms);
+    link.Serve();
+  }
+  ASSERT_TRUE(link.pipe_.WantsWrite());
+  const std::size_t held = link.Unread();
+  link.Serve("CONT OFF\n");
+  std::string stream;
+  for (int i = 0; i < 100000 && (link.Unread() > 0 || link.pipe_.WantsWrite()); ++i) {
+    stream += link.Take();
+    link.Serve();
+  }
+  EXPECT_LE(stream.size(), held + Pipe::kBatch + kCountReading);
+  const std::vector<float> counts = CycleCounts(stream.substr(0, stream.size() / kCountReading * kCountReading));
+  ASSERT_FALSE(counts.empty());
+  EXPECT_EQ(counts.front(), 1.0f);
+  ExpectConsecutive(counts);
+}
+
 // While the host does not read, the link fills and production waits for it; a command
 // that ends the readings lets at most the batch already made go out, then nothing.
 TEST(Batching, ACommandBetweenBatchesStopsTheReadingsWithinOneBatch) {
