@@ -227,21 +227,16 @@ double WrapDegrees(double rad) {
 
 bool NeedsRange(ValueShape s) { return s != ValueShape::Single; }
 
-/// The measuring channels of a display channel, without allocating.
+/// The measuring channels of a display channel, which follow each other.
 struct Members {
-  std::array<int, 3> channel{};
-  int count = 0;
+  int first = 1;
+  int count = 1;
 };
 
 Members MembersOf(Model model, int display) {
   const ModelTraits& t = TraitsOf(model);
-  Members m;
-  if (display <= t.measuring) {
-    m.channel[m.count++] = display;
-    return m;
-  }
-  for (int c = 1; c <= std::min(3, t.measuring); ++c) m.channel[m.count++] = c;
-  return m;
+  if (display <= t.measuring) return {display, 1};
+  return {1, std::min(3, t.measuring)};
 }
 
 }  // namespace
@@ -258,7 +253,9 @@ const ModelTraits& TraitsOf(Model model) { return kTraits[static_cast<int>(model
 
 std::vector<int> MemberChannels(Model model, int display) {
   const Members m = MembersOf(model, display);
-  return {m.channel.begin(), m.channel.begin() + m.count};
+  std::vector<int> channels;
+  for (int c = m.first; c < m.first + m.count; ++c) channels.push_back(c);
+  return channels;
 }
 
 ValueModel::ValueModel(Model model) : model_(model) {}
@@ -347,7 +344,7 @@ const ValueDef* ValueModel::Find(std::string_view mnemonic) {
   return nullptr;
 }
 
-int ValueModel::Evaluate(const ValueDef& def, int channel, std::optional<Range> range,
+int ValueModel::Evaluate(const ValueDef& def, int channel, const std::optional<Range>& range,
                          const ValueInputs& in, std::vector<Word>& out) const {
   const ModelTraits& t = TraitsOf(model_);
   int limit = 0;
@@ -377,11 +374,11 @@ int ValueModel::Evaluate(const ValueDef& def, int channel, std::optional<Range> 
   using Entry = SignalCache::Entry;
   const Members members = channel > 0 && def.address == ValueAddress::Display
                               ? MembersOf(model_, channel)
-                              : Members{{1}, 1};
+                              : Members{};
   SignalCache own;
   SignalCache& cache = in.cache ? *in.cache : own;
   std::array<Entry*, 3> entries{};
-  for (int m = 0; m < members.count; ++m) entries[m] = &cache.At(members.channel[m], in.seconds);
+  for (int m = 0; m < members.count; ++m) entries[m] = &cache.At(members.first + m, in.seconds);
   Entry& first = *entries[0];
   const double n = members.count;
   auto mean = [&](auto f) {

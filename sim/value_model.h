@@ -156,7 +156,7 @@ class ValueModel {
 
   /// Fills `out` with the words of one query; a negative SCPI error number when the
   /// channel or range does not exist.
-  int Evaluate(const ValueDef& def, int channel, std::optional<Range> range,
+  int Evaluate(const ValueDef& def, int channel, const std::optional<Range>& range,
                const ValueInputs& in, std::vector<Word>& out) const;
 
  private:
