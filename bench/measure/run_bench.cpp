@@ -8,6 +8,7 @@
 //     --count              the last value is the simulator's cycle counter ("count1"), so
 //                          the rows can be checked for gaps, repeats and order
 //     --keep DIR           the run's files go to DIR (made if missing) and stay there
+//     --no-log             logging off: what the run costs without its log file
 //
 //   prints "RESULT quenda K N seconds values/s run_cpu total_cpu" and
 //   "MEMORY before_run at_1s end" (VmHWM in kB). run_cpu: processor seconds of this
@@ -64,6 +65,7 @@ struct Options {
   std::string time_scale = "0";
   int lines_per_file = 0;
   bool count = false;
+  bool no_log = false;
   std::string keep;
 };
 
@@ -73,6 +75,8 @@ bool ParseOptions(int argc, char** argv, Options* o) {
     const bool has_value = i + 1 < argc;
     if (arg == "--count") {
       o->count = true;
+    } else if (arg == "--no-log") {
+      o->no_log = true;
     } else if (arg == "--time-scale" && has_value) {
       o->time_scale = argv[++i];
     } else if (arg == "--lines-per-file" && has_value) {
@@ -121,7 +125,7 @@ int main(int argc, char** argv) {
   Options opt;
   if (argc < 4 || !ParseOptions(argc, argv, &opt))
     return Fail("usage: measure_run_bench SIM READINGS VALUES [--time-scale X] "
-                "[--lines-per-file N] [--count] [--keep DIR]");
+                "[--lines-per-file N] [--count] [--keep DIR] [--no-log]");
   const int readings = std::atoi(argv[2]), values = std::atoi(argv[3]);
   if (readings < 2 || readings % 2 != 0 || values < (opt.count ? 2 : 1))
     return Fail("READINGS must be even and positive, VALUES positive (2 or more with --count)");
@@ -179,7 +183,7 @@ int main(int argc, char** argv) {
     config::ShowSignalList(ui, state);
     const int k = static_cast<int>(state.config.signals.items.size());
     state::AsParam& a = state.as_param;
-    a.data_file = 1;
+    a.data_file = opt.no_log ? 0 : 1;
     state::SetFileName(&a, (dir / "run.txt").c_str());
     a.lines_per_file = opt.lines_per_file > 0 ? opt.lines_per_file : readings + 10;
     a.interval = 0;
