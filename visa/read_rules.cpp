@@ -12,6 +12,7 @@ void InputBuffer::Clear() {
   head_ = tail_ = 0;
   ends_.clear();
   first_end_ = 0;
+  UpdatePlainLimit();
 }
 
 void InputBuffer::DropPassedEnds() {
@@ -20,6 +21,7 @@ void InputBuffer::DropPassedEnds() {
     ends_.clear();
     first_end_ = 0;
   }
+  UpdatePlainLimit();
 }
 
 void InputBuffer::Unpop(std::uint8_t byte, bool end) {
@@ -31,12 +33,14 @@ void InputBuffer::Unpop(std::uint8_t byte, bool end) {
   } else {
     bytes_[--head_] = byte;
   }
-  if (!end) return;
-  // A consumed mark in front may be reused: it lies before the new head.
-  if (first_end_ > 0)
-    ends_[--first_end_] = head_;
-  else
-    ends_.insert(ends_.begin(), head_);
+  if (end) {
+    // A consumed mark in front may be reused: it lies before the new head.
+    if (first_end_ > 0)
+      ends_[--first_end_] = head_;
+    else
+      ends_.insert(ends_.begin(), head_);
+  }
+  UpdatePlainLimit();
 }
 
 void InputBuffer::Compact() {
@@ -61,11 +65,17 @@ Chunk InputBuffer::FillFrom(ByteSource& source, TimePoint deadline) {
   const Chunk c = source.Fill(bytes_.data() + tail_, room, deadline);
   tail_ += c.count;
   if (c.end && c.count > 0) ends_.push_back(tail_ - 1);
+  UpdatePlainLimit();
   return c;
 }
 
-bool ServeFromBufferInGeneral(InputBuffer& buffer, const ReadPlan& plan, std::uint8_t* out, std::size_t count,
-                              ReadResult& r) {
+namespace {
+
+// One serving of a read from the buffer, `r` holding what earlier servings stored.
+// True when the read is over (r.status set): the buffer held the count, an END mark or
+// a byte that ends it.
+bool ServeFromBuffer(InputBuffer& buffer, const ReadPlan& plan, std::uint8_t* out, std::size_t count,
+                     ReadResult& r) {
   if (r.count < count && !buffer.empty()) {
     const std::uint8_t* p = buffer.data();
     std::size_t n = std::min(count - r.count, buffer.size());
@@ -107,11 +117,13 @@ bool ServeFromBufferInGeneral(InputBuffer& buffer, const ReadPlan& plan, std::ui
   return false;
 }
 
+}  // namespace
+
 ReadResult ReadWithPlan(InputBuffer& buffer, ByteSource& source, const ReadPlan& plan, std::uint8_t* out,
-                        std::size_t count, ReadDeadline deadline, ReadResult so_far) {
-  ReadResult r = so_far;
+                        std::size_t count, ReadDeadline deadline) {
+  ReadResult r;
   for (;;) {
-    if (ServeFromBufferInGeneral(buffer, plan, out, count, r)) return r;
+    if (ServeFromBuffer(buffer, plan, out, count, r)) return r;
     const std::size_t want = count - r.count;
     Chunk c;
     if (plan.blind() && want >= buffer.capacity()) {

@@ -41,6 +41,32 @@ struct ReadRules {
   bool suppress_end = false;     // END indicators do not end the read
 };
 
+/// Copies `n` bytes, sizeof(Word) <= n <= 2 * sizeof(Word), as two overlapping words.
+template <class Word>
+[[gnu::always_inline]] inline void CopyOverlapping(std::uint8_t* out, const std::uint8_t* in, std::size_t n) {
+  Word first;
+  Word last;
+  std::memcpy(&first, in, sizeof first);
+  std::memcpy(&last, in + n - sizeof last, sizeof last);
+  std::memcpy(out, &first, sizeof first);
+  std::memcpy(out + n - sizeof last, &last, sizeof last);
+}
+
+/// Copies a few bytes without a call, as the driver's header reads need; longer runs
+/// go to memcpy.
+[[gnu::always_inline]] inline void CopyBytes(std::uint8_t* out, const std::uint8_t* in, std::size_t n) {
+  if (n > 16)
+    std::memcpy(out, in, n);
+  else if (n >= 8)
+    CopyOverlapping<std::uint64_t>(out, in, n);
+  else if (n >= 4)
+    CopyOverlapping<std::uint32_t>(out, in, n);
+  else if (n >= 2)
+    CopyOverlapping<std::uint16_t>(out, in, n);
+  else if (n == 1)
+    *out = *in;
+}
+
 /// Read-ahead bytes of a session in one contiguous block, with the positions of the
 /// bytes that carried END. Consumed bytes stay in front until a fill needs their room.
 class InputBuffer {
@@ -59,12 +85,27 @@ class InputBuffer {
   const std::uint8_t* data() const { return bytes_.data() + head_; }
   /// Offset from data() of the first byte that carried END, or kNoEnd.
   std::size_t NextEnd() const { return first_end_ < ends_.size() ? ends_[first_end_] - head_ : kNoEnd; }
-  /// No byte among the first `n` unread ones carried END.
-  bool NoEndWithin(std::size_t n) const { return ends_.empty() || NextEnd() >= n; }
   /// Drops the first `n` unread bytes (n <= size()) and their END marks.
-  void Consume(std::size_t n) {  // inline: every read served from the buffer ends here
+  void Consume(std::size_t n) {
     head_ += n;
     if (!ends_.empty()) DropPassedEnds();
+  }
+  /// Which unread bytes a read may take as a plain copy: none, those before the next
+  /// END mark, or all. The session sets it from its read rules.
+  enum class Plain { None, UpToEnd, All };
+  void set_plain(Plain plain) {
+    plain_ = plain;
+    UpdatePlainLimit();
+  }
+  /// The whole read of `count` bytes as a plain copy, when the bytes are there and the
+  /// rules let none of them end the read early; false leaves the buffer as it was.
+  /// Inline: the driver's header reads come here, one byte at a time.
+  [[gnu::always_inline]] bool ServePlain(std::uint8_t* out, std::size_t count) {
+    const std::size_t head = head_;
+    if (head + count > plain_limit_) return false;
+    head_ = head + count;  // before the copy, whose stores may alias the buffer's fields
+    CopyBytes(out, bytes_.data() + head, count);
+    return true;
   }
   /// Puts a byte just consumed back in front.
   void Unpop(std::uint8_t byte, bool end);
@@ -74,6 +115,11 @@ class InputBuffer {
  private:
   void Compact();
   void DropPassedEnds();
+  void UpdatePlainLimit() {
+    plain_limit_ = plain_ == Plain::None                                   ? 0
+                   : plain_ == Plain::UpToEnd && first_end_ < ends_.size() ? ends_[first_end_]
+                                                                           : tail_;
+  }
 
   std::size_t capacity_;
   std::vector<std::uint8_t> bytes_;
@@ -82,6 +128,9 @@ class InputBuffer {
   // Absolute indices into bytes_, ascending; at most one per fill, so few.
   std::vector<std::size_t> ends_;
   std::size_t first_end_ = 0;  // ends_ before this are consumed
+  Plain plain_ = Plain::None;
+  // Absolute index: bytes from head_ up to here may go out as a plain copy.
+  std::size_t plain_limit_ = 0;
 };
 
 struct ReadResult {
@@ -130,59 +179,17 @@ struct ReadPlan {
   bool high_bit_stops = false;  // a byte with its high bit set ends the read
   /// No byte value can end the read, so large reads may bypass the buffer.
   bool blind() const { return !termchar_stops && !high_bit_stops; }
+  /// The buffered bytes a read under this plan may take as a plain copy.
+  InputBuffer::Plain plain() const {
+    if (!blind()) return InputBuffer::Plain::None;
+    return end_counts ? InputBuffer::Plain::UpToEnd : InputBuffer::Plain::All;
+  }
 };
 
-/// Copies a few bytes without a call, as the driver's header reads need; longer runs
-/// go to memcpy.
-inline void CopyBytes(std::uint8_t* out, const std::uint8_t* in, std::size_t n) {
-  // Two overlapping words cover every length from a word to two words.
-  const auto overlapping = [&](auto word) {
-    std::memcpy(&word, in, sizeof word);
-    decltype(word) last;
-    std::memcpy(&last, in + n - sizeof word, sizeof word);
-    std::memcpy(out, &word, sizeof word);
-    std::memcpy(out + n - sizeof word, &last, sizeof last);
-  };
-  if (n > 16)
-    std::memcpy(out, in, n);
-  else if (n >= 8)
-    overlapping(std::uint64_t{});
-  else if (n >= 4)
-    overlapping(std::uint32_t{});
-  else if (n >= 2)
-    overlapping(std::uint16_t{});
-  else if (n == 1)
-    *out = *in;
-}
-
-/// One serving of a read from the buffer, `r` holding what earlier servings stored.
-/// True when the read is over (r.status set): the buffer held the count, an END mark
-/// or a byte that ends it.
-bool ServeFromBufferInGeneral(InputBuffer& buffer, const ReadPlan& plan, std::uint8_t* out, std::size_t count,
-                              ReadResult& r);
-
-/// ServeFromBufferInGeneral, with the common case inline: the buffer holds the whole
-/// count and nothing in those bytes can end the read. So a read the buffer serves
-/// costs no call and no set-up.
-inline bool ServeFromBuffer(InputBuffer& buffer, const ReadPlan& plan, std::uint8_t* out, std::size_t count,
-                            ReadResult& r) {
-  if (plan.blind() && r.count == 0 && count != 0 && count <= buffer.size() &&
-      (!plan.end_counts || buffer.NoEndWithin(count))) {
-    const std::uint8_t* in = buffer.data();
-    buffer.Consume(count);  // before the copy, whose stores may alias the buffer's fields
-    CopyBytes(out, in, count);
-    r.count = count;
-    r.status = VI_SUCCESS_MAX_CNT;
-    return true;
-  }
-  return ServeFromBufferInGeneral(buffer, plan, out, count, r);
-}
-
 /// Reads up to `count` bytes into `out` under `plan`, from the buffer first, then from
-/// `source`, giving up at `deadline` (kNoDeadline waits for ever). `so_far` is what a
-/// ServeFromBuffer before it stored.
+/// `source`, giving up at `deadline` (kNoDeadline waits for ever).
 ReadResult ReadWithPlan(InputBuffer& buffer, ByteSource& source, const ReadPlan& plan, std::uint8_t* out,
-                        std::size_t count, ReadDeadline deadline, ReadResult so_far = {});
+                        std::size_t count, ReadDeadline deadline);
 
 /// ReadWithPlan for rules given as they are.
 inline ReadResult ReadWithRules(InputBuffer& buffer, ByteSource& source, const ReadRules& rules,

@@ -69,6 +69,7 @@ struct Session {
       r.last_bit_is_end = attr.end_in == VI_ASRL_END_LAST_BIT;
     }
     read_plan = ReadPlan(r);
+    input.set_plain(read_plan.plain());
   }
 };
 

@@ -11,6 +11,10 @@ std::chrono::milliseconds BreakLength(const Session& s) { return std::chrono::mi
 
 }  // namespace
 
+ReadResult ReadBytesInGeneral(Session& s, std::uint8_t* buf, std::size_t count) {
+  return ReadWithPlan(s.input, *s.backend, s.read_plan, buf, count, ReadDeadline(*s.clock, s.attr.tmo_ms));
+}
+
 ViStatus WriteBytes(Session& s, const std::uint8_t* data, std::size_t n, std::size_t* written) {
   *written = 0;
   const TimePoint deadline = s.Deadline();

@@ -11,12 +11,13 @@
 
 namespace visa {
 
-/// A read under the session's rules. Inline: a read the buffer serves needs no set-up,
-/// not even its deadline.
+/// A read that may end early, wait or need a fill.
+ReadResult ReadBytesInGeneral(Session& s, std::uint8_t* buf, std::size_t count);
+/// A read under the session's rules. Inline: a read the buffer serves as a plain copy
+/// needs no set-up, not even its deadline.
 inline ReadResult ReadBytes(Session& s, std::uint8_t* buf, std::size_t count) {
-  ReadResult r;
-  if (ServeFromBuffer(s.input, s.read_plan, buf, count, r)) return r;
-  return ReadWithPlan(s.input, *s.backend, s.read_plan, buf, count, ReadDeadline(*s.clock, s.attr.tmo_ms), r);
+  if (s.input.ServePlain(buf, count)) return {VI_SUCCESS_MAX_CNT, count};
+  return ReadBytesInGeneral(s, buf, count);
 }
 /// Writes with the session's END: EOI on GPIB, the serial END_OUT mode on serial.
 ViStatus WriteBytes(Session& s, const std::uint8_t* data, std::size_t n, std::size_t* written);

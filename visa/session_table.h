@@ -73,6 +73,11 @@ class SessionTable {
   template <class Op>
   ViStatus With(ViObject id, Op&& op);
 
+  /// The owner's short way of With alone: when this thread owns the object's slot,
+  /// returns what `op(Session&) -> bool` returns; false without running it otherwise.
+  template <class Op>
+  bool WithOwned(ViObject id, Op&& op);
+
   /// Closes the object once no call is inside it; a manager takes its instruments and
   /// find lists with it. False when the handle names no open object.
   bool Remove(ViObject id);
@@ -129,19 +134,30 @@ class SessionTable::Inside {
 };
 
 template <class Op>
-ViStatus SessionTable::With(ViObject id, Op&& op) {
+bool SessionTable::WithOwned(ViObject id, Op&& op) {
   Slot& slot = SlotOf(id);
-  if (ThreadMark* me = t_mark; me && slot.owner.load(std::memory_order_relaxed) == me) {
-    me->in.store(&slot, std::memory_order_relaxed);
-    LightFence();
-    if (slot.owner.load(std::memory_order_relaxed) == me && slot.handle.load(std::memory_order_relaxed) == id &&
-        id != 0) {
-      Inside inside(*me);
-      return op(*slot.session.load(std::memory_order_relaxed));
-    }
-    me->in.store(nullptr, std::memory_order_release);
+  ThreadMark* me = t_mark;
+  if (!me || slot.owner.load(std::memory_order_relaxed) != me) return false;
+  me->in.store(&slot, std::memory_order_relaxed);
+  LightFence();
+  // Slot 0 is never owned, so a handle that matches is not the null one.
+  if (slot.owner.load(std::memory_order_relaxed) == me && slot.handle.load(std::memory_order_relaxed) == id) {
+    Inside inside(*me);
+    return op(*slot.session.load(std::memory_order_relaxed));
   }
-  return WithHeld(slot, id, op);
+  me->in.store(nullptr, std::memory_order_release);
+  return false;
+}
+
+template <class Op>
+ViStatus SessionTable::With(ViObject id, Op&& op) {
+  ViStatus status = VI_SUCCESS;
+  if (WithOwned(id, [&op, &status](Session& s) QUENDA_VISA_INLINE {
+        status = op(s);
+        return true;
+      }))
+    return status;
+  return WithHeld(SlotOf(id), id, op);
 }
 
 template <class Op>

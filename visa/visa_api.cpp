@@ -113,6 +113,18 @@ bool IsManager(ViSession sesn) {
   }) == VI_SUCCESS;
 }
 
+// viRead past its short way, which changed nothing.
+[[gnu::noinline]] ViStatus ReadInGeneral(ViSession vi, ViBuf buf, ViUInt32 cnt, ViUInt32* retCnt) {
+  if (IsForwarded(vi)) return forward::Call<&ForwardLibrary::viRead>(vi, buf, cnt, retCnt);
+  if (retCnt) *retCnt = 0;
+  if (!buf && cnt) return VI_ERROR_USER_BUF;
+  return OnInstrument(vi, [buf, cnt, retCnt](Session& s) {
+    const ReadResult r = ReadBytes(s, buf, cnt);
+    if (retCnt) *retCnt = static_cast<ViUInt32>(r.count);
+    return r.status;
+  });
+}
+
 ViStatus Fail(ViStatus status, std::string why) {
   SetFailureDetail(status, std::move(why));
   return status;
@@ -243,14 +255,18 @@ ViStatus viStatusDesc(ViObject vi, ViStatus status, ViChar desc[256]) {
 }
 
 ViStatus viRead(ViSession vi, ViBuf buf, ViUInt32 cnt, ViUInt32* retCnt) {
-  if (IsForwarded(vi)) return forward::Call<&ForwardLibrary::viRead>(vi, buf, cnt, retCnt);
-  if (retCnt) *retCnt = 0;
-  if (!buf && cnt) return VI_ERROR_USER_BUF;
-  return OnInstrument(vi, [buf, cnt, retCnt](Session& s) QUENDA_VISA_INLINE {
-    const ReadResult r = ReadBytes(s, buf, cnt);
-    if (retCnt) *retCnt = static_cast<ViUInt32>(r.count);
-    return r.status;
-  });
+  // The driver's header and short data reads: this thread's session, a plain copy from
+  // the read-ahead. No detail to forget, no set-up, no call, so no registers to save;
+  // everything else, longer copies too, takes the general way.
+  constexpr ViUInt32 kShortRead = 16;
+  if (!IsForwarded(vi) && buf && cnt <= kShortRead && !t_failure_noted &&
+      SessionTable::Instance().WithOwned(vi, [buf, cnt, retCnt](Session& s) QUENDA_VISA_INLINE {
+        if (s.kind != Session::Kind::Instrument || !s.input.ServePlain(buf, cnt)) return false;
+        if (retCnt) *retCnt = cnt;
+        return true;
+      }))
+    return VI_SUCCESS_MAX_CNT;
+  return ReadInGeneral(vi, buf, cnt, retCnt);
 }
 
 ViStatus viBufRead(ViSession vi, ViBuf buf, ViUInt32 cnt, ViUInt32* retCnt) {
