@@ -57,18 +57,22 @@ constexpr AttrInfo kAttrs[] = {
     {VI_ATTR_TCPIP_PORT, Width::U16, kTcp, true},
 };
 
-// Sorted once by id: the driver sets and reads attributes around every reply.
-constexpr auto kSortedAttrs = [] {
-  std::array<AttrInfo, std::size(kAttrs)> sorted{};
-  std::copy(std::begin(kAttrs), std::end(kAttrs), sorted.begin());
-  std::sort(sorted.begin(), sorted.end(), [](const AttrInfo& a, const AttrInfo& b) { return a.id < b.id; });
-  return sorted;
+// Every id differs from the others in its low nine bits, so these index a table: the
+// driver sets and reads attributes around every reply.
+constexpr ViAttr kIndexMask = 0x1FF;
+constexpr auto kAttrIndex = [] {
+  std::array<std::uint8_t, kIndexMask + 1> index{};  // position in kAttrs + 1; 0: none
+  for (std::size_t i = 0; i < std::size(kAttrs); ++i) {
+    std::uint8_t& entry = index[kAttrs[i].id & kIndexMask];
+    if (entry != 0) throw "two attribute ids share their low bits";  // stops the build
+    entry = static_cast<std::uint8_t>(i + 1);
+  }
+  return index;
 }();
 
 const AttrInfo* Find(ViAttr id) {
-  const auto it = std::lower_bound(kSortedAttrs.begin(), kSortedAttrs.end(), id,
-                                   [](const AttrInfo& a, ViAttr v) { return a.id < v; });
-  return it != kSortedAttrs.end() && it->id == id ? &*it : nullptr;
+  const unsigned i = kAttrIndex[id & kIndexMask];
+  return i != 0 && kAttrs[i - 1].id == id ? &kAttrs[i - 1] : nullptr;
 }
 
 bool Applies(const AttrInfo& a, const Session& s) {
@@ -148,23 +152,9 @@ ViStatus SetSerial(Session& s, ViAttr attr, ViAttrState v) {
 
 bool IsBool(ViAttrState v) { return v == VI_TRUE || v == VI_FALSE; }
 
-ViStatus SetAttributeValue(Session& s, ViAttr attr, ViAttrState v);
-
-}  // namespace
-
-ViStatus GetAttribute(Session& s, ViAttr attr, void* value) {
-  const AttrInfo* a = Find(attr);
-  if (!a || !Applies(*a, s)) return VI_ERROR_NSUP_ATTR;
-  if (!value) return VI_ERROR_USER_BUF;
+// The value of a number attribute the session knows without asking its backend.
+bool NumericValue(const Session& s, ViAttr attr, ViUInt64* value) {
   const Attributes& at = s.attr;
-  switch (attr) {
-    case VI_ATTR_RSRC_NAME: PutString(value, s.name.Canonical()); return VI_SUCCESS;
-    case VI_ATTR_RSRC_CLASS: PutString(value, s.name.intf == Interface::TcpSocket ? "SOCKET" : "INSTR"); return VI_SUCCESS;
-    case VI_ATTR_INTF_INST_NAME: PutString(value, s.name.InterfaceName()); return VI_SUCCESS;
-    case VI_ATTR_TCPIP_ADDR:
-    case VI_ATTR_TCPIP_HOSTNAME: PutString(value, s.name.host); return VI_SUCCESS;
-    default: break;
-  }
   ViUInt64 v = 0;
   switch (attr) {
     case VI_ATTR_TMO_VALUE: v = at.tmo_ms; break;
@@ -192,22 +182,50 @@ ViStatus GetAttribute(Session& s, ViAttr attr, void* value) {
     case VI_ATTR_ASRL_END_IN: v = at.end_in; break;
     case VI_ATTR_ASRL_END_OUT: v = at.end_out; break;
     case VI_ATTR_ASRL_BREAK_LEN: v = static_cast<ViUInt64>(static_cast<ViInt64>(at.break_len_ms)); break;
-    case VI_ATTR_ASRL_AVAIL_NUM: {
-      std::size_t waiting = 0;
-      const ViStatus st = s.backend->BytesWaiting(&waiting);
-      if (st < 0 && st != VI_ERROR_NSUP_OPER) return st;
-      v = std::min<ViUInt64>(waiting + s.input.size(), 0xFFFFFFFFu);
-      break;
-    }
     case VI_ATTR_GPIB_PRIMARY_ADDR: v = s.name.primary; break;
     case VI_ATTR_GPIB_SECONDARY_ADDR: v = s.name.secondary ? *s.name.secondary : VI_NO_SEC_ADDR; break;
     case VI_ATTR_TCPIP_PORT: v = s.name.port; break;
-    default: return VI_ERROR_NSUP_ATTR;
+    default: return false;
+  }
+  *value = v;
+  return true;
+}
+
+ViStatus SetAttributeValue(Session& s, ViAttr attr, ViAttrState v);
+
+}  // namespace
+
+ViStatus GetAttribute(Session& s, ViAttr attr, void* value) {
+  const AttrInfo* a = Find(attr);
+  if (!a || !Applies(*a, s)) return VI_ERROR_NSUP_ATTR;
+  if (!value) return VI_ERROR_USER_BUF;
+  switch (attr) {
+    case VI_ATTR_RSRC_NAME: PutString(value, s.name.Canonical()); return VI_SUCCESS;
+    case VI_ATTR_RSRC_CLASS: PutString(value, s.name.intf == Interface::TcpSocket ? "SOCKET" : "INSTR"); return VI_SUCCESS;
+    case VI_ATTR_INTF_INST_NAME: PutString(value, s.name.InterfaceName()); return VI_SUCCESS;
+    case VI_ATTR_TCPIP_ADDR:
+    case VI_ATTR_TCPIP_HOSTNAME: PutString(value, s.name.host); return VI_SUCCESS;
+    default: break;
+  }
+  ViUInt64 v = 0;
+  if (attr == VI_ATTR_ASRL_AVAIL_NUM) {
+    std::size_t waiting = 0;
+    const ViStatus st = s.backend->BytesWaiting(&waiting);
+    if (st < 0 && st != VI_ERROR_NSUP_OPER) return st;
+    v = std::min<ViUInt64>(waiting + s.input.size(), 0xFFFFFFFFu);
+  } else if (!NumericValue(s, attr, &v)) {
+    return VI_ERROR_NSUP_ATTR;
   }
   return Store(a->width, value, v);
 }
 
 ViStatus SetAttribute(Session& s, ViAttr attr, ViAttrState v) {
+  const AttrInfo* a = Find(attr);
+  if (!a || !Applies(*a, s)) return VI_ERROR_NSUP_ATTR;
+  if (a->read_only) return VI_ERROR_ATTR_READONLY;
+  // A value set again, as the driver does around every reply: nothing for the backend,
+  // no rules to work out.
+  if (ViUInt64 now = 0; NumericValue(s, attr, &now) && now == v) return VI_SUCCESS;
   const ViStatus st = SetAttributeValue(s, attr, v);
   if (st >= VI_SUCCESS) s.RulesChanged();
   return st;
@@ -215,10 +233,8 @@ ViStatus SetAttribute(Session& s, ViAttr attr, ViAttrState v) {
 
 namespace {
 
+// A writable attribute of `s`, to a value it does not have yet.
 ViStatus SetAttributeValue(Session& s, ViAttr attr, ViAttrState v) {
-  const AttrInfo* a = Find(attr);
-  if (!a || !Applies(*a, s)) return VI_ERROR_NSUP_ATTR;
-  if (a->read_only) return VI_ERROR_ATTR_READONLY;
   Attributes& at = s.attr;
   switch (attr) {
     case VI_ATTR_TMO_VALUE:
