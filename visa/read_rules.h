@@ -55,7 +55,9 @@ template <class Word>
 /// Copies a few bytes without a call, as the driver's header reads need; longer runs
 /// go to memcpy.
 [[gnu::always_inline]] inline void CopyBytes(std::uint8_t* out, const std::uint8_t* in, std::size_t n) {
-  if (n > 16)
+  if (n == 1)  // first: most header reads are one byte
+    *out = *in;
+  else if (n > 16)
     std::memcpy(out, in, n);
   else if (n >= 8)
     CopyOverlapping<std::uint64_t>(out, in, n);
@@ -63,8 +65,6 @@ template <class Word>
     CopyOverlapping<std::uint32_t>(out, in, n);
   else if (n >= 2)
     CopyOverlapping<std::uint16_t>(out, in, n);
-  else if (n == 1)
-    *out = *in;
 }
 
 /// Read-ahead bytes of a session in one contiguous block, with the positions of the
