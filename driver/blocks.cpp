@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <typeinfo>
 
 #include "driver/codes.h"
 #include "driver/transport.h"
@@ -10,16 +11,19 @@
 namespace driver::blocks {
 namespace {
 
-/// Bytes from a live session, following one reader's habits.
+/// Bytes from a live session, following one reader's habits. `L` is Link, or the
+/// final VisaLink, whose reads are then direct calls: the loop reads every header
+/// byte on its own.
+template <class L>
 class SessionSource {
  public:
-  SessionSource(Link& link, base::Clock& clock, Bus bus, const LoopRules& rules)
-      : link_(link), clock_(clock), bus_(bus), rules_(rules) {}
+  SessionSource(L& link, base::Clock& clock, Bus bus, const LoopRules& rules)
+      : link_(link), clock_(clock), bus_(bus), rules_(rules), buffered_(rules.buffered), trace_(rules.trace) {}
 
   ViStatus Read(ViByte* buf, ViUInt32 count, ViUInt32* got) {
     *got = 0;
-    const ViStatus status = rules_.buffered ? link_.BufRead(buf, count, got) : link_.Read(buf, count, got);
-    if (rules_.trace != nullptr && *got > 0) std::fwrite(buf, 1, *got, rules_.trace);
+    const ViStatus status = buffered_ ? link_.BufRead(buf, count, got) : link_.Read(buf, count, got);
+    if (trace_ != nullptr && *got > 0) std::fwrite(buf, 1, *got, trace_);
     return status;
   }
   // Reads past a stray byte only what is already there, so that it cannot stall for a
@@ -42,10 +46,12 @@ class SessionSource {
   bool full_buffer_code() const { return rules_.full_buffer_code; }
 
  private:
-  Link& link_;
+  L& link_;
   base::Clock& clock_;
   Bus bus_;
   const LoopRules& rules_;
+  bool buffered_;  // copies of the rules' per-read parts, kept at hand
+  std::FILE* trace_;
 };
 
 }  // namespace
@@ -150,8 +156,11 @@ ViStatus Loop(Link& link, base::Clock& clock, Bus bus, const LoopRules& rules, V
   BinaryMode mode(link, bus);
   const ViStatus status = mode.Enter();
   if (status < VI_SUCCESS) return status;
-  SessionSource source(link, clock, bus, rules);
-  const ViStatus result = ParseBlocks(source, buf, capacity, count);
+  const auto parse = [&](auto& session) {
+    SessionSource source(session, clock, bus, rules);
+    return ParseBlocks(source, buf, capacity, count);
+  };
+  const ViStatus result = typeid(link) == typeid(VisaLink) ? parse(static_cast<VisaLink&>(link)) : parse(link);
   return result < VI_SUCCESS ? result : on_success;
 }
 
