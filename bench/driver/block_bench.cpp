@@ -183,7 +183,10 @@ int ReadWithDriver(int port, int words, double seconds, Checker& checker) {
   if (varo.VAROX_writeInstrData(vi, "CONT ON\n") < VI_SUCCESS) return 1;
   std::vector<ViByte> buf(static_cast<std::size_t>(4 * words) + 64);
   const auto end = Steady::now() + std::chrono::duration_cast<Steady::duration>(std::chrono::duration<double>(seconds));
-  while (Steady::now() < end) {
+  // The clock is read once per batch of replies, as the plain loop reads it once per
+  // receive: at small replies a reading per reply would weigh like the reply itself.
+  constexpr long kRepliesPerClockReading = 64;
+  for (long replies = 0; replies % kRepliesPerClockReading != 0 || Steady::now() < end; ++replies) {
     ViInt32 count = 0;
     ViStatus status;
     // Repeated without a pause while nothing waits, as the acquisition does.
