@@ -317,5 +317,69 @@ TEST(InputBufferTest, BytesPutBackAfterAClearComeFirst) {
   EXPECT_EQ(buf.NextEnd(), InputBuffer::kNoEnd);
 }
 
+// A plain copy takes only bytes no rule could stop at, whatever fills, reads past an
+// END mark and bytes put back did to the buffer; a refused one leaves it as it was.
+TEST(InputBufferTest, PlainCopiesStopWhereTheRulesCould) {
+  enum class Op { Plain, Consume, Unpop };
+  struct Step {
+    Op op;
+    std::size_t n;     // bytes asked for / consumed / byte value put back
+    const char* data;  // a plain copy's bytes, null when refused
+  };
+  struct Case {
+    const char* name;
+    InputBuffer::Plain plain;
+    std::vector<Step> steps;
+  };
+  using P = InputBuffer::Plain;
+  // "abcd" END "efgh" END, both fills in the buffer.
+  const std::vector<Case> cases = {
+      {"no plain copies", P::None, {{Op::Plain, 1, nullptr}, {Op::Consume, 2, nullptr}, {Op::Plain, 1, nullptr}}},
+      {"up to the END mark", P::UpToEnd,
+       {{Op::Plain, 4, nullptr},
+        {Op::Plain, 3, "abc"},
+        {Op::Plain, 1, nullptr},  // the byte that carried END
+        {Op::Consume, 1, nullptr},
+        {Op::Plain, 3, "efg"},
+        {Op::Unpop, 'g', nullptr},
+        {Op::Plain, 2, nullptr},  // "gh": the put-back byte, then the next END
+        {Op::Plain, 1, "g"},
+        {Op::Plain, 1, nullptr}}},
+      {"END marks suppressed", P::All,
+       {{Op::Plain, 9, nullptr}, {Op::Plain, 8, "abcdefgh"}, {Op::Plain, 1, nullptr}, {Op::Unpop, 'h', nullptr},
+        {Op::Plain, 1, "h"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SocketPair sp;
+    sp.Send("abcdefgh");
+    EndAt src(sp.source(), {3, 7});
+    InputBuffer buf(8);
+    buf.set_plain(c.plain);
+    const TimePoint deadline = base::SystemClockInstance().Now() + std::chrono::milliseconds(500);
+    ASSERT_EQ(buf.FillFrom(src, deadline).count, 4u);
+    ASSERT_EQ(buf.FillFrom(src, deadline).count, 4u);
+    for (std::size_t i = 0; i < c.steps.size(); ++i) {
+      const Step& step = c.steps[i];
+      SCOPED_TRACE("step " + std::to_string(i));
+      const std::string before(reinterpret_cast<const char*>(buf.data()), buf.size());
+      std::string out(step.n, '\0');
+      switch (step.op) {
+        case Op::Consume: buf.Consume(step.n); continue;
+        case Op::Unpop: buf.Unpop(static_cast<std::uint8_t>(step.n), false); continue;
+        case Op::Plain: break;
+      }
+      const bool served = buf.ServePlain(reinterpret_cast<std::uint8_t*>(out.data()), step.n);
+      EXPECT_EQ(served, step.data != nullptr);
+      if (served) {
+        EXPECT_EQ(out, step.data);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(buf.data()), buf.size()), before.substr(step.n));
+      } else {
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(buf.data()), buf.size()), before);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace visa
