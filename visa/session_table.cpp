@@ -6,7 +6,7 @@
 
 namespace visa {
 
-constinit thread_local ThreadMark* t_mark = nullptr;
+[[gnu::tls_model("initial-exec")]] constinit thread_local ThreadMark* t_mark = nullptr;
 
 namespace {
 

@@ -40,8 +40,9 @@ struct ThreadMark {
 };
 
 /// This thread's mark, null until its first locked call (constinit: read without a
-/// guard on every call).
-extern constinit thread_local ThreadMark* t_mark;
+/// guard on every call; initial-exec: read without a call, also from the shared
+/// library, so the calls that check it keep their arguments where they came).
+[[gnu::tls_model("initial-exec")]] extern constinit thread_local ThreadMark* t_mark;
 
 class SessionTable {
  public:

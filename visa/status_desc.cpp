@@ -67,7 +67,7 @@ thread_local Detail t_detail;
 
 }  // namespace
 
-constinit thread_local bool t_failure_noted = false;
+[[gnu::tls_model("initial-exec")]] constinit thread_local bool t_failure_noted = false;
 
 std::string StatusText(ViStatus status) {
   for (const auto& e : kStatusTexts) {

@@ -13,8 +13,9 @@ std::string StatusText(ViStatus status);
 
 /// Remembers why the last operation of this thread failed with `status`.
 void SetFailureDetail(ViStatus status, std::string detail);
-/// Whether this thread has a detail noted (constinit: read without a guard).
-extern constinit thread_local bool t_failure_noted;
+/// Whether this thread has a detail noted (constinit and initial-exec, as t_mark:
+/// read without a guard or a call).
+[[gnu::tls_model("initial-exec")]] extern constinit thread_local bool t_failure_noted;
 void ForgetNotedFailureDetail();
 /// Every operation starts with this: a detail speaks of the call that noted it only.
 /// Inline and nearly free when nothing was noted, as on every successful read.
