@@ -75,7 +75,7 @@ const AttrInfo* Find(ViAttr id) {
   return i != 0 && kAttrs[i - 1].id == id ? &kAttrs[i - 1] : nullptr;
 }
 
-bool Applies(const AttrInfo& a, const Session& s) {
+inline bool Applies(const AttrInfo& a, const Session& s) {
   if (a.scope & kAny) return s.kind != Session::Kind::FindList || a.id == VI_ATTR_USER_DATA;
   if (s.kind != Session::Kind::Instrument) return false;
   if (a.scope & kInstr) return true;
@@ -199,13 +199,15 @@ ViStatus GetAttribute(Session& s, ViAttr attr, void* value) {
   const AttrInfo* a = Find(attr);
   if (!a || !Applies(*a, s)) return VI_ERROR_NSUP_ATTR;
   if (!value) return VI_ERROR_USER_BUF;
-  switch (attr) {
-    case VI_ATTR_RSRC_NAME: PutString(value, s.name.Canonical()); return VI_SUCCESS;
-    case VI_ATTR_RSRC_CLASS: PutString(value, s.name.intf == Interface::TcpSocket ? "SOCKET" : "INSTR"); return VI_SUCCESS;
-    case VI_ATTR_INTF_INST_NAME: PutString(value, s.name.InterfaceName()); return VI_SUCCESS;
-    case VI_ATTR_TCPIP_ADDR:
-    case VI_ATTR_TCPIP_HOSTNAME: PutString(value, s.name.host); return VI_SUCCESS;
-    default: break;
+  if (a->width == Width::Str) {
+    switch (attr) {
+      case VI_ATTR_RSRC_NAME: PutString(value, s.name.Canonical()); return VI_SUCCESS;
+      case VI_ATTR_RSRC_CLASS: PutString(value, s.name.intf == Interface::TcpSocket ? "SOCKET" : "INSTR"); return VI_SUCCESS;
+      case VI_ATTR_INTF_INST_NAME: PutString(value, s.name.InterfaceName()); return VI_SUCCESS;
+      case VI_ATTR_TCPIP_ADDR:
+      case VI_ATTR_TCPIP_HOSTNAME: PutString(value, s.name.host); return VI_SUCCESS;
+      default: return VI_ERROR_NSUP_ATTR;
+    }
   }
   ViUInt64 v = 0;
   if (attr == VI_ATTR_ASRL_AVAIL_NUM) {

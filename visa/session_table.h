@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 #include "visa/process_fence.h"
 #include "visa/session.h"
@@ -99,9 +100,10 @@ class SessionTable {
   static SessionTable instance_;  // constant-initialised: no guard on the way in
 
   Slot& SlotOf(ViObject id) { return slots_[id & (kSlots - 1)]; }
-  /// The locked way, out of line so that the owner's way stays short.
+  /// The locked way, out of line so that the owner's way stays short. `op` comes by
+  /// value: a small one then travels in registers and the owner's way needs no frame.
   template <class Op>
-  static ViStatus WithHeld(Slot& slot, ViObject id, Op& op);
+  static ViStatus WithHeld(Slot& slot, ViObject id, Op op);
   void Retire(Slot& slot);
 
   Slot slots_[kSlots];
@@ -158,11 +160,11 @@ ViStatus SessionTable::With(ViObject id, Op&& op) {
         return true;
       }))
     return status;
-  return WithHeld(SlotOf(id), id, op);
+  return WithHeld(SlotOf(id), id, std::forward<Op>(op));
 }
 
 template <class Op>
-[[gnu::noinline]] ViStatus SessionTable::WithHeld(Slot& slot, ViObject id, Op& op) {
+[[gnu::noinline]] ViStatus SessionTable::WithHeld(Slot& slot, ViObject id, Op op) {
   Held held(slot, id);
   if (!held.session()) return VI_ERROR_INV_OBJECT;
   return op(*held.session());

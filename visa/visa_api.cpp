@@ -238,13 +238,17 @@ ViStatus viClose(ViObject vi) {
 ViStatus viSetAttribute(ViObject vi, ViAttr attrName, ViAttrState attrValue) {
   if (IsForwarded(vi)) return forward::Call<&ForwardLibrary::viSetAttribute>(vi, attrName, attrValue);
   ForgetFailureDetail();
-  return SessionTable::Instance().With(vi, [&](Session& s) { return SetAttribute(s, attrName, attrValue); });
+  return SessionTable::Instance().With(vi, [attrName, attrValue](Session& s) QUENDA_VISA_INLINE {
+    return SetAttribute(s, attrName, attrValue);
+  });
 }
 
 ViStatus viGetAttribute(ViObject vi, ViAttr attrName, void* attrValue) {
   if (IsForwarded(vi)) return forward::GetAttribute(vi, attrName, attrValue);
   ForgetFailureDetail();
-  return SessionTable::Instance().With(vi, [&](Session& s) { return GetAttribute(s, attrName, attrValue); });
+  return SessionTable::Instance().With(vi, [attrName, attrValue](Session& s) QUENDA_VISA_INLINE {
+    return GetAttribute(s, attrName, attrValue);
+  });
 }
 
 ViStatus viStatusDesc(ViObject vi, ViStatus status, ViChar desc[256]) {
@@ -257,11 +261,13 @@ ViStatus viStatusDesc(ViObject vi, ViStatus status, ViChar desc[256]) {
 ViStatus viRead(ViSession vi, ViBuf buf, ViUInt32 cnt, ViUInt32* retCnt) {
   // The driver's header and short data reads: this thread's session, a plain copy from
   // the read-ahead. No detail to forget, no set-up, no call, so no registers to save;
-  // everything else, longer copies too, takes the general way.
+  // everything else, longer copies and empty reads too, takes the general way. A
+  // forwarded handle matches no slot's handle, and a manager's or find list's
+  // read-ahead has no plain bytes, so neither needs a check of its own here.
   constexpr ViUInt32 kShortRead = 16;
-  if (!IsForwarded(vi) && buf && cnt <= kShortRead && !t_failure_noted &&
+  if (buf && cnt - 1 < kShortRead && !t_failure_noted &&
       SessionTable::Instance().WithOwned(vi, [buf, cnt, retCnt](Session& s) QUENDA_VISA_INLINE {
-        if (s.kind != Session::Kind::Instrument || !s.input.ServePlain(buf, cnt)) return false;
+        if (!s.input.ServePlain(buf, cnt)) return false;
         if (retCnt) *retCnt = cnt;
         return true;
       }))
