@@ -11,20 +11,25 @@
 namespace driver::blocks {
 namespace {
 
-/// Bytes from a live session, following one reader's habits. `L` is Link, or the
-/// final VisaLink, whose reads are then direct calls: the loop reads every header
-/// byte on its own.
-template <class L>
+/// Bytes from a live session, following one reader's habits. The loop reads every
+/// header byte on its own, so the common case has its own build: `L` the final
+/// VisaLink, whose reads are then direct calls, and `kAsTheyCome` for reads neither
+/// buffered nor traced.
+template <class L, bool kAsTheyCome>
 class SessionSource {
  public:
   SessionSource(L& link, base::Clock& clock, Bus bus, const LoopRules& rules)
-      : link_(link), clock_(clock), bus_(bus), rules_(rules), buffered_(rules.buffered), trace_(rules.trace) {}
+      : link_(link), clock_(clock), bus_(bus), rules_(rules) {}
 
   ViStatus Read(ViByte* buf, ViUInt32 count, ViUInt32* got) {
     *got = 0;
-    const ViStatus status = buffered_ ? link_.BufRead(buf, count, got) : link_.Read(buf, count, got);
-    if (trace_ != nullptr && *got > 0) std::fwrite(buf, 1, *got, trace_);
-    return status;
+    if constexpr (kAsTheyCome) {
+      return link_.Read(buf, count, got);
+    } else {
+      const ViStatus status = rules_.buffered ? link_.BufRead(buf, count, got) : link_.Read(buf, count, got);
+      if (rules_.trace != nullptr && *got > 0) std::fwrite(buf, 1, *got, rules_.trace);
+      return status;
+    }
   }
   // Reads past a stray byte only what is already there, so that it cannot stall for a
   // whole time-out on a serial line.
@@ -50,8 +55,6 @@ class SessionSource {
   base::Clock& clock_;
   Bus bus_;
   const LoopRules& rules_;
-  bool buffered_;  // copies of the rules' per-read parts, kept at hand
-  std::FILE* trace_;
 };
 
 }  // namespace
@@ -151,16 +154,22 @@ class BinaryMode {
   Bus bus_;
 };
 
+template <class L, bool kAsTheyCome>
+ViStatus ParseSession(L& link, base::Clock& clock, Bus bus, const LoopRules& rules, ViInt32 capacity, ViByte* buf,
+                      ViInt32* count) {
+  SessionSource<L, kAsTheyCome> source(link, clock, bus, rules);
+  return ParseBlocks(source, buf, capacity, count);
+}
+
 ViStatus Loop(Link& link, base::Clock& clock, Bus bus, const LoopRules& rules, ViInt32 capacity,
               ViByte* buf, ViInt32* count, ViStatus on_success) {
   BinaryMode mode(link, bus);
   const ViStatus status = mode.Enter();
   if (status < VI_SUCCESS) return status;
-  const auto parse = [&](auto& session) {
-    SessionSource source(session, clock, bus, rules);
-    return ParseBlocks(source, buf, capacity, count);
-  };
-  const ViStatus result = typeid(link) == typeid(VisaLink) ? parse(static_cast<VisaLink&>(link)) : parse(link);
+  const ViStatus result =
+      typeid(link) == typeid(VisaLink) && !rules.buffered && rules.trace == nullptr
+          ? ParseSession<VisaLink, true>(static_cast<VisaLink&>(link), clock, bus, rules, capacity, buf, count)
+          : ParseSession<Link, false>(link, clock, bus, rules, capacity, buf, count);
   return result < VI_SUCCESS ? result : on_success;
 }
 
