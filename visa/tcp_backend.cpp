@@ -5,8 +5,10 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "visa/fd_io.h"
@@ -20,12 +22,18 @@ class TcpBackend final : public FdBackend {
 
   // A serial alias over a socket has no line to break.
   ViStatus SendBreak(std::chrono::milliseconds, TimePoint) override { return VI_SUCCESS; }
+  // What has arrived by now goes, as a terminal's flush does; a peer that keeps sending
+  // faster than it can be thrown away must not hold the caller for ever.
   ViStatus DiscardInput() override {
-    std::uint8_t scratch[512];
-    for (;;) {
-      const ssize_t n = ::recv(fd(), scratch, sizeof scratch, MSG_DONTWAIT);
-      if (n <= 0) return VI_SUCCESS;
+    int waiting = 0;
+    if (::ioctl(fd(), FIONREAD, &waiting) != 0) return VI_SUCCESS;
+    std::uint8_t scratch[64 * 1024];
+    for (std::size_t left = static_cast<std::size_t>(std::max(waiting, 0)); left > 0;) {
+      const ssize_t n = ::recv(fd(), scratch, std::min(left, sizeof scratch), MSG_DONTWAIT);
+      if (n <= 0) break;
+      left -= std::min(left, static_cast<std::size_t>(n));
     }
+    return VI_SUCCESS;
   }
 };
 
