@@ -321,6 +321,10 @@ int NewProjectDiscovery(ui::Ui& ui, state::State& s, int panel, Discovered* d) {
   if (ui.FileSelectPopup(request, &path) != 2) return -1;
   std::error_code ec;
   if (fs::exists(path, ec)) return -1;
+  if (const std::string refusal = state::PathTooLong(path); !refusal.empty()) {
+    ui.MessagePopup("Error", refusal);
+    return -1;
+  }
   state::SetFileName(&s.as_param, path.c_str());
   s.iface.if_type = state::kIfLogger;
   const std::string shown = FileName(s.as_param);

@@ -160,6 +160,10 @@ int ChooseAndCheck(ui::Ui& ui, std::string* path) {
   for (;;) {
     const int chosen = ui.FileSelectPopup(request, path);
     if (chosen <= 0) return 0;
+    if (const std::string refusal = state::PathTooLong(*path); !refusal.empty()) {
+      ui.MessagePopup("Error", refusal);
+      continue;
+    }
     if (::access(path->c_str(), F_OK) != 0) {
       // Found now, not by a run that would log nothing.
       const std::string why = CannotCreate(*path);

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
+#include <string_view>
 
 #include "state/byte_image.h"
 
@@ -144,5 +146,10 @@ std::size_t Serialise(std::span<const std::uint8_t> image, AsParam* rec);
 
 /// `file_name` as text (always terminated inside its 260 bytes).
 void SetFileName(AsParam* rec, const char* text);
+/// The longest path `file_name` holds.
+inline constexpr std::size_t kFileNameMost = sizeof(AsParam::file_name) - 1;
+/// The refusal of a chosen path longer than that, or "" when it fits: cut, it would name
+/// a file nobody chose.
+std::string PathTooLong(std::string_view path);
 
 }  // namespace state

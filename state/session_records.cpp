@@ -34,6 +34,12 @@ std::size_t Serialise(std::span<const std::uint8_t> image, VaroxIdentity* rec) {
   return ReadImage(image, rec, kVaroxFields);
 }
 
+std::string PathTooLong(std::string_view path) {
+  if (path.size() <= kFileNameMost) return {};
+  return "The path is too long (" + std::to_string(path.size()) + " characters, at most " +
+         std::to_string(kFileNameMost) + "):\n" + std::string(path) + "\nchoose a shorter one";
+}
+
 void SetFileName(AsParam* rec, const char* text) {
   std::size_t n = std::strlen(text);
   if (n >= sizeof(rec->file_name)) n = sizeof(rec->file_name) - 1;

@@ -95,6 +95,27 @@ TEST_F(Dialog, AReadOnlyLogFileIsRefusedAndTheChooserComesAgain) {
   EXPECT_STREQ(state.as_param.file_name, fresh.c_str());
 }
 
+// The set-up holds 259 characters of path: a longer one would be cut to a name nobody
+// chose, so it is refused and the chooser comes again.
+TEST_F(Dialog, ALogFilePathTooLongForTheSetUpIsRefused) {
+  UseModel(state::kModelVaro4);
+  const std::string fresh = "dialog_short.txt";
+  std::remove(fresh.c_str());
+  const std::string folder(90, 'f');
+  const std::string long_path = folder + "/" + folder + "/" + folder + "/run.txt";
+  ASSERT_GT(long_path.size(), sizeof(state::AsParam::file_name) - 1);
+  ui.SetValue(state.panels.panelParam, res::param::kSaving, 1);
+  op.ExpectFile(measure::kLogChooserTitle, 2, long_path);
+  op.ExpectMessage("Error", "The path is too long (" + std::to_string(long_path.size()) +
+                                " characters, at most 259)", ui::Match::Substring);
+  op.ExpectFile(measure::kLogChooserTitle, 2, fresh);
+  ASSERT_EQ(Confirm(kModeNormal), 0);
+  EXPECT_EQ(op.Report(), "");
+  EXPECT_EQ(state.as_param.data_file, 1);
+  EXPECT_STREQ(state.as_param.file_name, fresh.c_str());
+  std::remove(fresh.c_str());
+}
+
 TEST_F(Dialog, SingleGroupWiringsDimTheSecondGroup) {
   UseModel(state::kModelVaro8);
   const int p = state.panels.panelMeasN;

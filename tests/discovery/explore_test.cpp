@@ -143,6 +143,17 @@ TEST_F(Vedra, ExistingFileIsRefused) {
   EXPECT_NE(s.iface.if_type, state::kIfLogger);
 }
 
+TEST_F(Vedra, APathTooLongForTheSetUpIsRefusedWithItsReason) {
+  const std::string folder(90, 'f');
+  const std::string path = (drive / folder / folder / folder / "data.txt").string();
+  h.op.ExpectFile(discovery::kSelectFileTitle, 2, path);
+  h.op.ExpectMessage("Error", "The path is too long (" + std::to_string(path.size()) + " characters",
+                     ui::Match::Substring);
+  EXPECT_EQ(ui.CallCtrlCallback(start, st::kLoggerAction, ui::Event::LeftDoubleClick, 0, 0), -1);
+  EXPECT_NE(s.iface.if_type, state::kIfLogger);
+  EXPECT_STREQ(s.as_param.file_name, "No file");
+}
+
 TEST(SplitIdentity, FieldsAndFirmwareCut) {
   const state::VaroxIdentity v = discovery::SplitIdentity("ORTELL,VARO4,101234,2.10.345\n");
   EXPECT_STREQ(v.maker, "ORTELL");
