@@ -27,8 +27,8 @@ inline constexpr const char* kLogWriteText = "Unable to write the log file\n";
 /// instrument. A row that finds the writer asleep wakes it; the writer then lets the
 /// rows that follow within kBatchDelay join the same write, and after a write it looks
 /// again one delay later before it sleeps: rows at a steady pace cost the caller no
-/// wake-up at all, a burst one per batch, and an idle file nothing. Closing, continuing and a
-/// full queue write out at once. The queue is a ring with one producer (the caller) and
+/// wake-up at all, a burst one per batch, and an idle file nothing. Closing, continuing
+/// and a full queue write out at once. The queue is a ring with one producer (the caller) and
 /// one consumer (the writer), so a row costs the caller a copy and no lock. The first
 /// failure to open or write is kept so the run can report it once. Not for use by
 /// several callers at once.

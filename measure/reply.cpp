@@ -40,9 +40,9 @@ base::Clock::Duration ReplyLimit(float set_cycle) {
 }
 
 /// Blocks until the session has a byte to read or `deadline` has come, and leaves that
-/// byte unread; true when a byte is waiting. The wait is the session's read, whose
-/// time-out is set to what is left of the deadline: the read's own time-out (which the
-/// polled reader set) would outlast it.
+/// byte unread; false when the wait failed (nothing came, or the link did). The wait
+/// is the session's read, whose time-out is set to what is left of the deadline: the
+/// read's own time-out (which the polled reader set) would outlast it.
 /// A format of white space skips white space only, then hands the first other byte back
 /// to the session's read-ahead: nothing of a packed reply, which starts with "#", is
 /// taken. Waiting in the session's read costs no processor time between replies, and on
