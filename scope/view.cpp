@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <span>
 
 #include "config/text_format.h"
@@ -83,6 +84,14 @@ class CancelDialog {
     // The operator's cancel is an action of the UI thread: let it run.
     ui_.ProcessSystemEvents();
     return ui_.UpdateProgressDialog(dialog_, percent, Text(percent)) == 1;
+  }
+  /// True when the operator has asked to cancel by now: a cancel given while the last
+  /// report was shown, or after it, is seen by no Update.
+  bool Cancelled() {
+    if (dialog_ <= 0) return false;
+    ui_.ProcessSystemEvents();
+    const std::optional<ui::ProgressView> view = ui_.ViewProgress(dialog_);
+    return view && view->cancel_requested;
   }
 
  private:
@@ -202,8 +211,8 @@ int ShowItem(ui::Ui& ui, state::State& s, int panel) {
     return -1;
   }
   // A cancelled spectrum leaves the graphs and the table empty; the operator asked for it.
-  // A cancel taken at the last progress report wins over lines already done.
-  if (rc == kSpectrumCancelled || cancel.load()) return 0;
+  // A cancel given at the last progress report wins over lines already done.
+  if (rc == kSpectrumCancelled || dialog.Cancelled()) return 0;
   if (rc < 0) return -1;
   const std::vector<double> freq =
       out.n > 0 ? LineFrequencies(zero, fs, out.n, fmin, fmax, w.df) : std::vector<double>{};

@@ -17,7 +17,7 @@ class CancelOnProgress : public ui::Listener {
     const auto view = ui_.ViewProgress(dialog);
     if (!view) return;
     dialogs.insert(dialog);
-    if (view->percent > 0 && !asked) {
+    if (view->percent >= at_percent && !asked) {
       asked = true;  // the cancel itself changes the dialog
       if (instead) instead();
       else cancelled = ui_.UserCancelProgress(dialog) == ui::kOk;
@@ -31,6 +31,7 @@ class CancelOnProgress : public ui::Listener {
   void StdioChanged() override {}
   void CursorChanged(bool) override {}
   void Quit() override {}
+  int at_percent = 1;  ///< the first report this far on is cancelled
   bool asked = false, cancelled = false;
   std::string label;      ///< the dialog's text when last seen
   std::set<int> dialogs;  ///< every dialog that was put up

@@ -346,6 +346,20 @@ TEST_F(LongSpectrum, ALongSpectrumCanBeCancelledAndLeavesTheViewEmptyAndUsable) 
   EXPECT_EQ(Int(v::kProgress), 100);
 }
 
+TEST_F(LongSpectrum, ACancelAtTheLastReportStillLeavesTheViewEmpty) {
+  Item(50000, 0.4997f);
+  ui.SetValue(view, v::kPeriods, 2);
+  Cancel cancel(ui);
+  cancel.at_percent = 100;  // every line is done: only the operator's word is left
+  ui.SetListener(&cancel);
+  EXPECT_EQ(ui.CallCtrlCallback(view, kItemList, ui::Event::ValueChanged, 0, 0), 0);
+  ui.SetListener(nullptr);
+  ASSERT_TRUE(cancel.cancelled);
+  EXPECT_EQ(Plots(v::kGraph), 0u);
+  EXPECT_EQ(Plots(v::kPhaseGraph), 0u);
+  EXPECT_TRUE(Table().empty());
+}
+
 TEST_F(LongSpectrum, OnlyLongComputationsPutUpTheDialog) {
   struct Case {
     std::int64_t n;
