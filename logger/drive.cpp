@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -16,9 +17,19 @@ namespace fs = std::filesystem;
 namespace logger {
 namespace {
 
-fs::file_type TypeOf(const std::string& path) {
+/// What lies under `path`, the link itself rather than what it points at.
+enum class Found { kNothing, kFile, kOther, kUnknown };
+
+Found Look(const std::string& path) {
   std::error_code ec;
-  return fs::symlink_status(path, ec).type();
+  const fs::file_type type = fs::symlink_status(path, ec).type();
+  if (type == fs::file_type::regular) return Found::kFile;
+  if (type == fs::file_type::not_found) return Found::kNothing;
+  if (!ec) return Found::kOther;
+  // A path short enough to look up whose name is too long names no file at all; a path
+  // too long to look up may still lead to one.
+  if (ec == std::errc::filename_too_long && path.size() < PATH_MAX) return Found::kNothing;
+  return Found::kUnknown;
 }
 
 }  // namespace
@@ -29,12 +40,12 @@ Drive::Drive(std::string dir) : dir_(std::move(dir)) {
 
 bool Drive::Owns(std::string_view name) const {
   if (!PlainDriveName(name)) return false;
-  const fs::file_type t = TypeOf(PathOf(name));
-  return t == fs::file_type::not_found || t == fs::file_type::regular;
+  const Found f = Look(PathOf(name));
+  return f == Found::kNothing || f == Found::kFile;
 }
 
 bool Drive::Holds(std::string_view name) const {
-  return PlainDriveName(name) && TypeOf(PathOf(name)) == fs::file_type::regular;
+  return PlainDriveName(name) && Look(PathOf(name)) == Found::kFile;
 }
 
 std::vector<std::string> Drive::Matching(std::string_view ext) const {
@@ -106,10 +117,17 @@ int Drive::Replace(std::string_view name, std::string_view bytes, std::string* w
   return 0;
 }
 
-int Drive::Remove(std::string_view name) const {
-  if (!Owns(name)) return -1;
+Removal Drive::Remove(std::string_view name) const {
+  if (!PlainDriveName(name)) return Removal::kLeftAlone;
+  switch (Look(PathOf(name))) {
+    case Found::kNothing: return Removal::kAbsent;
+    case Found::kOther: return Removal::kLeftAlone;
+    case Found::kUnknown: return Removal::kUnchecked;
+    case Found::kFile: break;
+  }
   std::error_code ec;
-  return fs::remove(PathOf(name), ec) ? 1 : 0;
+  if (fs::remove(PathOf(name), ec)) return Removal::kDeleted;
+  return ec ? Removal::kFailed : Removal::kAbsent;
 }
 
 }  // namespace logger

@@ -13,6 +13,15 @@
 
 namespace logger {
 
+/// What a removal found under a name, and did.
+enum class Removal {
+  kAbsent,     // no file of that name (or a name too long for any file)
+  kDeleted,
+  kLeftAlone,  // a link, a directory, a name leading elsewhere: not the program's
+  kFailed,     // the file is there, yet the system refused to delete it
+  kUnchecked,  // whether anything is there could not be found out
+};
+
 class Drive {
  public:
   /// `dir` as the popups give it; a separator is added when it has none at its end.
@@ -41,9 +50,8 @@ class Drive {
   /// Replaces the file whole: written under a hidden temporary name, then renamed, so
   /// that nobody ever reads half of it. 0, or -1 with the reason in *why.
   int Replace(std::string_view name, std::string_view bytes, std::string* why = nullptr) const;
-  /// 0 when the file is gone (or never was), 1 when deleted, -1 when it is left alone
-  /// because the program does not own the name.
-  int Remove(std::string_view name) const;
+  /// Deletes a held file; what became of the name.
+  Removal Remove(std::string_view name) const;
 
  private:
   std::string dir_;

@@ -27,10 +27,9 @@ std::string FileNameOf(std::string_view path) {
 
 bool PlainDriveName(std::string_view name) {
   if (name.empty() || name.find("..") != std::string_view::npos) return false;
-  return std::none_of(name.begin(), name.end(), [](char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return c == '/' || c == '\\' || c == ':' || u < 0x20 || u == 0x7F;
-  });
+  // A NUL would end the name early where the system takes it.
+  return std::none_of(name.begin(), name.end(),
+                      [](char c) { return c == '/' || c == '\\' || c == ':' || c == '\0'; });
 }
 
 std::optional<std::string> ProjectName(std::string_view data_path) {
@@ -38,10 +37,20 @@ std::optional<std::string> ProjectName(std::string_view data_path) {
   for (std::size_t at = 1; at + 4 <= name.size(); ++at) {
     if (!EqualNoCase(std::string_view(name).substr(at, 4), ".txt")) continue;
     std::string project = name.substr(0, at);
-    if (!PlainDriveName(project)) return std::nullopt;
+    const bool control = std::any_of(project.begin(), project.end(), [](char c) {
+      return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+    });
+    if (!PlainDriveName(project) || control) return std::nullopt;
     return project;
   }
   return std::nullopt;
+}
+
+std::string Shown(std::string_view name) {
+  std::string out(name);
+  for (char& c : out)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  return out;
 }
 
 std::string ReplaceExtension(std::string_view name, std::string_view suffix) {

@@ -18,14 +18,20 @@ std::string DriveDirectory(std::string_view path);
 /// The file name of `path`, after its last separator.
 std::string FileNameOf(std::string_view path);
 
-/// Not empty, no path separator, no drive mark, no "..", no control character.
+/// Not empty, no path separator, no drive mark, no "..", no NUL byte. Other control
+/// bytes are the file's own: the drive may hold such names, and they are acted on as
+/// they are.
 bool PlainDriveName(std::string_view name);
 
 /// The project named by a data path: its file name cut at the first ".txt" (any case)
 /// after the name's first character. The project file and the settings script's third
 /// line both take it. Nothing when the name holds no such ".txt" or the result is not
-/// a plain drive name.
+/// a plain drive name or holds a control byte (it would break the script's line).
 std::optional<std::string> ProjectName(std::string_view data_path);
+
+/// A name or path as labels and messages show it: control bytes, which a list would take
+/// for its codes and a terminal for its own, become "?".
+std::string Shown(std::string_view name);
 
 /// `name` less its last four characters (its extension), followed by `suffix`.
 std::string ReplaceExtension(std::string_view name, std::string_view suffix);

@@ -21,16 +21,6 @@ namespace st = res::start;
 /// A column mark: the list's escape code for "text from pixel x on, left-aligned".
 std::string Mark(int x) { return "\x1bp" + std::to_string(x) + "l"; }
 
-/// The path as the row shows it; control characters would be taken for list codes.
-std::string Shown(const std::string& path) {
-  std::string out = path;
-  for (char& c : out)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-  return out;
-}
-
-std::string PathOfRow(const std::string& label) { return label.substr(0, label.find('\x1b')); }
-
 /// The text of the row's last column: its status.
 std::string StatusOfRow(const std::string& label) {
   const std::size_t mark = label.rfind('\x1b');
@@ -39,11 +29,11 @@ std::string StatusOfRow(const std::string& label) {
   return l == std::string::npos ? std::string() : label.substr(l + 1);
 }
 
-/// The drive's file a row stands for; empty when the row leads outside the drive.
-std::string NameOfRow(const state::State& s, const std::string& label) {
-  const std::string path = PathOfRow(label);
-  if (s.project_drive.empty() || !path.starts_with(s.project_drive)) return {};
-  return path.substr(s.project_drive.size());
+/// The drive's file a row stands for, as the listing found it; empty for a row the
+/// listing did not make.
+std::string NameOfRow(const state::State& s, int value) {
+  if (value < 0 || static_cast<std::size_t>(value) >= s.project_files.size()) return {};
+  return s.project_files[static_cast<std::size_t>(value)];
 }
 
 int ListWidth(ui::Ui& ui, int panel, int control) {
@@ -53,11 +43,21 @@ int ListWidth(ui::Ui& ui, int panel, int control) {
   return w ? *w : 0;
 }
 
-void ReportLeftAlone(ui::Ui& ui, const Drive& drive, const std::vector<std::string>& left) {
+void ReportLeftovers(ui::Ui& ui, const Drive& drive, const std::vector<Leftover>& left) {
   if (left.empty()) return;
-  std::string text = "These files were left on the drive " + drive.dir() +
-                     ": they are links or lead outside it.";
-  for (const std::string& name : left) text += "\n" + Shown(name);
+  std::string text;
+  auto section = [&](Removal why, const std::string& heading) {
+    std::string names;
+    for (const Leftover& l : left)
+      if (l.why == why) names += "\n" + Shown(l.name);
+    if (names.empty()) return;
+    text += (text.empty() ? "" : "\n") + heading + names;
+  };
+  section(Removal::kLeftAlone,
+          "These files were left on the drive " + drive.dir() + ": they are links or lead outside it.");
+  section(Removal::kFailed, "These files of the drive " + drive.dir() + " could not be deleted.");
+  section(Removal::kUnchecked, "These names of the drive " + drive.dir() +
+                                   " could not be looked at; files numbered after them may remain.");
   ui.MessagePopup(kLeftAloneTitle, text);
 }
 
@@ -90,9 +90,9 @@ int StopRow(ui::Ui& ui, state::State& s, int panel, int control) {
   if (!Selected(ui, panel, control, &row) || StatusOfRow(row.label) != "running") return -1;
   if (ui.ConfirmPopup(kStopTitle, kStopText) == 0) return -1;
   const Drive drive(s.project_drive);
-  const std::string name = NameOfRow(s, row.label);
+  const std::string name = NameOfRow(s, row.value);
   if (!drive.Holds(name)) {
-    ReportLeftAlone(ui, drive, {name.empty() ? PathOfRow(row.label) : name});
+    ReportLeftovers(ui, drive, {{name, Removal::kLeftAlone}});
     return -1;
   }
   if (CheckRunningStatus(drive, name) == 0) {
@@ -115,11 +115,10 @@ int RemoveRow(ui::Ui& ui, state::State& s, int panel, int control) {
   if (!Selected(ui, panel, control, &row) || StatusOfRow(row.label) == "running") return -1;
   if (ui.ConfirmPopup(kRemoveTitle, kRemoveText) == 0) return -1;
   const Drive drive(s.project_drive);
-  const std::string name = NameOfRow(s, row.label);
-  std::vector<std::string> left;
+  const std::string name = NameOfRow(s, row.value);
+  std::vector<Leftover> left;
   if (!drive.Owns(name)) {
-    left.push_back(name.empty() ? PathOfRow(row.label) : name);
-    ReportLeftAlone(ui, drive, left);
+    ReportLeftovers(ui, drive, {{name, Removal::kLeftAlone}});
     return -1;
   }
   ui.SetWaitCursor(true);
@@ -134,7 +133,7 @@ int RemoveRow(ui::Ui& ui, state::State& s, int panel, int control) {
                 ec ? 0.0 : static_cast<double>(space.capacity) / 1048576.0,
                 ec ? 0.0 : static_cast<double>(space.free) / 1048576.0);
   ui.MessagePopup(kRemovedTitle, text);
-  ReportLeftAlone(ui, drive, left);
+  ReportLeftovers(ui, drive, left);
   ui.DeleteItems(panel, control, row.index, 1);
   ui.SetWaitCursor(false);
   return 0;
@@ -163,12 +162,16 @@ int InsertProjectProperties(ui::Ui& ui, int panel, int control, int index, int v
   return ui.InsertItem(panel, control, index, label, value) < 0 ? -1 : 0;
 }
 
-int ListProjects(ui::Ui& ui, int panel, int control, const Drive& drive) {
-  int count = 0;
+int ListProjects(ui::Ui& ui, int panel, int control, const Drive& drive,
+                 std::vector<std::string>* files) {
+  files->clear();
   for (const char* ext : {".hdr", ".tml"})
-    for (const std::string& name : drive.Matching(ext))
-      if (InsertProjectProperties(ui, panel, control, count, count, drive, name) == 0) ++count;
-  return count;
+    for (const std::string& name : drive.Matching(ext)) {
+      const int count = static_cast<int>(files->size());
+      if (InsertProjectProperties(ui, panel, control, count, count, drive, name) == 0)
+        files->push_back(name);
+    }
+  return static_cast<int>(files->size());
 }
 
 int cbPrList(ui::Ui& ui, state::State& s, int panel, int control, ui::Event event, int, int) {
@@ -194,7 +197,7 @@ int cbStartTask(ui::Ui& ui, state::State& s, int panel, int control, ui::Event e
   if (ui.DirSelectPopup("", discovery::kSelectDriveTitle, &dir) == 0) return -1;
   const Drive drive(dir);
   s.project_drive = drive.dir();
-  ListProjects(ui, panel, st::kProjectList, drive);
+  ListProjects(ui, panel, st::kProjectList, drive, &s.project_files);
   return 0;
 }
 

@@ -4,6 +4,7 @@
 // finished one with all its files (right click).
 
 #include <string>
+#include <vector>
 
 #include "logger/drive.h"
 #include "shell/ui/ui.h"
@@ -24,8 +25,10 @@ inline constexpr const char* kLeftAloneTitle = "Warning";
 int InsertProjectProperties(ui::Ui& ui, int panel, int control, int index, int value,
                             const Drive& drive, const std::string& name);
 
-/// Fills the list with the drive's recordings, then its projects. Returns the row count.
-int ListProjects(ui::Ui& ui, int panel, int control, const Drive& drive);
+/// Fills the list with the drive's recordings, then its projects; `files` gets each
+/// row's file name by the row's value. Returns the row count.
+int ListProjects(ui::Ui& ui, int panel, int control, const Drive& drive,
+                 std::vector<std::string>* files);
 
 /// The project list's callback: double click stops, right click removes.
 int cbPrList(ui::Ui& ui, state::State& s, int panel, int control, ui::Event event, int, int);

@@ -1,26 +1,29 @@
 #include "logger/project_remove.h"
 
+#include "logger/drive_path.h"
 #include "logger/project_status.h"
 
 namespace logger {
 namespace {
 
-/// Deletes `name`; true when it existed (deleted or left alone).
-bool Delete(const Drive& drive, const std::string& name, std::vector<std::string>* left) {
-  const int rc = drive.Remove(name);
-  if (rc < 0) left->push_back(name);
-  return rc != 0;
+/// Deletes `name`; true when it was there (deleted or not). A name that could not be
+/// looked at is not taken as there: the numbered files end at it.
+bool Delete(const Drive& drive, const std::string& name, std::vector<Leftover>* left) {
+  const Removal r = drive.Remove(name);
+  if (r != Removal::kAbsent && r != Removal::kDeleted) left->push_back({name, r});
+  if (r == Removal::kLeftAlone) return PlainDriveName(name);  // else never looked at
+  return r == Removal::kDeleted || r == Removal::kFailed;
 }
 
 void DeleteNumbered(const Drive& drive, const std::string& stem, const char* ext,
-                    std::vector<std::string>* left) {
+                    std::vector<Leftover>* left) {
   for (int i = 0; Delete(drive, stem + "_" + std::to_string(i) + ext, left); ++i) {
   }
 }
 
 }  // namespace
 
-void RemoveRecording(const Drive& drive, const std::string& r, std::vector<std::string>* left) {
+void RemoveRecording(const Drive& drive, const std::string& r, std::vector<Leftover>* left) {
   Delete(drive, r + ".hdr", left);
   Delete(drive, r + ".act", left);
   for (const char* ext : {".pqr", ".pqw", ".pqf", ".ev", ".evn", ".evf", ".dip", ".swl"})
@@ -28,7 +31,7 @@ void RemoveRecording(const Drive& drive, const std::string& r, std::vector<std::
   for (const char* infix : {"en", "flk", "harm", "io", "unb"}) Delete(drive, r + infix + ".tmp", left);
 }
 
-void RemoveProject(const Drive& drive, const std::string& p, std::vector<std::string>* left) {
+void RemoveProject(const Drive& drive, const std::string& p, std::vector<Leftover>* left) {
   if (ActiveProject(drive) == p) Delete(drive, kLogconfName, left);
   Delete(drive, p + ".tml", left);
   Delete(drive, p + "counter.bin", left);

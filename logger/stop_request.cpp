@@ -50,10 +50,12 @@ StopEnd AwaitAcknowledgement(ui::Ui& ui, const Drive& drive, const std::string& 
 std::string AcknowledgementOf(std::string_view name) { return ReplaceExtension(name, ".stp"); }
 
 StopEnd RequestStop(ui::Ui& ui, const Drive& drive, std::string_view name) {
-  const std::string path = drive.PathOf(name);
+  const std::string path = Shown(drive.PathOf(name));
   const std::string ack = AcknowledgementOf(name);
   // An answer left over from an earlier request must not be taken for this one's.
-  if (drive.Remove(ack) < 0 || drive.WriteWord(name, kStatusIdle) < 0) {
+  const Removal old_ack = drive.Remove(ack);
+  if ((old_ack != Removal::kAbsent && old_ack != Removal::kDeleted) ||
+      drive.WriteWord(name, kStatusIdle) < 0) {
     ui.MessagePopup(kAckTitle, "Unable to ask the VEDRA to stop " + path +
                                    ":\nthe file cannot be written by QUENDA.");
     return StopEnd::Refused;

@@ -142,6 +142,9 @@ struct State {
 
   /// The VEDRA drive directory whose projects the start page lists (logger/).
   std::string project_drive;
+  /// The file name of each row of that list, byte for byte, by the row's value: a row's
+  /// label only shows the name, with "?" for its control bytes.
+  std::vector<std::string> project_files;
 };
 
 }  // namespace state

@@ -111,6 +111,26 @@ TEST_F(Projects, TheListThenAStopAndARemoval) {
   EXPECT_EQ(remove.out().find("P1.tml"), std::string::npos) << remove.out();
 }
 
+TEST_F(Projects, ARowIsNamedAndRemovedByTheExactBytesOfItsFile) {
+  const std::string with_escape = "a\x1b" "b";
+  Write(drive / (with_escape + ".tml"), Le(3));
+  Write(drive / (with_escape + "_0.txt"), "notes");
+  for (const char* look_alike : {"a?b.tml", "a?b_0.txt"}) Write(drive / look_alike, Le(3));
+  Cli list(temp.path(), {"projects", drive.string()});
+  EXPECT_EQ(list.Wait(), 0) << list.err();
+  EXPECT_TRUE(std::regex_search(list.out(), std::regex(R"(\na\\x1bb\.tml +project +- +- +stopped OK\n)")))
+      << list.out();
+
+  Cli remove(temp.path(), {"projects", drive.string(), "--remove", with_escape + ".tml"});
+  EXPECT_EQ(remove.Wait(), 0) << remove.err();
+  EXPECT_FALSE(fs::exists(drive / (with_escape + ".tml")));
+  EXPECT_FALSE(fs::exists(drive / (with_escape + "_0.txt")));
+  EXPECT_TRUE(fs::exists(drive / "a?b.tml"));
+  EXPECT_TRUE(fs::exists(drive / "a?b_0.txt"));
+  for (const Cli* cli : {&list, &remove})
+    EXPECT_EQ(cli->out().find('\x1b'), std::string::npos) << "no escape byte reaches the terminal";
+}
+
 struct Refusal {
   std::vector<std::string> args;
   std::string says;

@@ -35,13 +35,18 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"E:/mixed\\dir/Run.Txt", "E:/mixed\\dir/", "Run"},
                       NameCase{"E:\\.txt", "E:\\", std::nullopt},
                       NameCase{"E:\\notext.dat", "E:\\", std::nullopt},
-                      NameCase{"E:\\a..b.txt", "E:\\", std::nullopt}));
+                      NameCase{"E:\\a..b.txt", "E:\\", std::nullopt},
+                      // The name goes into a line of the settings script.
+                      NameCase{"E:\\a\nb.txt", "E:\\", std::nullopt},
+                      NameCase{"E:\\a\x1b" "b.txt", "E:\\", std::nullopt}));
 
 TEST(DriveNames, PlainNamesStayInTheDirectory) {
-  for (const char* bad : {"", "..", "../x.tml", "a/b.tml", "a\\b.tml", "C:x.tml", "a\x1b.tml"})
-    EXPECT_FALSE(logger::PlainDriveName(bad)) << bad;
-  for (const char* good : {"P.tml", "P_1.hdr", "logconf.cfg", "a b.tml"})
-    EXPECT_TRUE(logger::PlainDriveName(good)) << good;
+  using namespace std::string_literals;
+  for (const std::string& bad : {""s, ".."s, "../x.tml"s, "a/b.tml"s, "a\\b.tml"s, "C:x.tml"s, "P\0/x.tml"s})
+    EXPECT_FALSE(logger::PlainDriveName(bad)) << logger::Shown(bad);
+  // Control bytes are the name's own; only a label or a message changes them.
+  for (const char* good : {"P.tml", "P_1.hdr", "logconf.cfg", "a b.tml", "a\x1b" "b.tml", "c\x01" "d.tml"})
+    EXPECT_TRUE(logger::PlainDriveName(good)) << logger::Shown(good);
 }
 
 class HostileDrive : public LoggerTest {};
@@ -58,9 +63,9 @@ TEST_F(HostileDrive, LinksAndForeignNamesAreNeverReadWrittenOrDeleted) {
   EXPECT_EQ(d.Word("link.tml"), std::nullopt);
   EXPECT_LT(d.WriteWord("link.tml", 0), 0);
   EXPECT_LT(d.Replace("link.tml", "x"), 0);
-  EXPECT_LT(d.Remove("link.tml"), 0);
+  EXPECT_EQ(d.Remove("link.tml"), logger::Removal::kLeftAlone);
   for (const char* name : {"../outside.tml", "..", "sub/x.tml"}) {
-    EXPECT_LT(d.Remove(name), 0) << name;
+    EXPECT_EQ(d.Remove(name), logger::Removal::kLeftAlone) << name;
     EXPECT_LT(d.Replace(name, "x"), 0) << name;
   }
   std::ifstream in(outside, std::ios::binary);
@@ -71,8 +76,10 @@ TEST_F(HostileDrive, LinksAndForeignNamesAreNeverReadWrittenOrDeleted) {
   EXPECT_EQ(d.Word("plain.tml"), 1);
   EXPECT_EQ(d.WriteWord("plain.tml", 3), 0);
   EXPECT_EQ(Status("plain.tml"), 3u);
-  EXPECT_EQ(d.Remove("plain.tml"), 1);
-  EXPECT_EQ(d.Remove("plain.tml"), 0);
+  EXPECT_EQ(d.Remove("plain.tml"), logger::Removal::kDeleted);
+  EXPECT_EQ(d.Remove("plain.tml"), logger::Removal::kAbsent);
+  // A name longer than any file's is no file.
+  EXPECT_EQ(d.Remove(std::string(300, 'L')), logger::Removal::kAbsent);
   EXPECT_EQ(d.Matching(".tml"), std::vector<std::string>{"link.tml"});
 }
 

@@ -56,8 +56,8 @@ inline std::string Le(std::uint32_t v) {
 class LoggerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/quenda_logger_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    std::string tmpl = (fs::temp_directory_path() / "quenda_logger_XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
     dir = tmpl;
     drive = dir / "drive";
     fs::create_directories(drive);
@@ -111,11 +111,13 @@ class LoggerTest : public ::testing::Test {
   }
 
   // ---- the start page's project list ----------------------------------------------------
-  /// The operator lists the drive's projects ("existing projects", double click).
-  void ListDrive() {
+  /// The operator lists the projects of the drive, or of another directory ("existing
+  /// projects", double click).
+  void ListDrive() { ListDrive(drive); }
+  void ListDrive(const fs::path& where) {
     ui.UserClick(start, res::start::kLogger);
     ui.UserSetValue(start, res::start::kLoggerAction, 2);
-    op.ExpectDirectory("Select VEDRA drive", true, drive.string());
+    op.ExpectDirectory("Select VEDRA drive", true, where.string());
     ASSERT_EQ(ui.CallCtrlCallback(start, res::start::kLoggerAction, ui::Event::LeftDoubleClick, 0, 0), 0);
   }
   std::vector<ui::ListItem> Rows() const {

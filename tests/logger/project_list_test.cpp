@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "logger/project_list.h"
 #include "tests/logger/logger_fixture.h"
 
@@ -101,6 +103,70 @@ TEST_F(ProjectList, RemovingARecordingStopsAtTheFirstMissingDataFile) {
   EXPECT_EQ(RightClick(0), 0);
   EXPECT_EQ(Files(), (std::vector<std::string>{"R_1_3.pqr", "keep.txt"}));
   EXPECT_TRUE(Rows().empty());
+}
+
+TEST_F(ProjectList, ARemovalEndsAtTheFirstNumberedNameTooLongToExist) {
+  // 254 bytes: the project's counter and text files cannot have names on the drive.
+  const std::string p(250, 'P');
+  Project(p, 3);
+  // 252 bytes: its data files R_0 to R_9 fit in a name, R_10 no more.
+  const std::string r = std::string(246, 'R') + "_0";
+  Recording(r, 3);
+  for (int i = 1; i < 10; ++i) Put(r + "_" + std::to_string(i) + ".pqr", "x");
+  Put(r + "_0.ev", "x");
+  ListDrive();
+  ASSERT_EQ(Rows().size(), 2u);
+  for (int row : {1, 0}) {
+    op.ExpectConfirm("Delete Project", "Would you like to remove this project?", true);
+    ExpectRemoved();
+    EXPECT_EQ(RightClick(row), 0);
+  }
+  EXPECT_EQ(Files(), std::vector<std::string>{});
+}
+
+TEST_F(ProjectList, ANameThatCannotBeLookedAtEndsTheNumberedFilesAndIsReported) {
+  // So deep a directory that the project file's path is the longest one the system
+  // takes: its counter and text files cannot be looked at, whether they exist or not.
+  std::string deep = drive.string();
+  while (deep.size() < 3900) deep += "/" + std::string(std::min<std::size_t>(200, 3900 - deep.size()), 'd');
+  fs::create_directories(deep);
+  const std::string p(PATH_MAX - 1 - (deep.size() + 1) - 4, 'P');
+  std::ofstream(deep + "/" + p + ".tml", std::ios::binary) << Le(3);
+  ListDrive(deep);
+  ASSERT_EQ(Rows().size(), 1u);
+  op.ExpectConfirm("Delete Project", "Would you like to remove this project?", true);
+  ExpectRemoved();
+  op.ExpectMessage("Warning",
+                   "These names of the drive " + deep + "/ could not be looked at; files numbered after "
+                   "them may remain.\n" + p + "counter.bin\n" + p + "_0.txt",
+                   ui::Match::Exact);
+  EXPECT_EQ(RightClick(0), 0);
+  EXPECT_TRUE(fs::is_empty(deep));
+}
+
+TEST_F(ProjectList, EveryRowActsOnTheExactBytesOfItsFileName) {
+  // Both rows show "a?b.tml"; only the first is the file with the escape byte.
+  Project("a\x1b" "b", 3);
+  Put("a\x1b" "b_0.txt", "x");
+  Project("a?b", 3);
+  Put("a?bcounter.bin", Le(0));
+  Put("a?b_0.txt", "x");
+  Project("c\x01" "d", 1);  // running, but no project is active: a stale mark
+  ListDrive();
+  ASSERT_EQ(Rows().size(), 3u);
+  EXPECT_EQ(Rows()[0].label, ProjectRow("a?b.tml", "stopped OK"));
+  EXPECT_EQ(Rows()[2].label, ProjectRow("c?d.tml", "running"));
+
+  op.ExpectConfirm("Delete Project", "Would you like to remove this project?", true);
+  ExpectRemoved();
+  EXPECT_EQ(RightClick(0), 0);
+  EXPECT_EQ(Files(), (std::vector<std::string>{"a?b.tml", "a?b_0.txt", "a?bcounter.bin", "c\x01" "d.tml"}));
+
+  op.ExpectConfirm("Stop Project", "Do you really want to stop the measurement?", true);
+  EXPECT_EQ(DoubleClick(1), 0);
+  EXPECT_EQ(Status("c\x01" "d.tml"), 3u);
+  EXPECT_EQ(Rows()[1].label, ProjectRow("c?d.tml", "stopped OK"));
+  EXPECT_EQ(Files().size(), 4u);
 }
 
 TEST_F(ProjectList, TheScriptGoesOnlyWithTheProjectItNames) {

@@ -12,16 +12,15 @@ namespace {
 
 namespace st = res::start;
 
-/// A project-list row taken apart at its column marks.
+/// A project-list row: its file as the listing found it, and its label's columns.
 struct Row {
-  std::string path;
+  std::string file;
   std::vector<std::string> columns;  // recording: start date, time, last date, time, status
 };
 
 Row Split(const std::string& label) {
   Row row;
   std::size_t at = label.find('\x1b');
-  row.path = label.substr(0, at);
   while (at != std::string::npos) {
     const std::size_t text = label.find('l', at);
     const std::size_t next = label.find('\x1b', at + 1);
@@ -31,25 +30,42 @@ Row Split(const std::string& label) {
   return row;
 }
 
-std::string NameOf(const Program& p, const Row& row) {
-  const std::string& drive = p.s.project_drive;
-  return row.path.starts_with(drive) ? row.path.substr(drive.size()) : row.path;
+/// A file name as a terminal can take it: control bytes and the backslash as \xHH, so
+/// that the name can be given back byte for byte (in a shell as $'...').
+std::string Printable(const std::string& name) {
+  std::string out;
+  for (const char c : name) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u >= 0x20 && u != 0x7F && c != '\\') {
+      out += c;
+    } else {
+      char esc[5];
+      std::snprintf(esc, sizeof esc, "\\x%02x", u);
+      out += esc;
+    }
+  }
+  return out;
 }
 
 std::vector<Row> Rows(Program& p) {
   std::vector<Row> rows;
   if (const auto v = p.ui.ViewControl(p.s.panels.panelStart, st::kProjectList))
-    for (const ui::ListItem& item : v->items) rows.push_back(Split(item.label));
+    for (const ui::ListItem& item : v->items) {
+      rows.push_back(Split(item.label));
+      const int* value = std::get_if<int>(&item.value);
+      if (value && *value >= 0 && static_cast<std::size_t>(*value) < p.s.project_files.size())
+        rows.back().file = p.s.project_files[static_cast<std::size_t>(*value)];
+    }
   return rows;
 }
 
-void Print(Program& p, const std::vector<Row>& rows, std::ostream& out) {
+void Print(const std::vector<Row>& rows, std::ostream& out) {
   out << std::left << std::setw(32) << "NAME" << std::setw(11) << "KIND" << std::setw(21)
       << "START" << std::setw(21) << "LAST ACTIVITY" << "STATUS\n";
   for (const Row& r : rows) {
     const bool recording = r.columns.size() == 5;
     auto col = [&](std::size_t i) { return i < r.columns.size() ? r.columns[i] : std::string(); };
-    out << std::setw(32) << NameOf(p, r) << std::setw(11) << (recording ? "recording" : "project")
+    out << std::setw(32) << Printable(r.file) << std::setw(11) << (recording ? "recording" : "project")
         << std::setw(21) << (recording ? col(0) + " " + col(1) : "-") << std::setw(21)
         << (recording ? col(2) + " " + col(3) : "-") << (r.columns.empty() ? "" : r.columns.back())
         << "\n";
@@ -58,10 +74,10 @@ void Print(Program& p, const std::vector<Row>& rows, std::ostream& out) {
 
 /// The row of `name`: its file name, or the name without its extension when only one
 /// row has it. -1 when none does, -2 when several do.
-int RowOf(const Program& p, const std::vector<Row>& rows, const std::string& name) {
+int RowOf(const std::vector<Row>& rows, const std::string& name) {
   int stem_match = -1, stems = 0;
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    const std::string file = NameOf(p, rows[i]);
+    const std::string& file = rows[i].file;
     if (file == name) return static_cast<int>(i);
     if (file.size() == name.size() + 4 && file.starts_with(name) &&
         (file.ends_with(".tml") || file.ends_with(".hdr"))) {
@@ -99,18 +115,18 @@ int Projects(Program& p, const std::string& drive, const ProjectAction& action,
     return p.Fail("the drive " + drive + " was not listed");
   if (action.kind != ProjectAction::Kind::kList) {
     const std::vector<Row> rows = Rows(p);
-    const int row = RowOf(p, rows, action.name);
-    if (row == -2) return p.Fail("several rows are named " + action.name + "; give the file name");
-    if (row < 0) return p.Fail("no project or recording " + action.name + " on " + drive);
+    const int row = RowOf(rows, action.name);
+    if (row == -2) return p.Fail("several rows are named " + Printable(action.name) + "; give the file name");
+    if (row < 0) return p.Fail("no project or recording " + Printable(action.name) + " on " + drive);
     const bool running = !rows[row].columns.empty() && rows[row].columns.back() == "running";
     const bool stop = action.kind == ProjectAction::Kind::kStop;
     if (stop != running)
-      return p.Fail(NameOf(p, rows[row]) + (stop ? " is not running" : " is running; stop it first"));
+      return p.Fail(Printable(rows[row].file) + (stop ? " is not running" : " is running; stop it first"));
     const int done = stop ? p.ui.UserDoubleClick(start, st::kProjectList, row)
                           : p.ui.UserRightClick(start, st::kProjectList, row);
-    if (done < 0 && !ToldOfFailure(p)) return p.Fail("nothing was done to " + action.name);
+    if (done < 0 && !ToldOfFailure(p)) return p.Fail("nothing was done to " + Printable(action.name));
   }
-  Print(p, Rows(p), out);
+  Print(Rows(p), out);
   return ToldOfFailure(p) ? kFailed : kDone;
 }
 

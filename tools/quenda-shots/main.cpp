@@ -326,7 +326,7 @@ bool ProjectListPicture(ui::Ui& model, state::State& s, qtui::Renderer& renderer
   const logger::Drive d(drive.path().toStdString());
   s.project_drive = d.dir();
   model.ClearList(start, res::start::kProjectList);
-  logger::ListProjects(model, start, res::start::kProjectList, d);
+  logger::ListProjects(model, start, res::start::kProjectList, d, &s.project_files);
   QWidget* page = renderer.Canvas(start);
   ShowAsCurrentPage(page);
   Settle(renderer);
