@@ -120,7 +120,10 @@ int CopySamplesParameter(ui::Ui& ui, const state::ConfigState& config, const Ret
 int ChooseSamples(ui::Ui& ui, state::State& s, char sep, SampledProject* out) {
   // On the logger interface this reads the scope dialog and sends nothing.
   scope::SetExtendedScope(ui, s, s.id, 1);
-  scope::DeriveScope(s, &s.extended);
+  // The project takes the rule's rate in every mode; base rate ÷ multiplier belongs to the
+  // scope dialog's live view of a transient multiplier. Every window index follows it.
+  scope::change_parameter(1, 1, s.as_param.model == state::kModelVaro8 ? 1 : 0, s.config.rchan_num,
+                          s.config.meas_param0.cycle, &s.extended);
   const int scope_panel = s.panels.panelScope;
   ui.SetValue(scope_panel, res::scope::kScopeRate, static_cast<double>(s.extended.scope_rate));
   ui.SetValue(scope_panel, res::scope::kRecordTime, static_cast<double>(s.extended.record_time));

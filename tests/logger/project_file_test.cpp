@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "config/catalogue.h"
 #include "config/formula.h"
 #include "logger/project_file.h"
 #include "logger/transfer.h"
@@ -164,6 +165,31 @@ TEST_F(Sampled, TheOperatorsPairsAndWindowsBecomeTheProjectsTail) {
   EXPECT_EQ(Difference(Get("Test.tml"), expected.bytes()), "");
   // The recomputed recording time is what the scope dialog shows now.
   EXPECT_DOUBLE_EQ(ui::GetF(ui, s.panels.panelScope, sc::kRecordTime), 2.0);
+}
+
+TEST_F(Sampled, ATransientProjectTakesTheRulesRateNotBaseOverMultiplier) {
+  // A VARO1 in transient mode: one channel, base rate 100000 Hz, multiplier 19.
+  s.as_param.model = 0;
+  s.as_param.mode = config::kModeTransient;
+  s.config.rchan_num = 1;
+  s.config.chan_num = 1;
+  for (std::size_t i = 1; i < state::kDisplayChannels; ++i) s.config.chnl[i] = {};
+  s.config.meas_paramTrans.rec = 2.0f, s.config.meas_paramTrans.pre = 50;  // -1 s to 1 s
+  s.extended.base_rate = 100000.0f;
+  ui.SetValue(s.panels.panelScope, sc::kMultiplier, 19);
+  ui.SetValue(s.panels.panelScope, sc::kMemorySize, 1200000);
+  Confirm(-0.5, 0.5, -0.25, 0.75);
+  ASSERT_EQ(Copy(), 0);
+  // Current and voltage, 600000 samples each: divider trunc(100000 / (600000 / (1 s × 21))) + 1
+  // = 4, so 25000 Hz and 22 s; the windows and the query's indices follow from the rate.
+  const float rate = 25000.0f;
+  const state::Extended e{100000.0f, rate, 24, 1200000, 22.0f, 19};
+  const state::Wbuf w{24, 0.0f, {-12500, 12500, 0, 0}};  // one group: the B fields stay hidden
+  const std::string image = Get("Test.tml").value_or("");
+  ASSERT_GE(image.size(), kFixed + 68);
+  EXPECT_EQ(image.substr(kFixed, 68), ScopeRecordsImage(e, w, 2));
+  EXPECT_NE(image.find("WAVE1? 4,(-37500:-12500);WAVE1? 5,(-37500:-12500)\n"), std::string::npos);
+  EXPECT_DOUBLE_EQ(ui::GetF(ui, s.panels.panelScope, sc::kScopeRate), rate);
 }
 
 struct RefusedCase {
