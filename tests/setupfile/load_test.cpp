@@ -3,7 +3,10 @@
 // carries, and saves that fail without harming the file already there.
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <sys/resource.h>
 
 #include <fstream>
@@ -263,6 +266,35 @@ TEST_F(Saving, AnInterruptedSaveLeavesTheOldFile) {
   // Without the limit the same save goes through.
   ASSERT_EQ(setupfile::save_measurement(p.ui, p.s, file.string(), 2.21f), 0);
   EXPECT_NE(FileText(file), old);
+}
+
+TEST_F(Saving, WhatKilledSavesLeftNeverBlocksASave) {
+  Program& p = Saved("VARO4", 1.5f);
+  const std::string name = file.filename().string();
+  // Earlier versions named their temporary files .tmp0 to .tmp99, this one picks a
+  // name of its own.
+  std::vector<fs::path> stale;
+  for (int n = 0; n < 100; ++n) stale.push_back(dir / (name + ".tmp" + std::to_string(n)));
+  stale.push_back(dir / (name + ".tmpQ7x2Lb"));
+  for (const fs::path& f : stale) std::ofstream(f) << "half a configuration";
+  // A save still writing holds its file locked; other names are not a save's.
+  const fs::path live = dir / (name + ".tmpLive01");
+  const fs::path others[] = {live, dir / "other.qcf.tmp1", dir / (name + ".tmp.notes"),
+                             dir / (name + ".bak")};
+  for (const fs::path& f : others) std::ofstream(f) << "not ours to remove";
+  const int held = ::open(live.c_str(), O_RDONLY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+  p.Enter(p.s.panels.panelRanges, res::ranges::CurrentScale(1), 2.0);
+  ASSERT_EQ(p.Confirm(log), 0);
+  ASSERT_EQ(p.Save(file), 0);
+  ::close(held);
+  SetupRecords x;
+  ASSERT_EQ(setupfile::ReadSetup(Bytes(file), setupfile::Format::kCurrent, {}, &x).end,
+            setupfile::ReadOutcome::End::kComplete);
+  EXPECT_EQ(x.ch_range[0].i_scale, 2.0f);
+  for (const fs::path& f : stale) EXPECT_FALSE(fs::exists(f)) << f;
+  for (const fs::path& f : others) EXPECT_EQ(FileText(f), "not ours to remove") << f;
 }
 
 TEST_F(Saving, AFileThatCannotBeReplacedStaysAsItWas) {
