@@ -1,6 +1,5 @@
 #include "setupfile/replace_file.h"
 
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -28,6 +27,8 @@ using File = std::unique_ptr<std::FILE, Closer>;
 constexpr std::string_view kTempInfix = ".tmp";
 constexpr std::size_t kTempSuffixMax = 6;
 
+#if defined(__unix__) || defined(__APPLE__)
+
 /// Whether `name` is what a save of the file named `target` writes first: the name, ".tmp"
 /// and up to six letters or digits (earlier versions used the numbers 0 to 99).
 bool IsTemporaryOf(std::string_view name, std::string_view target) {
@@ -36,16 +37,16 @@ bool IsTemporaryOf(std::string_view name, std::string_view target) {
       name.substr(0, target.size()) != target ||
       name.substr(target.size(), kTempInfix.size()) != kTempInfix)
     return false;
-  for (char c : name.substr(target.size() + kTempInfix.size()))
-    if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+  for (char c : name.substr(target.size() + kTempInfix.size())) {
+    const bool alnum = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (!alnum) return false;
+  }
   return true;
 }
 
 fs::path DirectoryOf(const fs::path& path) {
   return path.has_parent_path() ? path.parent_path() : fs::path(".");
 }
-
-#if defined(__unix__) || defined(__APPLE__)
 
 /// Closes a descriptor when it goes.
 class Descriptor {

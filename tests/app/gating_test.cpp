@@ -83,8 +83,7 @@ class GatingPerMode : public setupfile_test::Workspace,
                       public ::testing::WithParamInterface<ModeCase> {};
 
 TEST_P(GatingPerMode, TheDigitalInputComesOnlyFromACatalogueThatHasIt) {
-  // A VARO4 with every measuring mode.
-  setupfile_test::Program& p = Start("VARO4?options=132875");
+  setupfile_test::Program& p = Start(setupfile_test::EveryMode("VARO4"));
   ASSERT_TRUE(p.started);
   const state::Panels& P = p.s.panels;
   ASSERT_TRUE(p.Enter(P.panelStartStop, ss::kConditions, 1));

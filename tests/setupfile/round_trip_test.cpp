@@ -23,12 +23,6 @@ void PrintTo(const Case& c, std::ostream* os) {
   *os << c.model << " mode " << c.mode << (c.clamps ? " with clamps" : " without clamps");
 }
 
-/// The simulated analyzer with every measuring mode: a VARO1 and a VARO4 offer the CE
-/// harmonics only with that option.
-std::string Target(const char* model) {
-  return std::string(model) == "VARO8" ? model : std::string(model) + "?options=132875";
-}
-
 std::string Name(const ::testing::TestParamInfo<Case>& i) {
   const char* modes[] = {"Normal", "CeHarmonics", "Flicker", "Harmonics99", "Transients"};
   return std::string(i.param.model) + "_" + modes[i.param.mode] +
@@ -141,7 +135,7 @@ TEST_P(RoundTrip, TheLoadedSetUpIsTheSavedOne) {
   setupfile::SetupRecords saved;
   std::string script;
   {
-    Program& p = Start(Target(c.model));
+    Program& p = Start(EveryMode(c.model));
     ASSERT_TRUE(p.started);
     MakeSetUp(p, c.mode, log, c.clamps);
     PickValues(p);
@@ -157,7 +151,7 @@ TEST_P(RoundTrip, TheLoadedSetUpIsTheSavedOne) {
     EXPECT_EQ(saved.as_param.interval, 0.53f);
   }
   fs::remove(dir / "setting.cfg");
-  Program& q = Start(Target(c.model));
+  Program& q = Start(EveryMode(c.model));
   ASSERT_TRUE(q.started);
   ASSERT_EQ(q.Confirm(log), 0);  // a first confirmation makes loading possible
   ASSERT_EQ(q.Load(file, log), 0);
