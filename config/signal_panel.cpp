@@ -129,9 +129,12 @@ void PickSelected(ui::Ui& ui, state::State& s) {
 void PickFirstDigital(ui::Ui& ui, state::State& s) {
   int d = FirstDigitalEntry(s.config.sig_list);
   if (d < 0) return;
+  // Only from the catalogue shown: the transient mode shows none, and the working copy
+  // it keeps is another mode's.
   int index = -1;
   ui.IndexOfValue(Main(s), mp::kAvailableList, d, &index);
-  if (index >= 0) ui.SetActiveIndex(Main(s), mp::kAvailableList, index);
+  if (index < 0) return;
+  ui.SetActiveIndex(Main(s), mp::kAvailableList, index);
   ui.SetValue(Main(s), mp::kOrderFrom, 1);
   ui.SetValue(Main(s), mp::kOrderTo, 1);
   PickEntry(ui, s, d);

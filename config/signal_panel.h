@@ -23,7 +23,8 @@ void InsertTrigAttr(ui::Ui& ui, state::State& s);
 void DeleteItemFromList(ui::Ui& ui, state::State& s);
 /// Picks the selected catalogue entry with the panel's order range.
 void PickSelected(ui::Ui& ui, state::State& s);
-/// Selects the first digital catalogue entry and picks it (gated logging).
+/// Selects the first digital entry of the catalogue shown and picks it (gated logging);
+/// nothing when the catalogue shows none.
 void PickFirstDigital(ui::Ui& ui, state::State& s);
 
 int cbSignalBox(ui::Ui& ui, state::State& s, int panel, int control, ui::Event event, int data1,

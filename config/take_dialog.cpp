@@ -9,6 +9,7 @@
 
 #include "config/catalogue.h"
 #include "config/options_page.h"
+#include "config/ranges.h"
 #include "config/transient_page.h"
 #include "resources/quenda_uir.h"
 #include "shell/ui/control_values.h"
@@ -89,6 +90,31 @@ int CheckDialogInput(ui::Ui& ui, state::State& s) {
   }
   return 0;
 }
+
+namespace {
+
+/// Channel k's clamp choice, and whether the current-range choice holds its ranges (the
+/// clamp's change action filled it, and no sensor choice has refilled it since).
+void TakeClamp(ui::Ui& ui, int p, int k, state::ConfigState& c) {
+  namespace rg = res::ranges;
+  const std::size_t i = static_cast<std::size_t>(k - 1);
+  const float nominal = GetF(ui, p, rg::Clamp(k));
+  c.clamp[i] = nominal;
+  std::vector<RangeItem> shown;
+  int n = 0;
+  ui.ItemCount(p, rg::CurrentRange(k), &n);
+  for (int j = 0; j < n; ++j) {
+    RangeItem item;
+    ui::Value v;
+    ui.ItemLabel(p, rg::CurrentRange(k), j, &item.label);
+    ui.ItemValue(p, rg::CurrentRange(k), j, &v);
+    if (const double* d = std::get_if<double>(&v)) item.value = *d;
+    shown.push_back(std::move(item));
+  }
+  c.clamp_ranges[i] = shown == ClampRanges(nominal) ? 1 : 0;
+}
+
+}  // namespace
 
 void TakeDialog(ui::Ui& ui, state::State& s) {
   state::ConfigState& c = s.config;
@@ -212,6 +238,7 @@ void TakeDialog(ui::Ui& ui, state::State& s) {
       r.i_scale = GetF(ui, p, rg::CurrentScale(k)), r.u_scale = GetF(ui, p, rg::VoltageScale(k));
       c.shunt[static_cast<std::size_t>(k - 1)] = GetI(ui, p, rg::CurrentSensor(k));
       c.u_shunt[static_cast<std::size_t>(k - 1)] = GetI(ui, p, rg::VoltageSensor(k));
+      if (k <= state::kClampChannels) TakeClamp(ui, p, k, c);
     }
   }
   {  // custom formula

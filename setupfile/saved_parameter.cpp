@@ -220,6 +220,18 @@ void Transients(Refresh& r, const state::State& s) {
   }
 }
 
+/// Channel k's clamp choice; where the ranges were the clamp's, they are again. A clamp
+/// the choice does not offer leaves the current input's own ranges.
+void Clamp(Refresh& r, int p, int k, const state::ConfigState& c) {
+  namespace rg = res::ranges;
+  const std::size_t i = static_cast<std::size_t>(k - 1);
+  int index = -1;
+  r.ui().IndexOfValue(p, rg::Clamp(k), static_cast<double>(c.clamp[i]), &index);
+  if (index < 0) return;
+  r.ui().SetActiveIndex(p, rg::Clamp(k), index);
+  if (c.clamp_ranges[i]) r.Action(p, rg::Clamp(k), ui::Event::Commit, "cbClamp" + std::to_string(k));
+}
+
 void Ranges(Refresh& r, state::State& s) {
   namespace rg = res::ranges;
   state::ConfigState& c = s.config;
@@ -234,6 +246,7 @@ void Ranges(Refresh& r, state::State& s) {
     // A sensor choice refills its range choice, which then gets its value.
     r.Int(p, rg::CurrentSensor(k), c.shunt[i]);
     r.Action(p, rg::CurrentSensor(k), ui::Event::ValueChanged, "cbShunt");
+    if (k <= state::kClampChannels) Clamp(r, p, k, c);
     r.Int(p, rg::VoltageSensor(k), c.u_shunt[i]);
     r.Action(p, rg::VoltageSensor(k), ui::Event::ValueChanged, "cbUsensor");
     r.Int(p, rg::CurrentAuto(k), range.i_auto);
@@ -252,9 +265,9 @@ std::string Joined(int a, int b, int c, const char* sep) {
 }
 
 void FormulaAndStartStop(Refresh& r, const state::State& s) {
-  std::string formula = s.config.formula;
-  if (!formula.empty() && formula.back() == '\n') formula.pop_back();
-  r.ui().ResetTextBox(s.panels.panelCustom, res::custom::kFormula, formula);
+  // The stored text, each line ending in its line feed: the box gets those lines, an
+  // empty last one included.
+  r.ui().ResetTextBox(s.panels.panelCustom, res::custom::kFormula, s.config.formula);
 
   namespace ss = res::start_stop;
   const int p = s.panels.panelStartStop;

@@ -26,8 +26,8 @@ struct Description {
   std::vector<int32_t> options;
 };
 
-/// The reserved block the program keeps no record of: it travels as bytes.
-inline constexpr std::size_t kLogicSize = 64;
+/// The reserved block no part of the program interprets: it travels as bytes.
+inline constexpr std::size_t kLogicSize = state::kLogicSize;
 
 struct SetupRecords {
   state::Iface iface;
@@ -38,8 +38,8 @@ struct SetupRecords {
   state::MeasParamCEFL meas_paramCE_FL;
   state::MeasParamH100 meas_paramH100;
   std::array<state::ChRange, state::kMaxChannels> ch_range{};
-  /// The custom formula: its lines, each followed by a line feed, as the dialog takes
-  /// it; a loaded formula lacks the last line feed.
+  /// The custom formula as the file stores it and the dialog takes it: its lines, each
+  /// followed by a line feed.
   std::string formula;
   int32_t mode = 0;  // the file's second copy of the measuring mode
   int32_t chan_num = 0, ai_number = 0, rchan_num = 0;
@@ -66,6 +66,9 @@ struct SetupRecords {
   state::MeasParamH100 meas_paramH100_slave;
   int32_t href_s = 0, href_s_b = 0;
   std::array<int32_t, state::kMaxChannels> u_shunt{};
+  // The clamp choices of channels 1 to 4, after the second pair in the same block.
+  std::array<int32_t, state::kClampChannels> clamp_ranges{};
+  std::array<float, state::kClampChannels> clamp{};
 };
 
 }  // namespace setupfile

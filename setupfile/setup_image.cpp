@@ -1,6 +1,7 @@
 #include "setupfile/setup_image.h"
 
 #include <bit>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <string_view>
@@ -121,15 +122,14 @@ class Source {
     std::memcpy(out->data(), b.data(), N);
     return true;
   }
-  /// A counted text of at most `max` bytes; the text ends at a zero byte inside it.
+  /// A counted text of at most `max` bytes, none of them zero.
   bool Counted(std::string_view what, std::size_t max, std::string* text) {
     int32_t n = 0;
     Bytes b;
     if (!Count(config::Format("The length of %s", {what}), max, &n) ||
         !Take(static_cast<std::size_t>(n), what, &b))
       return false;
-    *text = TextOf(b);
-    return true;
+    return Text(b, what, text);
   }
   /// Lines counted with their terminator.
   bool Lines(std::string_view what, std::vector<std::string>* lines) {
@@ -143,10 +143,19 @@ class Source {
       const std::string line = config::Format("line %i of %s", {i + 1, what});
       if (!Count("The length of " + line, kDescriptionLineMax, &n)) return false;
       if (n == 0) return Refuse(config::Format("The length of %s is 0.", {line}));
-      if (!Take(static_cast<std::size_t>(n), line, &b)) return false;
-      lines->push_back(TextOf(b));
+      std::string text;
+      if (!Take(static_cast<std::size_t>(n), line, &b) || !Terminated(b, line, &text))
+        return false;
+      lines->push_back(std::move(text));
     }
     return true;
+  }
+  /// Text followed by its one zero byte.
+  bool Terminated(Bytes b, std::string_view what, std::string* text) {
+    if (b.empty() || b.back() != 0) {
+      return Refuse(config::Format("The end of %s is not a zero byte.", {what}));
+    }
+    return Text(b.first(b.size() - 1), what, text);
   }
 
   bool Refuse(std::string text) {
@@ -156,9 +165,16 @@ class Source {
   }
 
  private:
-  static std::string TextOf(Bytes b) {
+  /// A zero byte inside a text would cut it short without a word: refused.
+  bool Text(Bytes b, std::string_view what, std::string* text) {
     const char* p = reinterpret_cast<const char*>(b.data());
-    return std::string(p, strnlen(p, b.size()));
+    if (std::memchr(p, 0, b.size()) != nullptr) {
+      std::string whole = config::Format("%s holds a zero byte.", {what});
+      whole[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(whole[0])));
+      return Refuse(std::move(whole));
+    }
+    text->assign(p, b.size());
+    return true;
   }
 
   Bytes in_;
@@ -237,12 +253,10 @@ bool ReadCommandText(Source& src, SetupRecords& s) {
       !src.Take(static_cast<std::size_t>(t) + 1, "the command text", &b))
     return false;
   if (b.back() != 0) return src.Refuse("The command text has no end.");
-  const char* p = reinterpret_cast<const char*>(b.data());
-  s.command_text.assign(p, strnlen(p, static_cast<std::size_t>(t)));
-  return true;
+  return src.Terminated(b, "the command text", &s.command_text);
 }
 
-/// Blocks 1 to 18, which every file has.
+/// Blocks 1 to 17, which every file has.
 bool ReadHead(Source& src, SetupRecords& s, Format f) {
   state::AnalogIo& io = s.io;
   if (!src.Record(state::kIfaceSize, "the interface record", &s.iface)) return false;
@@ -264,11 +278,13 @@ bool ReadHead(Source& src, SetupRecords& s, Format f) {
   for (int k = 0; k < kFirstPair; ++k)
     if (!src.Record(state::kChRangeSize, "the channel ranges", &s.ch_range[k])) return false;
 
-  // The limit holds for the formula itself, whether the file has its line break or not.
+  // Kept as stored, with the line break that ends its last line (an empty last line
+  // included); a file that lacks that line break gets it. The limit holds for the
+  // formula itself.
   std::string formula;
   if (!src.Counted("the formula", kFormulaMax + 1, &formula)) return false;
-  if (!formula.empty() && formula.back() == '\n') formula.pop_back();
-  if (formula.size() > kFormulaMax) {
+  if (!formula.empty() && formula.back() != '\n') formula += '\n';
+  if (formula.size() > kFormulaMax + 1) {
     return src.Refuse(config::Format("The formula is longer than %i characters.",
                                      {static_cast<int>(kFormulaMax)}));
   }
@@ -277,82 +293,98 @@ bool ReadHead(Source& src, SetupRecords& s, Format f) {
   if (!src.Int("the measuring mode", &s.mode) || !src.Int("the channel counts", &s.chan_num) ||
       !src.Int("the channel counts", &s.ai_number) || !src.Int("the channel counts", &s.rchan_num))
     return false;
-  if (!CheckCounts(src, s) || !ReadSignalList(src, s) || !ReadCommandText(src, s)) return false;
-  return src.Record(state::kXTrigSize, "the external trigger settings", &s.xtrig_A) &&
-         src.Record(state::kXTrigSize, "the external trigger settings", &s.xtrig_B);
+  return CheckCounts(src, s) && ReadSignalList(src, s) && ReadCommandText(src, s);
 }
 
 enum class Step { kOn, kEnd, kRefused };
 
-/// Blocks 19 to 32. An older program's file may end between them (never inside one):
-/// kEnd then.
-Step ReadMiddle(Source& src, SetupRecords& s) {
-  // Each step reads one block; the file may end before any of them.
-  const auto steps = {
-      +[](Source& x, SetupRecords& t) { return x.Int("the sampling-mode flag", &t.sample); },
-      +[](Source& x, SetupRecords& t) { return x.Raw("the reserved block", &t.logic); },
-      +[](Source& x, SetupRecords& t) {
-        return x.Image<state::kExtendedSize>("the scope parameters", &t.extended, kExtendedFields);
-      },
-      +[](Source& x, SetupRecords& t) {
-        return x.Image<state::kWbufSize>("the capture record", &t.wbuf, kWbufFields);
-      },
-      +[](Source& x, SetupRecords& t) { return x.Int("the operational mode", &t.trans_mode); },
-      +[](Source& x, SetupRecords& t) { return x.Int("the remote-lock switch", &t.len); },
-      +[](Source& x, SetupRecords& t) {
-        for (int i = kFirstPair; i < state::kAnalogPorts; ++i)
-          if (!x.Real("the scales of analog inputs 5 to 8", &t.io.zero[i])) return false;
-        for (int i = kFirstPair; i < state::kAnalogPorts; ++i)
-          if (!x.Real("the scales of analog inputs 5 to 8", &t.io.fs[i])) return false;
-        return true;
-      },
-      +[](Source& x, SetupRecords& t) { return x.Int("the analog input switches", &t.io.io_flag1); },
-      +[](Source& x, SetupRecords& t) { return x.Int("the analog input switches", &t.io.io_flag2); },
-      +[](Source& x, SetupRecords& t) { return x.Int("the current inputs", &t.shunt[0]); },
-      +[](Source& x, SetupRecords& t) { return x.Int("the current inputs", &t.shunt[1]); },
-      +[](Source& x, SetupRecords& t) { return x.Int("the current inputs", &t.shunt[2]); },
-      +[](Source& x, SetupRecords& t) { return x.Int("the current inputs", &t.shunt[3]); },
-      +[](Source& x, SetupRecords& t) {
-        for (float& v : t.io.o_zero)
-          if (!x.Real("the analog output scales", &v)) return false;
-        for (float& v : t.io.o_fs)
-          if (!x.Real("the analog output scales", &v)) return false;
-        return true;
-      },
-      +[](Source& x, SetupRecords& t) {
-        for (int i = 0; i < state::kAnalogPorts; ++i) {
-          std::string name;
-          if (!x.Counted(config::Format("the value name of analog output %i", {i + 1}),
-                         kOValMax, &name))
-            return false;
-          std::memset(t.io.o_val[i], 0, state::kOValSize);
-          std::memcpy(t.io.o_val[i], name.data(), name.size());
-        }
-        return true;
-      },
-      +[](Source& x, SetupRecords& t) {
-        return x.Int("the analog output switches", &t.io.o_flag1) &&
-               x.Int("the analog output switches", &t.io.o_flag2);
-      },
-      +[](Source& x, SetupRecords& t) {
-        return x.Int("the harmonic references", &t.href) &&
-               x.Int("the harmonic references", &t.href_b);
-      },
-      +[](Source& x, SetupRecords& t) {
-        return x.Record(state::kMeasParamTransSize, "the transient parameters",
-                        &t.meas_paramTrans);
-      },
-  };
-  for (auto step : steps) {
-    if (src.AtEnd()) return Step::kEnd;
-    if (!step(src, s)) return Step::kRefused;
+/// Reads of the items a file may end before: once it has ended, none reads anything.
+class EndableItems {
+ public:
+  explicit EndableItems(Source& src) : src_(src) {}
+
+  /// `read()` for the next item unless the file has ended; false when it refused the file.
+  template <class Read>
+  bool operator()(Read read) {
+    if (!ended_ && src_.AtEnd()) ended_ = true;
+    return ended_ || read();
   }
-  return Step::kOn;
+  bool ended() const { return ended_; }
+
+ private:
+  Source& src_;
+  bool ended_ = false;
+};
+
+/// Blocks 18 to 32. An older program's file may end before any item of them (a record,
+/// a word, a counted text; never inside one): kEnd then, and what it lacks keeps its
+/// value.
+Step ReadMiddle(Source& src, SetupRecords& s) {
+  EndableItems item(src);
+  state::AnalogIo& io = s.io;
+  auto record = [&](std::size_t n, const char* what, auto* r) {
+    return item([&] { return src.Record(n, what, r); });
+  };
+  auto integer = [&](const char* what, int32_t* v) { return item([&] { return src.Int(what, v); }); };
+  auto reals = [&](const char* what, float* v, int n) {
+    for (int i = 0; i < n; ++i)
+      if (!item([&] { return src.Real(what, &v[i]); })) return false;
+    return true;
+  };
+  auto integers = [&](const char* what, int32_t* v, int n) {
+    for (int i = 0; i < n; ++i)
+      if (!integer(what, &v[i])) return false;
+    return true;
+  };
+  constexpr int kSecondHalf = state::kAnalogPorts - kFirstPair;
+  bool ok = record(state::kXTrigSize, "the external trigger settings", &s.xtrig_A) &&
+            record(state::kXTrigSize, "the external trigger settings", &s.xtrig_B) &&
+            integer("the sampling-mode flag", &s.sample) &&
+            item([&] { return src.Raw("the reserved block", &s.logic); }) &&
+            item([&] {
+              return src.Image<state::kExtendedSize>("the scope parameters", &s.extended,
+                                                     kExtendedFields);
+            }) &&
+            item([&] {
+              return src.Image<state::kWbufSize>("the capture record", &s.wbuf, kWbufFields);
+            }) &&
+            integer("the operational mode", &s.trans_mode) &&
+            integer("the remote-lock switch", &s.len) &&
+            reals("the scales of analog inputs 5 to 8", &io.zero[kFirstPair], kSecondHalf) &&
+            reals("the scales of analog inputs 5 to 8", &io.fs[kFirstPair], kSecondHalf) &&
+            integer("the analog input switches", &io.io_flag1) &&
+            integer("the analog input switches", &io.io_flag2) &&
+            integers("the current inputs", s.shunt.data(), kFirstPair) &&
+            reals("the analog output scales", io.o_zero, state::kAnalogPorts) &&
+            reals("the analog output scales", io.o_fs, state::kAnalogPorts);
+  for (int i = 0; ok && i < state::kAnalogPorts; ++i) {
+    ok = item([&] {
+      std::string name;
+      if (!src.Counted(config::Format("the value name of analog output %i", {i + 1}), kOValMax,
+                       &name))
+        return false;
+      std::memset(io.o_val[i], 0, state::kOValSize);
+      std::memcpy(io.o_val[i], name.data(), name.size());
+      return true;
+    });
+  }
+  ok = ok && integer("the analog output switches", &io.o_flag1) &&
+       integer("the analog output switches", &io.o_flag2) &&
+       integer("the harmonic references", &s.href) &&
+       integer("the harmonic references", &s.href_b) &&
+       record(state::kMeasParamTransSize, "the transient parameters", &s.meas_paramTrans);
+  if (!ok) return Step::kRefused;
+  return item.ended() ? Step::kEnd : Step::kOn;
 }
 
-bool SameModel(const std::vector<std::string>& saved, const std::vector<std::string>& now) {
-  if (saved.empty() || now.empty()) return saved.empty() == now.empty();
-  return saved[0] == now[0];
+/// A file that describes its analyzer names the model on its first line, which the start
+/// page must show too. A file without a description (saved before any analyzer was
+/// described) has no line that could differ; its model record must still be the
+/// program's, or a set-up for another model would be taken over.
+bool SameModel(const std::vector<std::string>& saved, const std::vector<std::string>& now,
+               int32_t file_model, int32_t program_model) {
+  if (saved.empty()) return file_model == program_model;
+  return !now.empty() && saved[0] == now[0];
 }
 
 bool SensorsDiffer(const std::vector<std::string>& saved, const std::vector<std::string>& now) {
@@ -362,11 +394,12 @@ bool SensorsDiffer(const std::vector<std::string>& saved, const std::vector<std:
 }
 
 /// Blocks 33 to 36 and the second pair's block of the current format.
-bool ReadTail(Source& src, SetupRecords& s, const Description& now, ReadOutcome& out) {
+bool ReadTail(Source& src, SetupRecords& s, const Description& now, int32_t program_model,
+              ReadOutcome& out) {
   Description& d = s.description;
   if (!src.AtEnd()) {
     if (!src.Lines("the analyzer description", &d.identity)) return false;
-    out.analyzer_mismatch = !SameModel(d.identity, now.identity);
+    out.analyzer_mismatch = !SameModel(d.identity, now.identity, s.as_param.model, program_model);
   }
   if (!src.AtEnd()) {
     if (!src.Lines("the sensor description", &d.sensors)) return false;
@@ -400,6 +433,15 @@ bool ReadTail(Source& src, SetupRecords& s, const Description& now, ReadOutcome&
     if (!src.Int(what, &s.shunt[k])) return false;
   for (int k = kFirstPair; k < state::kMaxChannels; ++k)
     if (!src.Record(state::kChRangeSize, what, &s.ch_range[k])) return false;
+
+  // The clamp choices, which files of earlier versions end before. Bytes after the
+  // block are a later version's.
+  if (src.AtEnd()) return true;
+  const char* clamps = "the clamp choices";
+  for (int32_t& on : s.clamp_ranges)
+    if (!src.Int(clamps, &on)) return false;
+  for (float& nominal : s.clamp)
+    if (!src.Real(clamps, &nominal)) return false;
   return true;
 }
 
@@ -477,6 +519,8 @@ std::vector<std::uint8_t> SetupImage(const SetupRecords& s) {
   for (int32_t u : s.u_shunt) out.Int(u);
   for (int k = kFirstPair; k < state::kMaxChannels; ++k) out.Int(s.shunt[k]);
   for (int k = kFirstPair; k < state::kMaxChannels; ++k) out.Record(s.ch_range[k]);
+  for (int32_t on : s.clamp_ranges) out.Int(on);
+  for (float nominal : s.clamp) out.Real(nominal);
   return std::move(out.out);
 }
 
@@ -484,6 +528,10 @@ ReadOutcome ReadSetup(std::span<const std::uint8_t> bytes, Format format,
                       const Description& current, SetupRecords* setup) {
   ReadOutcome out;
   Source src(bytes, &out);
+  const int32_t program_model = setup->as_param.model;
+  // The ranges of a file that names no clamp are those of the current inputs, as they
+  // always were before files named clamps.
+  setup->clamp_ranges.fill(0);
   if (!ReadHead(src, *setup, format)) return out;
   switch (ReadMiddle(src, *setup)) {
     case Step::kRefused: return out;
@@ -503,7 +551,7 @@ ReadOutcome ReadSetup(std::span<const std::uint8_t> bytes, Format format,
     out.end = ReadOutcome::End::kEarly;
     return out;
   }
-  ReadTail(src, *setup, current, out);
+  ReadTail(src, *setup, current, program_model, out);
   return out;
 }
 

@@ -24,8 +24,10 @@ inline constexpr std::size_t kDescriptionLineMax = 1024;  // terminator included
 inline constexpr int kDescriptionLinesMax = 64;
 inline constexpr int kOptionMarksMax = 64;
 
-/// Bytes of the block after the condition records: the VARO8's second pair.
+/// The block after the condition records: the VARO8's second pair, then the clamp
+/// choices (which files of earlier versions end before).
 inline constexpr std::size_t kSecondPairSize = 276;
+inline constexpr std::size_t kClampChoicesSize = 32;
 
 /// Files of the versions strictly between these carry the long normal-mode and
 /// order-99 records; all others the short ones.
@@ -54,7 +56,8 @@ struct ReadOutcome {
 
 /// Reads `bytes` into `setup`, which holds the program's records beforehand: what the
 /// file does not carry keeps its value. The current format's analyzer description is
-/// compared with `current`. A refused file may leave `setup` half written.
+/// compared with `current` (a file without one, by its model with `setup`'s). A refused
+/// file may leave `setup` half written.
 ReadOutcome ReadSetup(std::span<const std::uint8_t> bytes, Format format,
                       const Description& current, SetupRecords* setup);
 

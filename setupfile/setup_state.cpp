@@ -58,6 +58,7 @@ void Records(X& x, S& s, Pass pass) {
   pass(x.xtrig_A, c.xtrig_A);
   pass(x.xtrig_B, c.xtrig_B);
   pass(x.sample, s.sample);
+  pass(x.logic, s.logic);
   pass(x.extended, s.extended);
   pass(x.wbuf, s.wbuf);
   pass(x.trans_mode, s.trans_mode);
@@ -73,6 +74,8 @@ void Records(X& x, S& s, Pass pass) {
   pass(x.href_s, c.href_s);
   pass(x.href_s_b, c.href_s_b);
   pass(x.u_shunt, c.u_shunt);
+  pass(x.clamp_ranges, c.clamp_ranges);
+  pass(x.clamp, c.clamp);
 }
 
 }  // namespace

@@ -22,6 +22,8 @@ inline constexpr int kModelVaro8 = 2;
 inline constexpr std::size_t kValueListMax = 4095;
 /// Limit of one signal-list item's text (mark excluded).
 inline constexpr std::size_t kItemTextMax = 19;
+/// Channels 1 to 4 have a clamp choice on the ranges page.
+inline constexpr int kClampChannels = 4;
 
 /// One item of the signal list. `text` may carry the plot mark (ESC "p80c" digit).
 struct SignalItem {
@@ -54,6 +56,10 @@ struct ConfigState {
   std::array<ChRange, kMaxChannels> ch_range{};
   std::array<int32_t, kMaxChannels> shunt{};    // 0 internal, 1 external, 2 HF input
   std::array<int32_t, kMaxChannels> u_shunt{};  // 0 internal, 1 external
+  /// Channels 1 to 4: the clamp choice's nominal current (A), and 1 where the current-range
+  /// choice held that clamp's ranges rather than the current input's own.
+  std::array<float, kClampChannels> clamp{};
+  std::array<int32_t, kClampChannels> clamp_ranges{};
   int32_t zsup = 0;     // zero suppression; only a loaded configuration sets it
   int32_t len = 0;      // 1: the session locks the analyzer ("LEN"), else "GTL"
   int32_t support = 0;  // start/stop support switch

@@ -15,6 +15,9 @@ inline constexpr int kIfSerial = 0;
 inline constexpr int kIfGpib = 1;
 inline constexpr int kIfLogger = 2;
 
+/// The configuration file's reserved block, kept as bytes.
+inline constexpr std::size_t kLogicSize = 64;
+
 struct Iface {
   std::int32_t if_type = kIfSerial;
   std::int32_t gpib_address = 1;

@@ -8,6 +8,7 @@
 // the worker's alone meanwhile: the UI thread talks to the analyzer again only once it
 // has joined the worker.
 
+#include <array>
 #include <atomic>
 #include <cstdio>
 #include <deque>
@@ -82,6 +83,9 @@ struct State {
   Extended extended;
   Wbuf wbuf;
   Freqs freqs{};
+  /// A configuration file's reserved block: nothing here reads it, a save writes back
+  /// the bytes the last load put there.
+  std::array<std::uint8_t, kLogicSize> logic{};
   /// The last capture's windows and the last retrieval (scope/).
   Retrieval retrieval;
   /// "Waveforms received. ..." of the last capture; the samples file's first line.

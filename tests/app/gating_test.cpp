@@ -10,6 +10,7 @@
 #include "resources/quenda_uir.h"
 #include "shell/ui/headless.h"
 #include "tests/measure_run/run_fixture.h"
+#include "tests/setupfile/program.h"
 
 namespace {
 
@@ -63,5 +64,42 @@ TEST_F(Gating, EachInputTestsItsOwnBit) {
     EXPECT_EQ(measure::CheckRunning(a, 1, 15.0 - (1 << (n - 1))), 0) << "input " << n << " off";
   }
 }
+
+}  // namespace
+
+namespace {
+
+struct ModeCase {
+  int mode;
+  std::size_t digital_items;  // what the confirmation puts in the signal list
+};
+
+const char* const kModeNames[] = {"Normal", "CeHarmonics", "Flicker", "Harmonics99", "Transients"};
+
+std::string ModeName(const ::testing::TestParamInfo<ModeCase>& i) { return kModeNames[i.param.mode]; }
+void PrintTo(const ModeCase& c, std::ostream* os) { *os << kModeNames[c.mode]; }
+
+class GatingPerMode : public setupfile_test::Workspace,
+                      public ::testing::WithParamInterface<ModeCase> {};
+
+TEST_P(GatingPerMode, TheDigitalInputComesOnlyFromACatalogueThatHasIt) {
+  setupfile_test::Program& p = Start(setupfile_test::EveryMode("VARO4"));
+  ASSERT_TRUE(p.started);
+  const state::Panels& P = p.s.panels;
+  ASSERT_TRUE(p.Enter(P.panelStartStop, ss::kConditions, 1));
+  ASSERT_TRUE(p.Enter(P.panelStartStop, ss::StartInput(1), 1));
+  // Confirmed in the normal mode first, whose catalogue the program then keeps.
+  ASSERT_EQ(p.Confirm(dir / "run.txt"), 0);
+  ASSERT_TRUE(p.Enter(P.panelMeas, res::meas::kMode, GetParam().mode));
+  for (int twice = 0; twice < 2; ++twice) ASSERT_EQ(p.Confirm(dir / "run.txt"), 0);
+  const auto& items = p.s.config.signals.items;
+  ASSERT_EQ(items.size(), GetParam().digital_items);
+  for (const state::SignalItem& item : items) EXPECT_EQ(item.text.rfind("Dinput", 0), 0u) << item.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, GatingPerMode,
+                         ::testing::Values(ModeCase{0, 1}, ModeCase{1, 1}, ModeCase{2, 1},
+                                           ModeCase{3, 1}, ModeCase{4, 0}),
+                         ModeName);
 
 }  // namespace

@@ -70,7 +70,7 @@ TEST(FileLayout, EveryBlockLandsInItsRecord) {
   EXPECT_EQ(s.meas_paramH100.wire, 8006);
   EXPECT_EQ(s.ch_range[3].i_range, 13.0f);
   EXPECT_EQ(s.ch_range[1].i_auto, 1);
-  EXPECT_EQ(s.formula, "x+y") << "the stored line break is dropped";
+  EXPECT_EQ(s.formula, "x+y\n") << "as the file stores it";
   EXPECT_EQ(s.mode, 0);
   EXPECT_EQ(s.chan_num, 14);
   EXPECT_EQ(s.ai_number, 8);
@@ -131,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(Versions, VersionSizes,
 
 TEST(FileLayout, OlderProgramsFilesEndQuietlyBetweenBlocks) {
   const Le full = SampleFile({});
-  for (int last = 18; last <= 32; ++last) {
+  for (int last = 17; last <= 32; ++last) {
     std::vector<std::uint8_t> cut(full.out.begin(), full.out.begin() + full.ends.at(last));
     SetupRecords s;
     s.trans_mode = -1;
@@ -141,6 +141,61 @@ TEST(FileLayout, OlderProgramsFilesEndQuietlyBetweenBlocks) {
     EXPECT_FALSE(out.analyzer_mismatch || out.sensor_mismatch || out.option_mismatch);
     EXPECT_EQ(s.trans_mode, last >= 23 ? 1 : -1) << last;
     EXPECT_EQ(s.href, last >= 31 ? 31001 : -2) << last;
+  }
+}
+
+/// Where inside a block of several items an older program's file may end: after the
+/// first `bytes` of block `block`.
+struct QuietEnd {
+  const char* name;
+  int block;
+  std::size_t bytes;
+};
+
+const QuietEnd kQuietEnds[] = {
+    {"between the two external trigger records", 18, 16},
+    {"after one scale of analog inputs 5 to 8", 25, 4},
+    {"after the low ends of analog inputs 5 to 8", 25, 16},
+    {"after seven scales of analog inputs 5 to 8", 25, 28},
+    {"between the analog input switches", 26, 4},
+    {"after the second current input", 27, 8},
+    {"after the first output scale", 28, 4},
+    {"after the low ends of the outputs", 28, 32},
+    {"after the last but one output scale", 28, 60},
+    {"after the first output value name", 29, 4 + 7},
+    {"after seven output value names", 29, 7 * (4 + 7)},
+    {"between the analog output switches", 30, 4},
+    {"between the harmonic references", 31, 4},
+};
+
+TEST(FileLayout, OlderProgramsFilesEndQuietlyBetweenTheItemsOfABlock) {
+  const Le full = SampleFile({});
+  for (const QuietEnd& q : kQuietEnds) {
+    const std::size_t length = full.ends.at(q.block - 1) + q.bytes;
+    ASSERT_LT(length, full.ends.at(q.block)) << q.name;
+    std::vector<std::uint8_t> cut(full.out.begin(), full.out.begin() + length);
+    SetupRecords s, kept;
+    s.xtrig_B.dh = kept.xtrig_B.dh = -1.0f;
+    s.io.fs[7] = kept.io.fs[7] = -2.0f;
+    s.io.o_fs[7] = kept.io.o_fs[7] = -3.0f;
+    std::strcpy(s.io.o_val[7], "kept");
+    s.io.o_flag2 = s.href_b = s.io.io_flag2 = s.shunt[3] = -4;
+    const ReadOutcome out = Read(cut, &s);
+    EXPECT_EQ(out.end, End::kEarly) << q.name << ": " << out.problem;
+    // What the file holds is read; the item after the end keeps its value.
+    EXPECT_EQ(s.xtrig_A.dh, 1.5f) << q.name;
+    EXPECT_EQ(s.xtrig_B.dh, q.block > 18 ? 3.5f : -1.0f) << q.name;
+    EXPECT_EQ(s.io.zero[4], q.block >= 25 ? 25000.0f : 0.0f) << q.name;
+    EXPECT_EQ(s.io.fs[7], q.block > 25 ? 25007.0f : -2.0f) << q.name;
+    EXPECT_EQ(s.io.io_flag2, q.block > 26 ? 0 : -4) << q.name;
+    EXPECT_EQ(s.shunt[3], q.block > 27 ? 0 : -4) << q.name;
+    EXPECT_EQ(s.io.o_fs[7], q.block > 28 ? 28015.0f : -3.0f) << q.name;
+    EXPECT_STREQ(s.io.o_val[7], q.block > 29 ? " Prms:8" : "kept") << q.name;
+    if (q.block == 29) {
+      EXPECT_STREQ(s.io.o_val[0], " Prms:1") << q.name;
+    }
+    EXPECT_EQ(s.io.o_flag2, q.block > 30 ? 1 : -4) << q.name;
+    EXPECT_EQ(s.href_b, q.block > 31 ? 31002 : -4) << q.name;
   }
   // Inside blocks 26 and 27 the entries end quietly too.
   std::vector<std::uint8_t> cut(full.out.begin(), full.out.begin() + full.ends.at(26) + 8);
@@ -225,6 +280,18 @@ const Refusal kRefusals[] = {
     {"description line longer than the file",
      [](Le& f) { PutI(f.out, At(f, 34, 4), 1000); }, "ends inside line 1 of the sensor"},
     {"option count too large", [](Le& f) { PutI(f.out, At(f, 35, 0), 65); }, "option count"},
+    {"label with a zero byte inside", [](Le& f) { f.out[At(f, 16, 4 + 4 + 2)] = 0; },
+     "label of signal-list entry 1 holds a zero byte"},
+    {"formula with a zero byte inside", [](Le& f) { f.out[At(f, 10, 4 + 1)] = 0; },
+     "formula holds a zero byte"},
+    {"output name with a zero byte inside", [](Le& f) { f.out[At(f, 29, 4 + 3)] = 0; },
+     "value name of analog output 1 holds a zero byte"},
+    {"command text with a zero byte inside", [](Le& f) { f.out[At(f, 17, 4 + 6)] = 0; },
+     "command text holds a zero byte"},
+    {"model line without its terminator", [](Le& f) { f.out[At(f, 33, 4 + 4 + 5)] = 'A'; },
+     "end of line 1 of the analyzer description is not a zero byte"},
+    {"sensor line with a zero byte inside", [](Le& f) { f.out[At(f, 34, 4 + 4 + 2)] = 0; },
+     "1 of the sensor description holds a zero byte"},
 };
 
 TEST(FileLayout, FilesThatAreNotSoundAreRefusedWithTheReason) {
@@ -299,6 +366,37 @@ TEST(FileLayout, TheDescriptionIsComparedWithTheStartPage) {
     EXPECT_EQ(out.analyzer_mismatch, m.analyzer) << m.name;
     EXPECT_EQ(out.sensor_mismatch, m.sensor) << m.name;
     EXPECT_EQ(out.option_mismatch, m.option) << m.name;
+  }
+}
+
+struct Unlabelled {
+  const char* name;
+  bool file_lines;       // the file describes its analyzer
+  int file_model, program_model;
+  bool start_page_lines;  // the start page describes the analyzer now
+  bool analyzer;
+};
+
+TEST(FileLayout, AFileWithoutIdentityLinesIsComparedByItsModel) {
+  const Unlabelled cases[] = {
+      {"no lines, the same model", false, 1, 1, true, false},
+      {"no lines on either side", false, 1, 1, false, false},
+      {"no lines, another model", false, 2, 1, true, true},
+      {"lines, none on the start page", true, 1, 1, false, true},
+  };
+  for (const Unlabelled& u : cases) {
+    SetupRecords x;
+    ASSERT_EQ(Read(SampleFile({}).out, &x).end, End::kComplete);
+    if (!u.file_lines) x.description.identity.clear();
+    x.as_param.model = u.file_model;
+    Description now = Varo4();
+    if (!u.start_page_lines) now.identity.clear();
+    SetupRecords s;
+    s.as_param.model = u.program_model;
+    const ReadOutcome out = Read(SetupImage(x), &s, Format::kCurrent, now);
+    ASSERT_EQ(out.end, End::kComplete) << u.name << ": " << out.problem;
+    EXPECT_EQ(out.analyzer_mismatch, u.analyzer) << u.name;
+    EXPECT_FALSE(out.sensor_mismatch || out.option_mismatch) << u.name;
   }
 }
 

@@ -55,11 +55,11 @@ TEST(FuzzCases, AFormulaAtItsLimitWithoutItsLineBreakSavesAgain) {
   bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(at + 4), formula.begin(), formula.end());
   SetupRecords loaded;
   ASSERT_EQ(ReadSetup(bytes, Format::kCurrent, {}, &loaded).end, ReadOutcome::End::kComplete);
-  EXPECT_EQ(loaded.formula, formula);
+  EXPECT_EQ(loaded.formula, formula + "\n") << "with the line break a save writes";
   SetupRecords again;
   EXPECT_EQ(ReadSetup(SetupImage(loaded), Format::kCurrent, {}, &again).end,
             ReadOutcome::End::kComplete);
-  EXPECT_EQ(again.formula, formula);
+  EXPECT_EQ(again.formula, formula + "\n");
 }
 
 }  // namespace

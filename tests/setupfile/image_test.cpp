@@ -66,6 +66,8 @@ SetupRecords Filled(int model) {
   for (auto& v : s.shunt) v = n++;
   for (auto& v : s.u_shunt) v = n++;
   s.href = n++, s.href_b = n++, s.href_s = n++, s.href_s_b = n++;
+  s.clamp_ranges = {1, 0, 1, 1};
+  s.clamp = {40.0f, 5.0f, 2000.0f, static_cast<float>(n++)};
   s.description.identity = {model == 2 ? "VARO8" : "VARO4", "Maker", "4711", "2.01"};
   for (int k = 0; k < channels && model != 0; ++k)
     s.description.sensors.push_back("Clamp " + std::to_string(k + 1));
@@ -97,7 +99,7 @@ TEST_P(Models, EveryRecordAndSectionComesBack) {
   ASSERT_EQ(out.end, ReadOutcome::End::kComplete) << out.problem;
   EXPECT_FALSE(out.analyzer_mismatch || out.sensor_mismatch || out.option_mismatch);
   EXPECT_EQ(out.condV8_read, 8);
-  EXPECT_EQ(loaded.formula, "Utrms1*Itrms1\nP1/2") << "loaded without its last line break";
+  EXPECT_EQ(loaded.formula, "Utrms1*Itrms1\nP1/2\n") << "as the file stores it";
   EXPECT_EQ(loaded.as_param.interval, 0.53f);
   ExpectSame(saved, loaded);
 }
@@ -107,22 +109,47 @@ INSTANTIATE_TEST_SUITE_P(Varo, Models, ::testing::Values(0, 1, 2));
 TEST(Image, AFileOfAnEarlierVersionLeavesTheSecondPairAsItWas) {
   const SetupRecords saved = Filled(2);
   std::vector<std::uint8_t> bytes = SetupImage(saved);
-  bytes.resize(bytes.size() - kSecondPairSize);
+  bytes.resize(bytes.size() - kSecondPairSize - kClampChoicesSize);
   SetupRecords loaded;
   loaded.href_s = -1;
   loaded.u_shunt[7] = -2;
   loaded.ch_range[4].u_scale = -3.0f;
+  loaded.clamp_ranges = {1, 1, 1, 1};
   const ReadOutcome out = ReadSetup(bytes, Format::kCurrent, saved.description, &loaded);
   ASSERT_EQ(out.end, ReadOutcome::End::kComplete) << out.problem;
   EXPECT_EQ(loaded.href_s, -1);
   EXPECT_EQ(loaded.u_shunt[7], -2);
   EXPECT_EQ(loaded.ch_range[4].u_scale, -3.0f);
   EXPECT_EQ(loaded.ch_range[3].u_scale, saved.ch_range[3].u_scale);
-  // Cut inside the second pair's block: refused.
-  bytes = SetupImage(saved);
-  bytes.resize(bytes.size() - 4);
-  EXPECT_EQ(ReadSetup(bytes, Format::kCurrent, saved.description, &loaded).end,
-            ReadOutcome::End::kRefused);
+  EXPECT_EQ(loaded.clamp_ranges, (std::array<int32_t, 4>{0, 0, 0, 0})) << "the inputs' own ranges";
+}
+
+TEST(Image, AFileWithoutTheClampChoicesHasTheInputsOwnRanges) {
+  const SetupRecords saved = Filled(2);
+  std::vector<std::uint8_t> bytes = SetupImage(saved);
+  bytes.resize(bytes.size() - kClampChoicesSize);
+  SetupRecords loaded;
+  loaded.clamp_ranges = {1, 1, 1, 1};
+  loaded.clamp = {9.0f, 9.0f, 9.0f, 9.0f};
+  const ReadOutcome out = ReadSetup(bytes, Format::kCurrent, saved.description, &loaded);
+  ASSERT_EQ(out.end, ReadOutcome::End::kComplete) << out.problem;
+  EXPECT_EQ(loaded.href_s_b, saved.href_s_b) << "the second pair is read";
+  EXPECT_EQ(loaded.clamp_ranges, (std::array<int32_t, 4>{0, 0, 0, 0}));
+  EXPECT_EQ(loaded.clamp[0], 9.0f);
+}
+
+TEST(Image, AFileCutInsideTheBlockAfterTheConditionRecordsIsRefused) {
+  const SetupRecords saved = Filled(2);
+  const std::size_t whole = SetupImage(saved).size();
+  for (std::size_t cut : {std::size_t{4}, kClampChoicesSize - 4, kClampChoicesSize + 4,
+                          kClampChoicesSize + kSecondPairSize - 4}) {
+    std::vector<std::uint8_t> bytes = SetupImage(saved);
+    bytes.resize(whole - cut);
+    SetupRecords loaded;
+    EXPECT_EQ(ReadSetup(bytes, Format::kCurrent, saved.description, &loaded).end,
+              ReadOutcome::End::kRefused)
+        << cut << " bytes short";
+  }
 }
 
 TEST(Image, AnOldVersionStampWritesTheShortRecords) {

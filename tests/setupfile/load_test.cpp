@@ -3,7 +3,10 @@
 // carries, and saves that fail without harming the file already there.
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <sys/resource.h>
 
 #include <fstream>
@@ -113,7 +116,7 @@ TEST_F(Loading, OtherOptionsLeaveTheInputsAndOutputsPageAsItWas) {
 TEST_F(Loading, FewerConditionRecordsAreReportedAndTheRestLoads) {
   Saved("VARO4", 1.5f);
   std::vector<std::uint8_t> b = Bytes(file);
-  b.resize(b.size() - setupfile::kSecondPairSize - 30);  // inside condition record 7
+  b.resize(b.size() - setupfile::kSecondPairSize - setupfile::kClampChoicesSize - 30);  // inside condition record 7
   Write(file, b);
   Program& q = Fresh("VARO4");
   q.s.config.condV8[7].dur = 9.5f;
@@ -127,20 +130,23 @@ TEST_F(Loading, AnOlderProgramsShortFileLoadsWithoutAMessage) {
   p.s.sample = 1;  // block 19
   p.s.trans_mode = 1;  // block 23
   ASSERT_EQ(setupfile::save_measurement(p.ui, p.s, file.string(), 2.21f), 0);
-  // The file as a program that ended it after block 19 wrote it: the second length at
-  // which the file may end quietly (the first is after block 18).
+  // The file as a program that ended it after block 19 wrote it: the fourth length at
+  // which the file may end quietly (after block 17, after each external trigger record,
+  // after block 19).
   std::vector<std::uint8_t> b = Bytes(file);
   std::vector<std::size_t> quiet;
-  for (std::size_t n = 0; n < b.size() && quiet.size() < 2; ++n) {
+  for (std::size_t n = 0; n < b.size() && quiet.size() < 4; ++n) {
     SetupRecords x;
     const std::vector<std::uint8_t> cut(b.begin(), b.begin() + n);
     if (setupfile::ReadSetup(cut, setupfile::Format::kCurrent, {}, &x).end ==
         setupfile::ReadOutcome::End::kEarly)
       quiet.push_back(n);
   }
-  ASSERT_EQ(quiet.size(), 2u);
-  EXPECT_EQ(quiet[1] - quiet[0], 4u) << "block 19 is one word";
-  b.resize(quiet[1]);
+  ASSERT_EQ(quiet.size(), 4u);
+  EXPECT_EQ(quiet[1] - quiet[0], 16u) << "an external trigger record";
+  EXPECT_EQ(quiet[2] - quiet[1], 16u) << "an external trigger record";
+  EXPECT_EQ(quiet[3] - quiet[2], 4u) << "block 19 is one word";
+  b.resize(quiet[3]);
   Write(file, b);
   Program& q = Fresh("VARO4");
   ASSERT_EQ(Load(q), 0);  // no message
@@ -236,6 +242,61 @@ TEST_F(Loading, TheOlderFormatIsReadUnderItsNameInCapitals) {
             std::vector<std::string>{"x+y"});
 }
 
+TEST_F(Loading, TheReservedBlockIsSavedBackAsItWasRead) {
+  Saved("VARO4", 1.5f);
+  std::array<std::uint8_t, setupfile::kLogicSize> logic{};
+  for (std::size_t i = 0; i < logic.size(); ++i) logic[i] = static_cast<std::uint8_t>(i + 1);
+  Rewrite(file, [&logic](SetupRecords& x) { x.logic = logic; });
+  Program& q = Fresh("VARO4");
+  ASSERT_EQ(Load(q), 0);
+  ASSERT_EQ(q.Save(dir / "again.qcf"), 0);
+  SetupRecords x;
+  setupfile::ReadSetup(Bytes(dir / "again.qcf"), setupfile::Format::kCurrent, {}, &x);
+  EXPECT_EQ(x.logic, logic);
+}
+
+TEST_F(Loading, TheFormulaPageComesBackLineForLine) {
+  const std::vector<std::string> formulas[] = {
+      {"U1*I1", ""}, {""}, {"U1", "", "I1"}, {"U1*I1"}, {"", "", "P1"}, {}};
+  for (const std::vector<std::string>& lines : formulas) {
+    std::string text;
+    for (const std::string& l : lines) text += l + "\n";
+    Program& p = Start("VARO4");
+    ASSERT_TRUE(p.Enter(p.s.panels.panelCustom, res::custom::kFormula, text));
+    ASSERT_EQ(p.Lines(p.s.panels.panelCustom, res::custom::kFormula), lines);
+    ASSERT_EQ(p.Confirm(log), 0);
+    ASSERT_EQ(p.s.config.formula, text);
+    ASSERT_EQ(p.Save(file), 0);
+    Program& q = Fresh("VARO4");
+    ASSERT_EQ(Load(q), 0);
+    EXPECT_EQ(q.Lines(q.s.panels.panelCustom, res::custom::kFormula), lines) << text;
+    EXPECT_EQ(q.s.config.formula, text);
+  }
+}
+
+TEST_F(Loading, RangesPickedFromAClampComeBack) {
+  Program& p = Start("VARO4");
+  ASSERT_TRUE(p.started);
+  const int page = p.s.panels.panelRanges;
+  namespace rg = res::ranges;
+  for (int k : {1, 2}) ASSERT_TRUE(p.Enter(page, rg::CurrentAuto(k), 0));
+  ASSERT_TRUE(p.Enter(page, rg::Clamp(1), 40.0));
+  ASSERT_TRUE(p.Enter(page, rg::CurrentRange(1), 2.5));  // 40 A / 16
+  ASSERT_TRUE(p.Enter(page, rg::Clamp(2), 400.0));
+  ASSERT_TRUE(p.Enter(page, rg::CurrentRange(2), 400.0));
+  ASSERT_EQ(p.Confirm(log), 0);
+  ASSERT_EQ(p.Save(file), 0);
+  const std::string script = FileText(dir / "setting.cfg");
+  Program& q = Fresh("VARO4");
+  ASSERT_EQ(Load(q), 0);
+  EXPECT_EQ(q.s.config.ch_range[0].i_range, 2.5f);
+  EXPECT_EQ(q.s.config.ch_range[1].i_range, 400.0f);
+  double clamp = 0;
+  q.ui.GetDouble(q.s.panels.panelRanges, rg::Clamp(2), &clamp);
+  EXPECT_EQ(clamp, 400.0) << "the clamp choice shows the clamp again";
+  EXPECT_EQ(FileText(dir / "setting.cfg"), script);
+}
+
 class Saving : public Loading {};
 
 TEST_F(Saving, AnInterruptedSaveLeavesTheOldFile) {
@@ -263,6 +324,35 @@ TEST_F(Saving, AnInterruptedSaveLeavesTheOldFile) {
   // Without the limit the same save goes through.
   ASSERT_EQ(setupfile::save_measurement(p.ui, p.s, file.string(), 2.21f), 0);
   EXPECT_NE(FileText(file), old);
+}
+
+TEST_F(Saving, WhatKilledSavesLeftNeverBlocksASave) {
+  Program& p = Saved("VARO4", 1.5f);
+  const std::string name = file.filename().string();
+  // Earlier versions named their temporary files .tmp0 to .tmp99, this one picks a
+  // name of its own.
+  std::vector<fs::path> stale;
+  for (int n = 0; n < 100; ++n) stale.push_back(dir / (name + ".tmp" + std::to_string(n)));
+  stale.push_back(dir / (name + ".tmpQ7x2Lb"));
+  for (const fs::path& f : stale) std::ofstream(f) << "half a configuration";
+  // A save still writing holds its file locked; other names are not a save's.
+  const fs::path live = dir / (name + ".tmpLive01");
+  const fs::path others[] = {live, dir / "other.qcf.tmp1", dir / (name + ".tmp.notes"),
+                             dir / (name + ".bak")};
+  for (const fs::path& f : others) std::ofstream(f) << "not ours to remove";
+  const int held = ::open(live.c_str(), O_RDONLY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+  p.Enter(p.s.panels.panelRanges, res::ranges::CurrentScale(1), 2.0);
+  ASSERT_EQ(p.Confirm(log), 0);
+  ASSERT_EQ(p.Save(file), 0);
+  ::close(held);
+  SetupRecords x;
+  ASSERT_EQ(setupfile::ReadSetup(Bytes(file), setupfile::Format::kCurrent, {}, &x).end,
+            setupfile::ReadOutcome::End::kComplete);
+  EXPECT_EQ(x.ch_range[0].i_scale, 2.0f);
+  for (const fs::path& f : stale) EXPECT_FALSE(fs::exists(f)) << f;
+  for (const fs::path& f : others) EXPECT_EQ(FileText(f), "not ours to remove") << f;
 }
 
 TEST_F(Saving, AFileThatCannotBeReplacedStaysAsItWas) {

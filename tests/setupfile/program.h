@@ -34,6 +34,14 @@ inline std::string FileText(const fs::path& path) {
   return ss.str();
 }
 
+/// The simulated `model` with every measuring mode: a VARO1 and a VARO4 have the CE
+/// harmonics (option bit 17) only when the options word names them besides the usual
+/// interfaces, flicker, order 99 and transients.
+inline std::string EveryMode(const std::string& model) {
+  constexpr unsigned kOptions = 0x1 | 0x2 | 0x8 | (1u << 8) | (1u << 9) | (1u << 10) | (1u << 17);
+  return model == "VARO8" ? model : model + "?options=" + std::to_string(kOptions);
+}
+
 /// One program run: started, its analyzer found and explored.
 class Program {
  public:

@@ -16,10 +16,17 @@ namespace {
 struct Case {
   const char* model;
   int mode;
+  bool clamps;  // current ranges picked from clamp range lists
 };
 
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.model << " mode " << c.mode << (c.clamps ? " with clamps" : " without clamps");
+}
+
 std::string Name(const ::testing::TestParamInfo<Case>& i) {
-  return std::string(i.param.model) + "_mode" + std::to_string(i.param.mode);
+  const char* modes[] = {"Normal", "CeHarmonics", "Flicker", "Harmonics99", "Transients"};
+  return std::string(i.param.model) + "_" + modes[i.param.mode] +
+         (i.param.clamps ? "_WithClamps" : "_WithoutClamps");
 }
 
 /// A value for a numeric control, or the last item of a ring.
@@ -28,7 +35,7 @@ void Vary(Program& p, int panel, int control, const ui::Value& numeric) {
 }
 
 /// The operator's set-up on every page the mode leaves usable, confirmed with logging.
-void MakeSetUp(Program& p, int mode, const fs::path& log) {
+void MakeSetUp(Program& p, int mode, const fs::path& log, bool clamps = false) {
   const state::Panels& P = p.s.panels;
   namespace op = res::param;
   p.Enter(P.panelParam, op::kSaving, 1);
@@ -51,8 +58,12 @@ void MakeSetUp(Program& p, int mode, const fs::path& log) {
   for (int k = 1; k <= p.s.config.rchan_num; ++k) {
     p.Enter(P.panelRanges, rg::CurrentAuto(k), 0);
     p.Enter(P.panelRanges, rg::VoltageAuto(k), k == 1 && !harmonic ? 1 : 0);
+    // Channel 2's clamp is chosen before its sensor, whose own ranges then replace the
+    // clamp's where the sensor choice offers another input.
+    if (clamps && k <= 2) p.Last(P.panelRanges, rg::Clamp(k));
     if (k == 2) p.Last(P.panelRanges, rg::CurrentSensor(k));
     if (k == 3) p.Last(P.panelRanges, rg::VoltageSensor(k));
+    if (clamps && k == 3) p.Enter(P.panelRanges, rg::Clamp(k), 40.0);
     p.Last(P.panelRanges, rg::VoltageRange(k));
     p.Last(P.panelRanges, rg::CurrentRange(k));
     p.Enter(P.panelRanges, rg::CurrentScale(k), 1.0 + k / 4.0);
@@ -124,12 +135,15 @@ TEST_P(RoundTrip, TheLoadedSetUpIsTheSavedOne) {
   setupfile::SetupRecords saved;
   std::string script;
   {
-    Program& p = Start(c.model);
+    Program& p = Start(EveryMode(c.model));
     ASSERT_TRUE(p.started);
-    MakeSetUp(p, c.mode, log);
+    MakeSetUp(p, c.mode, log, c.clamps);
     PickValues(p);
     p.s.config.xtrig_A = {1, 2, 0.5f, 1.5f};
     ASSERT_EQ(p.Save(file), 0);
+    if (c.clamps) {
+      EXPECT_EQ(p.s.config.ch_range[0].i_range, 2000.0f) << "the largest clamp's top range";
+    }
     ASSERT_TRUE(fs::exists(file));
     saved = setupfile::CaptureSetup(p.ui, p.s);
     script = FileText(dir / "setting.cfg");
@@ -137,20 +151,26 @@ TEST_P(RoundTrip, TheLoadedSetUpIsTheSavedOne) {
     EXPECT_EQ(saved.as_param.interval, 0.53f);
   }
   fs::remove(dir / "setting.cfg");
-  Program& q = Start(c.model);
+  Program& q = Start(EveryMode(c.model));
   ASSERT_TRUE(q.started);
   ASSERT_EQ(q.Confirm(log), 0);  // a first confirmation makes loading possible
   ASSERT_EQ(q.Load(file, log), 0);
   const setupfile::SetupRecords loaded = setupfile::CaptureSetup(q.ui, q.s);
   ExpectSame(saved, loaded);
   EXPECT_EQ(FileText(dir / "setting.cfg"), script);
+  ASSERT_EQ(q.Save(dir / "again.qcf"), 0);
+  EXPECT_TRUE(FileText(dir / "again.qcf") == FileText(file)) << "the same bytes saved again";
 }
 
-INSTANTIATE_TEST_SUITE_P(Models, RoundTrip,
-                         ::testing::Values(Case{"VARO1", 0}, Case{"VARO4", 0}, Case{"VARO4", 3},
-                                           Case{"VARO4", 4}, Case{"VARO8", 0}, Case{"VARO8", 3},
-                                           Case{"VARO8", 4}),
-                         Name);
+std::vector<Case> EveryModelModeAndClamp() {
+  std::vector<Case> cases;
+  for (const char* model : {"VARO1", "VARO4", "VARO8"})
+    for (int mode = 0; mode <= 4; ++mode)
+      for (bool clamps : {false, true}) cases.push_back({model, mode, clamps});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, RoundTrip, ::testing::ValuesIn(EveryModelModeAndClamp()), Name);
 
 }  // namespace
 }  // namespace setupfile_test
