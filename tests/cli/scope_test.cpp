@@ -13,6 +13,7 @@
 #include "tools/quenda-cli/capture.h"
 #include "tools/quenda-cli/samples_reader.h"
 #include "tools/quenda-cli/spectrum.h"
+#include "tests/support/case_name.h"
 
 namespace cli_test {
 namespace {
@@ -303,7 +304,12 @@ TEST_P(SamplesReader, GetsBackWhatTheProgramWroteWithTwoGroupsWindows) {
 
 INSTANTIATE_TEST_SUITE_P(Formats, SamplesReader,
                          ::testing::Values(FileFormat{';', true}, FileFormat{';', false},
-                                           FileFormat{',', false}, FileFormat{'\t', true}));
+                                           FileFormat{',', false}, FileFormat{'\t', true}),
+                         [](const auto& info) {
+                           const char s = info.param.separator;
+                           return std::string(s == ';' ? "Semicolon" : s == ',' ? "Comma" : "Tab") +
+                                  (info.param.decimal_point ? "DecimalPoint" : "DecimalComma");
+                         });
 
 struct BadFile {
   const char* text;
@@ -331,7 +337,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "have a gap"},
         BadFile{"W\nTime, s;i1\n0.000000e+00;1.000000e+00\n1.000000e-03;1.000000e+00\n"
                 "2.500000e-03;1.000000e+00\n",
-                "no single sampling frequency"}));
+                "no single sampling frequency"}),
+    [](const auto& info) { return test_support::CaseWords(info.param.says); });
 
 }  // namespace
 }  // namespace cli_test

@@ -7,6 +7,7 @@
 #include "logger/drive_path.h"
 #include "logger/project_status.h"
 #include "tests/logger/logger_fixture.h"
+#include "tests/support/case_name.h"
 
 namespace logger_test {
 namespace {
@@ -35,7 +36,8 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"E:/mixed\\dir/Run.Txt", "E:/mixed\\dir/", "Run"},
                       NameCase{"E:\\.txt", "E:\\", std::nullopt},
                       NameCase{"E:\\notext.dat", "E:\\", std::nullopt},
-                      NameCase{"E:\\a..b.txt", "E:\\", std::nullopt}));
+                      NameCase{"E:\\a..b.txt", "E:\\", std::nullopt}),
+    [](const auto& info) { return test_support::CaseWords(info.param.data_path); });
 
 TEST(DriveNames, PlainNamesStayInTheDirectory) {
   for (const char* bad : {"", "..", "../x.tml", "a/b.tml", "a\\b.tml", "C:x.tml", "a\x1b.tml"})

@@ -24,6 +24,7 @@
 #include "sim/analyzer.h"
 #include "tests/measure_run/run_fixture.h"
 #include "visa/visa_config.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -145,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(Directions, ValueTriggerCrossing,
                          ::testing::Values(Crossing{"Above", 1, 229.96},
                                            Crossing{"Below", 0, 229.5},
                                            Crossing{"EveryReading", 1, 200.0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test_support::ByName());
 
 TEST_F(ValueTrigger, AStopWhileTheCaptureWaitsForTheUiThreadTakesNothing) {
   Init(1, 229.96);
