@@ -312,6 +312,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, SamplesReader,
                          });
 
 struct BadFile {
+  const char* name;
   const char* text;
   const char* says;
 };
@@ -329,16 +330,22 @@ TEST_P(SamplesReaderRefuses, AFileItCannotRead) {
 INSTANTIATE_TEST_SUITE_P(
     Files, SamplesReaderRefuses,
     ::testing::Values(
-        BadFile{"Waveforms\n", "holds no samples"},
-        BadFile{"Waveforms\n0.000000e+00;1.000000e+00\n", "no header line"},
-        BadFile{"W\nTime, s;i1\n0.000000e+00;x\n", "a cell is no number"},
-        BadFile{"W\nTime, s;i1;u1\n0.000000e+00;1.000000e+00\n", "fewer cells"},
-        BadFile{"W\nTime, s;i1\n0.000000e+00;1.000000e+00\n1.000000e-03;\n2.000000e-03;1.000000e+00\n",
+        BadFile{"NoSamples", "Waveforms\n", "holds no samples"},
+        BadFile{"NoHeaderLine", "Waveforms\n0.000000e+00;1.000000e+00\n", "no header line"},
+        BadFile{"NotANumber", "W\nTime, s;i1\n0.000000e+00;x\n", "line 3: a cell is no number (i1)"},
+        BadFile{"NaN", "W\nTime, s;i1\n0.000000e+00;1.000000e+00\n1.000000e-03;nan\n", "line 4: a cell is no number"},
+        BadFile{"Infinite", "W\nTime, s;i1\n0.000000e+00;-inf\n", "line 3: a cell is no number"},
+        BadFile{"MalformedNumber", "W\nTime, s;i1\n0.000000e+00;1.0x0e+00\n", "line 3: a cell is no number"},
+        BadFile{"BeyondAFloat", "W\nTime, s;i1\n0.000000e+00;1.000000e+39\n", "line 3: a cell is no finite number (i1)"},
+        BadFile{"ItemTwice", "W\nTime, s;u1;i1;u1\n0.000000e+00;1;2;3\n", "line 2: the header line names the item u1 twice"},
+        BadFile{"CutLastLine", "W\nTime, s;i1\n0.000000e+00;1.000000e+00\n1.000000e-03;1.0000", "line 4: the line is cut off"},
+        BadFile{"FewerCells", "W\nTime, s;i1;u1\n0.000000e+00;1.000000e+00\n", "fewer cells"},
+        BadFile{"Gap", "W\nTime, s;i1\n0.000000e+00;1.000000e+00\n1.000000e-03;\n2.000000e-03;1.000000e+00\n",
                 "have a gap"},
-        BadFile{"W\nTime, s;i1\n0.000000e+00;1.000000e+00\n1.000000e-03;1.000000e+00\n"
+        BadFile{"NoSingleRate", "W\nTime, s;i1\n0.000000e+00;1.000000e+00\n1.000000e-03;1.000000e+00\n"
                 "2.500000e-03;1.000000e+00\n",
                 "no single sampling frequency"}),
-    [](const auto& info) { return test_support::CaseWords(info.param.says); });
+    test_support::ByName());
 
 }  // namespace
 }  // namespace cli_test

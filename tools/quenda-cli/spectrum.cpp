@@ -1,12 +1,5 @@
 #include "tools/quenda-cli/spectrum.h"
 
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
 #include "resources/quenda_uir.h"
 #include "scope/view.h"
 #include "tools/quenda-cli/samples_reader.h"
@@ -16,22 +9,11 @@ namespace {
 
 namespace v = res::view;
 
-/// The spectrum table exported by the program into a scratch file, handed back.
+/// The spectrum file the program's export writes, made in memory: the caller writes it
+/// once, where it belongs.
 int Export(Program& p, std::string* file) {
-  char scratch[] = "/tmp/quenda-cli-spectrum-XXXXXX";
-  const int fd = ::mkstemp(scratch);
-  if (fd < 0) return p.Fail("cannot make a scratch file for the spectrum");
-  ::close(fd);
-  scope::ExportSpectrum(p.ui, p.s, scratch, "", p.s.panels.panelHandle,
-                        res::main_panel::kSpectrumTable);
-  std::ifstream in(scratch, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  std::error_code ec;
-  std::filesystem::remove(scratch, ec);
-  *file = bytes.str();
-  // The export always writes its header line.
-  return file->empty() ? p.Fail("the spectrum file could not be written") : kDone;
+  *file = scope::SpectrumFileText(p.ui, p.s, "", p.s.panels.panelHandle, res::main_panel::kSpectrumTable);
+  return kDone;
 }
 
 }  // namespace
