@@ -239,6 +239,51 @@ TEST_F(CaptureFlow, TheCommandsOverAPseudoTerminal) {
   EXPECT_EQ(unknown.out(), "");
 }
 
+/// Bounds of a periods analysis as given: moved to half the sampling frequency with a
+/// word when beyond it, refused as the view refuses them when the wrong way round.
+TEST(SpectrumBounds, BeyondHalfTheRateAreMovedAndSaidTheWrongWayRoundRefused) {
+  TempDir temp;
+  std::string text = "Waveforms received. Date 05-01-2027, Time 01:30:00, Sampling frequency 1000 Hz\nTime, s;u1\n";
+  for (int k = 0; k < 1000; ++k) {
+    char line[64];
+    std::snprintf(line, sizeof line, "%.6e;%.6e\n", k / 1000.0, 325 * std::sin(2 * M_PI * 50 * k / 1000.0));
+    text += line;
+  }
+  Write(temp.path() / "s.txt", text);
+  struct Case {
+    double from;
+    std::optional<double> to;
+    int rc;
+    const char* says;
+  } const cases[] = {
+      {0, 6000, cli::kDone, "quenda-cli: --to 6000 Hz is above half the sampling frequency; taken as 500 Hz\n"},
+      {700, std::nullopt, cli::kFailed,
+       "quenda-cli: Wrong selection of frequency bounds: --from 700 Hz is above --to 500 Hz\n"},
+      {600, 300, cli::kFailed, "quenda-cli: Wrong selection of frequency bounds: --from 600 Hz is above --to 300 Hz\n"},
+      {600, 900, cli::kDone,
+       "quenda-cli: --from 600 Hz is above half the sampling frequency; taken as 500 Hz\n"
+       "quenda-cli: --to 900 Hz is above half the sampling frequency; taken as 500 Hz\n"},
+      {0, 250, cli::kDone, ""},
+  };
+  for (const Case& c : cases) {
+    base::FakeClock clock;
+    cli::Program p(clock, "quenda-cli");
+    cli::SpectrumOptions o;
+    o.samples = (temp.path() / "s.txt").string();
+    o.item = "u1";
+    o.periods = 10;
+    o.frequency = 50;
+    o.from = c.from;
+    o.to = c.to;
+    std::string file;
+    ::testing::internal::CaptureStderr();
+    const int rc = cli::Spectrum(p, o, &file);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.says) << c.from;
+    EXPECT_EQ(rc, c.rc) << c.from;
+    EXPECT_EQ(file.empty(), rc != cli::kDone) << c.from;
+  }
+}
+
 TEST_F(CaptureFlow, NoAnalyzerIsTheSearchsMessage) {
   Write(temp.path() / "visa.conf", "default-serial-map = off\n");
   Cli capture(temp.path(), {"capture", config.string(), "--out", "wave.txt"});
