@@ -180,7 +180,7 @@ Names Collect(const ui::Resource& resource) {
 }
 
 std::string Notice(const std::string& command) {
-  return std::string(shell::kUnavailableText) + "\n(" + command + ")";
+  return std::string(menus::kUnavailableText) + "\n(" + command + ")";
 }
 
 }  // namespace
@@ -203,7 +203,7 @@ void RegisterCallbacks(ui::Ui& ui, state::State& state, const ui::Resource& reso
     if (Handlers().count(name)) continue;
     // Only the operator's own action on a control asks for a command.
     ui.RegisterCallback(name, [&ui, name](int, int, ui::Event e, void*, int, int) {
-      if (e == ui::Event::Commit) ui.MessagePopup(shell::kUnavailableTitle, Notice(name));
+      if (e == ui::Event::Commit) ui.MessagePopup(menus::kUnavailableTitle, Notice(name));
       return 0;
     });
   }
@@ -213,7 +213,7 @@ void RegisterCallbacks(ui::Ui& ui, state::State& state, const ui::Resource& reso
       ui::Value label;
       bool labelled = ui.GetMenuAttr(bar, item, ui::MenuAttr::Label, &label) >= 0 &&
                       std::holds_alternative<std::string>(label);
-      ui.MessagePopup(shell::kUnavailableTitle,
+      ui.MessagePopup(menus::kUnavailableTitle,
                       Notice(labelled ? std::get<std::string>(label) : name));
     });
   }

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "shell/ui/ui.h"
-#include "shell/unavailable.h"
+#include "menus/unavailable.h"
 #include "state/state.h"
 
 namespace app {

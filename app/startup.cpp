@@ -9,8 +9,8 @@
 #include "measure/program_state.h"
 #include "measure/session_close.h"
 #include "resources/quenda_uir.h"
-#include "shell/toolbar.h"
-#include "shell/tooltips.h"
+#include "menus/toolbar.h"
+#include "menus/tooltips.h"
 
 namespace app {
 namespace {
@@ -130,13 +130,13 @@ int StartQuenda(ui::Ui& ui, state::State& state, const ui::Resource& resource) {
 
   // 3. Menu bar and toolbar.
   p.menuHandle = ui.PanelMenuBar(p.panelHandle);
-  p.gToolbar = shell::BuildToolbar(ui, shell::QuendaMenuIds(), p.panelHandle, p.menuHandle);
+  p.gToolbar = menus::BuildToolbar(ui, menus::QuendaMenuIds(), p.panelHandle, p.menuHandle);
 
   // 4. The tabbed dialog and its tabbed measurement page.
   if (BuildDialogTabs(ui, p) < 0) return -1;
 
   // 5. Tooltips, then program state 0.
-  shell::SetTipTools(ui, p.panelHandle, p.panelStart);
+  menus::SetTipTools(ui, p.panelHandle, p.panelStart);
   measure::ApplyProgramState(ui, state, 0);
 
   // 6. Interface defaults.

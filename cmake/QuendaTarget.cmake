@@ -32,8 +32,9 @@ function(quenda_test name)
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main Threads::Threads)
   if(NOT QUENDA_TESTS OR name IN_LIST QUENDA_TESTS)
     # A case that hangs fails after five minutes instead of holding the run for CTest's
-    # default of 25.
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    # default of 25. Parameterised cases are named by their generators in words; the
+    # parameter's printed bytes would only make the names unreadable.
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
       PROPERTIES ENVIRONMENT "QUENDA_SOURCE_DIR=${PROJECT_SOURCE_DIR}" TIMEOUT 300)
   endif()
 endfunction()

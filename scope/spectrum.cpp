@@ -13,11 +13,6 @@
 namespace scope {
 namespace {
 
-// Tolerance, relative to the ratio (at least 1000), within which a step ratio counts as
-// the whole number it is meant to be: above the rounding of a line spacing held as a
-// float (6e-8 of the natural 1000), below a thousandth for ratios up to 10^10.
-constexpr double kWholeTolerance = 1e-7;
-
 // Windows shorter than this many sample-lines are not worth starting threads for.
 constexpr double kThreadedWork = 1 << 22;
 
@@ -113,8 +108,17 @@ std::int64_t StepFactor(double df, double fs, std::int64_t n) {
   if (!(df > 0 && std::isfinite(df) && fs > 0 && std::isfinite(fs) && n > 0)) return -1;
   const double v = 1000.0 * df * static_cast<double>(n) / fs;
   if (!(v < 0x1p62)) return -1;
+  // The ratio counts as the whole number it is meant to be only within what holding df
+  // and the resolution fs / n as 32-bit floats moves it by (a spacing taken from a float
+  // field, the natural spacing computed in single precision), and a few steps of this
+  // double arithmetic: 19999.998 thousandths stay 19999, 999.99994 of a float natural
+  // spacing become 1000.
+  const double r = fs / static_cast<double>(n);
+  const double held = std::fabs(df - static_cast<float>(df)) / df + std::fabs(r - static_cast<float>(r)) / r;
+  // A thousandth more than that rounding for what the double arithmetic adds to it.
+  const double tolerance = v * held * 1.001 + 8 * (std::nextafter(v, INFINITY) - v);
   const double whole = std::nearbyint(v);
-  if (std::fabs(v - whole) <= kWholeTolerance * std::max(1000.0, whole)) return static_cast<std::int64_t>(whole);
+  if (std::fabs(v - whole) <= tolerance) return static_cast<std::int64_t>(whole);
   return static_cast<std::int64_t>(std::floor(v));
 }
 

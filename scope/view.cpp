@@ -271,10 +271,8 @@ void ShowSpectrum(ui::Ui& ui, int panel, int control, const std::vector<float>& 
   }
 }
 
-void ExportSpectrum(ui::Ui& ui, const state::State& s, const std::string& path,
-                    const std::string& label, int panel, int control) {
-  std::unique_ptr<std::FILE, CloseFile> file(std::fopen(path.c_str(), "wb"));
-  if (!file) return;
+std::string SpectrumFileText(ui::Ui& ui, const state::State& s, const std::string& label, int panel,
+                             int control) {
   const std::string sep(1, static_cast<char>(s.as_param.separator));
   const bool comma = s.as_param.decimal_point == 0;
   std::string out = "Frequency / Hz" + sep + "Amplitude spectrum " + label + sep + "Phase / grad\n";
@@ -289,6 +287,14 @@ void ExportSpectrum(ui::Ui& ui, const state::State& s, const std::string& path,
     out += row;
     out += '\n';
   }
+  return out;
+}
+
+void ExportSpectrum(ui::Ui& ui, const state::State& s, const std::string& path,
+                    const std::string& label, int panel, int control) {
+  std::unique_ptr<std::FILE, CloseFile> file(std::fopen(path.c_str(), "wb"));
+  if (!file) return;
+  const std::string out = SpectrumFileText(ui, s, label, panel, control);
   std::fwrite(out.data(), 1, out.size(), file.get());
 }
 

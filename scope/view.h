@@ -24,6 +24,9 @@ int ChannelOf(const std::string& label);
 /// twice the number of lines.
 void ShowSpectrum(ui::Ui& ui, int panel, int control, const std::vector<float>& values,
                   const std::vector<float>& frequencies, int count, const std::string& label);
+/// The spectrum file's bytes, from the table's lines.
+std::string SpectrumFileText(ui::Ui& ui, const state::State& s, const std::string& label, int panel,
+                             int control);
 /// Writes the spectrum file from the table's lines; nothing when it cannot be opened.
 void ExportSpectrum(ui::Ui& ui, const state::State& s, const std::string& path,
                     const std::string& label, int panel, int control);

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "resources/quenda_uir.h"
-#include "tests/shell/shell_fixture.h"
+#include "tests/menus/menus_fixture.h"
 
 namespace {
 
-class MainPanel : public shell_test::Started {
+class MainPanel : public menus_test::Started {
  protected:
   void SetUp() override {
     Started::SetUp();

@@ -179,8 +179,8 @@ TEST_F(StartUp, CommandsOfLaterVersionsTellTheOperator) {
   ASSERT_EQ(app::StartQuenda(ui, state, WithLaterCommand(res::menu::kClear)), 0);
   ui.RemovePopup(state.panels.panelPar2);
   measure::ApplyProgramState(ui, state, 1);
-  op.ExpectMessage(shell::kUnavailableTitle,
-                   std::string(shell::kUnavailableText) + "\n(Clear the data table and plots)");
+  op.ExpectMessage(menus::kUnavailableTitle,
+                   std::string(menus::kUnavailableText) + "\n(Clear the data table and plots)");
   ui.UserMenu(state.panels.menuHandle, res::menu::kClear);
   ui.ProcessSystemEvents();
   EXPECT_TRUE(op.Clean()) << op.Report();

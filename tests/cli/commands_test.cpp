@@ -1,6 +1,7 @@
 // quenda-cli find, settings and projects as a script calls them.
 
 #include "tests/cli/cli_fixture.h"
+#include "tests/support/case_name.h"
 
 namespace cli_test {
 namespace {
@@ -152,7 +153,8 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, ProjectRefusals,
     ::testing::Values(Refusal{{"--stop", "P9"}, "no project or recording P9"},
                       Refusal{{"--stop", "P1"}, "P1.tml is not running"},
-                      Refusal{{"--remove", "P2"}, "P2.tml is running; stop it first"}));
+                      Refusal{{"--remove", "P2"}, "P2.tml is running; stop it first"}),
+    [](const auto& info) { return test_support::CaseWords(info.param.args); });
 
 TEST(ProjectsDrive, AMissingDirectoryIsAFileError) {
   TempDir temp;

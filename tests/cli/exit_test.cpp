@@ -1,6 +1,7 @@
 // Exit codes and messages a script relies on.
 
 #include "tests/cli/cli_fixture.h"
+#include "tests/support/case_name.h"
 
 namespace cli_test {
 namespace {
@@ -41,7 +42,8 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{{"spectrum", "s.txt", "--item", "u1", "--to", "500"}, "give --periods"},
                       UsageCase{{"spectrum", "s.txt", "--item", "u1", "--periods", "2", "--frequency", "5O"},
                                 "bad value of --frequency 5O"},
-                      UsageCase{{"projects", "d", "--stop", "a", "--remove", "b"}, "not both"}));
+                      UsageCase{{"projects", "d", "--stop", "a", "--remove", "b"}, "not both"}),
+    [](const auto& info) { return test_support::CaseWords(info.param.args); });
 
 TEST(Help, EveryCommandHasItsOwnOnStandardOutput) {
   TempDir temp;

@@ -13,6 +13,7 @@
 #include "tools/quenda-cli/capture.h"
 #include "tools/quenda-cli/samples_reader.h"
 #include "tools/quenda-cli/spectrum.h"
+#include "tests/support/case_name.h"
 
 namespace cli_test {
 namespace {
@@ -238,6 +239,51 @@ TEST_F(CaptureFlow, TheCommandsOverAPseudoTerminal) {
   EXPECT_EQ(unknown.out(), "");
 }
 
+/// Bounds of a periods analysis as given: moved to half the sampling frequency with a
+/// word when beyond it, refused as the view refuses them when the wrong way round.
+TEST(SpectrumBounds, BeyondHalfTheRateAreMovedAndSaidTheWrongWayRoundRefused) {
+  TempDir temp;
+  std::string text = "Waveforms received. Date 05-01-2027, Time 01:30:00, Sampling frequency 1000 Hz\nTime, s;u1\n";
+  for (int k = 0; k < 1000; ++k) {
+    char line[64];
+    std::snprintf(line, sizeof line, "%.6e;%.6e\n", k / 1000.0, 325 * std::sin(2 * M_PI * 50 * k / 1000.0));
+    text += line;
+  }
+  Write(temp.path() / "s.txt", text);
+  struct Case {
+    double from;
+    std::optional<double> to;
+    int rc;
+    const char* says;
+  } const cases[] = {
+      {0, 6000, cli::kDone, "quenda-cli: --to 6000 Hz is above half the sampling frequency; taken as 500 Hz\n"},
+      {700, std::nullopt, cli::kFailed,
+       "quenda-cli: Wrong selection of frequency bounds: --from 700 Hz is above --to 500 Hz\n"},
+      {600, 300, cli::kFailed, "quenda-cli: Wrong selection of frequency bounds: --from 600 Hz is above --to 300 Hz\n"},
+      {600, 900, cli::kDone,
+       "quenda-cli: --from 600 Hz is above half the sampling frequency; taken as 500 Hz\n"
+       "quenda-cli: --to 900 Hz is above half the sampling frequency; taken as 500 Hz\n"},
+      {0, 250, cli::kDone, ""},
+  };
+  for (const Case& c : cases) {
+    base::FakeClock clock;
+    cli::Program p(clock, "quenda-cli");
+    cli::SpectrumOptions o;
+    o.samples = (temp.path() / "s.txt").string();
+    o.item = "u1";
+    o.periods = 10;
+    o.frequency = 50;
+    o.from = c.from;
+    o.to = c.to;
+    std::string file;
+    ::testing::internal::CaptureStderr();
+    const int rc = cli::Spectrum(p, o, &file);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.says) << c.from;
+    EXPECT_EQ(rc, c.rc) << c.from;
+    EXPECT_EQ(file.empty(), rc != cli::kDone) << c.from;
+  }
+}
+
 TEST_F(CaptureFlow, NoAnalyzerIsTheSearchsMessage) {
   Write(temp.path() / "visa.conf", "default-serial-map = off\n");
   Cli capture(temp.path(), {"capture", config.string(), "--out", "wave.txt"});
@@ -303,9 +349,15 @@ TEST_P(SamplesReader, GetsBackWhatTheProgramWroteWithTwoGroupsWindows) {
 
 INSTANTIATE_TEST_SUITE_P(Formats, SamplesReader,
                          ::testing::Values(FileFormat{';', true}, FileFormat{';', false},
-                                           FileFormat{',', false}, FileFormat{'\t', true}));
+                                           FileFormat{',', false}, FileFormat{'\t', true}),
+                         [](const auto& info) {
+                           const char s = info.param.separator;
+                           return std::string(s == ';' ? "Semicolon" : s == ',' ? "Comma" : "Tab") +
+                                  (info.param.decimal_point ? "DecimalPoint" : "DecimalComma");
+                         });
 
 struct BadFile {
+  const char* name;
   const char* text;
   const char* says;
 };
@@ -323,15 +375,22 @@ TEST_P(SamplesReaderRefuses, AFileItCannotRead) {
 INSTANTIATE_TEST_SUITE_P(
     Files, SamplesReaderRefuses,
     ::testing::Values(
-        BadFile{"Waveforms\n", "holds no samples"},
-        BadFile{"Waveforms\n0.000000e+00;1.000000e+00\n", "no header line"},
-        BadFile{"W\nTime, s;i1\n0.000000e+00;x\n", "a cell is no number"},
-        BadFile{"W\nTime, s;i1;u1\n0.000000e+00;1.000000e+00\n", "fewer cells"},
-        BadFile{"W\nTime, s;i1\n0.000000e+00;1.000000e+00\n1.000000e-03;\n2.000000e-03;1.000000e+00\n",
+        BadFile{"NoSamples", "Waveforms\n", "holds no samples"},
+        BadFile{"NoHeaderLine", "Waveforms\n0.000000e+00;1.000000e+00\n", "no header line"},
+        BadFile{"NotANumber", "W\nTime, s;i1\n0.000000e+00;x\n", "line 3: a cell is no number (i1)"},
+        BadFile{"NaN", "W\nTime, s;i1\n0.000000e+00;1.000000e+00\n1.000000e-03;nan\n", "line 4: a cell is no number"},
+        BadFile{"Infinite", "W\nTime, s;i1\n0.000000e+00;-inf\n", "line 3: a cell is no number"},
+        BadFile{"MalformedNumber", "W\nTime, s;i1\n0.000000e+00;1.0x0e+00\n", "line 3: a cell is no number"},
+        BadFile{"BeyondAFloat", "W\nTime, s;i1\n0.000000e+00;1.000000e+39\n", "line 3: a cell is no finite number (i1)"},
+        BadFile{"ItemTwice", "W\nTime, s;u1;i1;u1\n0.000000e+00;1;2;3\n", "line 2: the header line names the item u1 twice"},
+        BadFile{"CutLastLine", "W\nTime, s;i1\n0.000000e+00;1.000000e+00\n1.000000e-03;1.0000", "line 4: the line is cut off"},
+        BadFile{"FewerCells", "W\nTime, s;i1;u1\n0.000000e+00;1.000000e+00\n", "fewer cells"},
+        BadFile{"Gap", "W\nTime, s;i1\n0.000000e+00;1.000000e+00\n1.000000e-03;\n2.000000e-03;1.000000e+00\n",
                 "have a gap"},
-        BadFile{"W\nTime, s;i1\n0.000000e+00;1.000000e+00\n1.000000e-03;1.000000e+00\n"
+        BadFile{"NoSingleRate", "W\nTime, s;i1\n0.000000e+00;1.000000e+00\n1.000000e-03;1.000000e+00\n"
                 "2.500000e-03;1.000000e+00\n",
-                "no single sampling frequency"}));
+                "no single sampling frequency"}),
+    test_support::ByName());
 
 }  // namespace
 }  // namespace cli_test

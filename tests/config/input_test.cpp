@@ -9,6 +9,7 @@
 #include "measure/log_files.h"
 #include "resources/quenda_uir.h"
 #include "tests/config/dialog_fixture.h"
+#include "tests/support/case_name.h"
 
 namespace config {
 namespace {
@@ -47,7 +48,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadText{ss::kDurationSwitch, ss::kDuration, "1:75:00", "Duration (h:m:s)"},
                       BadText{ss::kDateSwitch, ss::kStopTime, "25:00:00", "Stop time"},
                       BadText{ss::kDateSwitch, ss::kStartDate, "tomorrow", "Start date"},
-                      BadText{ss::kDateSwitch, ss::kStopDate, "1/13/2026", "Stop date"}));
+                      BadText{ss::kDateSwitch, ss::kStopDate, "1/13/2026", "Stop date"}),
+    [](const auto& info) { return test_support::CaseWords(std::string(info.param.label) + " " + info.param.text); });
 
 TEST_F(Dialog, AReadableDurationIsTaken) {
   UseModel(state::kModelVaro4);

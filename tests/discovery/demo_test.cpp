@@ -9,6 +9,7 @@
 
 #include "tests/discovery/start_page.h"
 #include "tools/quenda-demo/demo_flow.h"
+#include "tests/support/case_name.h"
 
 namespace logger_test {
 namespace {
@@ -103,7 +104,8 @@ TEST_P(DemoRun, HarmonicOrdersAreLoggedForTheRunsLength) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Lengths, DemoRun, ::testing::Values(3, 8, 20));
+INSTANTIATE_TEST_SUITE_P(Lengths, DemoRun, ::testing::Values(3, 8, 20),
+                         [](const auto& info) { return std::to_string(info.param) + "Seconds"; });
 
 TEST_F(Demo, TheTypedNotebookLineIsStoredBesideTheLogFile) {
   const std::string done = Play(2, "load bank at half power");

@@ -7,6 +7,7 @@
 #include "discovery/discovery.h"
 #include "resources/panels/build.h"
 #include "tests/discovery/start_page.h"
+#include "tests/support/case_name.h"
 
 namespace logger_test {
 namespace {
@@ -122,7 +123,8 @@ TEST_P(SyslogLimit, ClearedOnlyAboveOneMegabyte) {
   EXPECT_EQ(fs::file_size(drive / "syslog"), GetParam().cleared ? 0u : GetParam().size);
 }
 INSTANTIATE_TEST_SUITE_P(Sizes, SyslogLimit,
-                         ::testing::Values(SyslogCase{1000000, false}, SyslogCase{1000001, true}));
+                         ::testing::Values(SyslogCase{1000000, false}, SyslogCase{1000001, true}),
+                         [](const auto& info) { return std::to_string(info.param.size) + "Bytes"; });
 
 TEST_F(Vedra, NoAnalyzerBehindTheVedra) {
   Write("syslog", "");

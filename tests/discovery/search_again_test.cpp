@@ -5,6 +5,7 @@
 
 #include "discovery/discovery.h"
 #include "tests/discovery/start_page.h"
+#include "tests/support/case_name.h"
 
 namespace logger_test {
 namespace {
@@ -93,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, NewDiscovery,
                                            Asked{"ModeYes", false, true},
                                            Asked{"ValuesNo", true, false},
                                            Asked{"ValuesYes", true, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test_support::ByName());
 
 }  // namespace
 }  // namespace logger_test

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/discovery/start_page.h"
+#include "tests/support/case_name.h"
 
 namespace logger_test {
 namespace {
@@ -44,7 +45,8 @@ TEST_P(TrialRates, FoundAtItsRateAndExploredWithoutAClick) {
 
 INSTANTIATE_TEST_SUITE_P(Rates, TrialRates,
                          ::testing::Values(RateCase{115200, 1}, RateCase{57600, 2},
-                                           RateCase{38400, 3}, RateCase{230400, 4}));
+                                           RateCase{38400, 3}, RateCase{230400, 4}),
+                         [](const auto& info) { return "Baud" + std::to_string(info.param.baud); });
 
 class SearchPage : public StartPage {};
 

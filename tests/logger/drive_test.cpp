@@ -7,6 +7,7 @@
 #include "logger/drive_path.h"
 #include "logger/project_status.h"
 #include "tests/logger/logger_fixture.h"
+#include "tests/support/case_name.h"
 
 namespace logger_test {
 namespace {
@@ -38,7 +39,13 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"E:\\a..b.txt", "E:\\", std::nullopt},
                       // The name goes into a line of the settings script.
                       NameCase{"E:\\a\nb.txt", "E:\\", std::nullopt},
-                      NameCase{"E:\\a\x1b" "b.txt", "E:\\", std::nullopt}));
+                      NameCase{"E:\\a\x1b" "b.txt", "E:\\", std::nullopt}),
+    [](const auto& info) {
+      std::string words;
+      for (const char* c = info.param.data_path; *c != 0; ++c)
+        words += *c == '\n' ? " LF " : *c == '\x1b' ? " ESC " : c[0] == '.' && c[1] == '.' ? " dot" : std::string(1, *c);
+      return test_support::CaseWords(words);
+    });
 
 TEST(DriveNames, PlainNamesStayInTheDirectory) {
   using namespace std::string_literals;

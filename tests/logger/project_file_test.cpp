@@ -10,6 +10,7 @@
 #include "tests/logger/logger_fixture.h"
 #include "shell/ui/control_values.h"
 #include "tests/logger/project_layout.h"
+#include "tests/support/case_name.h"
 
 namespace logger_test {
 namespace {
@@ -99,7 +100,12 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{0, "a\n", "U1;I1\n", "FORM \"a\"\n"},
                       TextCase{0, "a\nb\n", "U1;I1\n", "FORM \"a\nb\"\n"},
                       // As a configuration file gives it back: its last character stays.
-                      TextCase{0, "a\nb", "U1;I1\n", "FORM \"a\nb\"\n"}));
+                      TextCase{0, "a\nb", "U1;I1\n", "FORM \"a\nb\"\n"}),
+    [](const auto& info) {
+      std::string words = info.param.date_time_cols ? "WithDateAndTime " : "";
+      for (const char c : info.param.formula) words += c == '\n' ? std::string(" NL ") : std::string(1, c);
+      return test_support::CaseWords(words);
+    });
 
 namespace sc = res::scope;
 namespace da = res::davail;

@@ -4,6 +4,7 @@
 
 #include "logger/transfer.h"
 #include "tests/logger/logger_fixture.h"
+#include "tests/support/case_name.h"
 
 namespace logger_test {
 namespace {
@@ -49,7 +50,8 @@ TEST_P(TransferNames, ProjectFileAndActiveNameFollowOneRule) {
 INSTANTIATE_TEST_SUITE_P(Places, TransferNames,
                          ::testing::Values(PlaceCase{"", "Test.TXT", "Test"},
                                            PlaceCase{"", "a.txt.b.txt", "a"},
-                                           PlaceCase{"logs.txt", "run.txt", "run"}));
+                                           PlaceCase{"logs.txt", "run.txt", "run"}),
+                         [](const auto& info) { return test_support::CaseWords(info.param.sub + " " + info.param.name); });
 
 TEST_F(Transfer, ANameWhoseOnlyTxtIsItsStartIsRefused) {
   op.ExpectMessage("Error", "Unable to copy file");

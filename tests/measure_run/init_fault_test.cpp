@@ -15,6 +15,7 @@
 #include "visa/session.h"
 #include "visa/session_table.h"
 #include "visa/visa_config.h"
+#include "tests/support/case_name.h"
 
 namespace init_faults {
 
@@ -93,6 +94,6 @@ INSTANTIATE_TEST_SUITE_P(
         InitFault{"dropped_link", run_test::DropAfter(2), "",
                   {{kConfiguring, "CYCL 0.500000;*OPC?\nThe connection to the analyzer was lost: check the "
                                  "cable and the analyzer's interface settings."}, {"Error", "Cannot clear device"}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::ByName());
 
 }  // namespace init_faults

@@ -26,6 +26,7 @@
 #include "measure/session_init.h"
 #include "resources/quenda_uir.h"
 #include "shell/ui/headless.h"
+#include "shell/ui/model.h"
 #include "shell/ui/ui.h"
 #include "sim/analyzer.h"
 #include "visa/visa_config.h"
@@ -251,6 +252,15 @@ inline std::vector<std::string> LoggedRows(const std::vector<fs::path>& files) {
   return logged;
 }
 
+/// The log files of a run in `dir` named `base`_N.txt, the first and its continuations:
+/// a run that outlasts the lines a file holds goes on in the next one.
+inline std::vector<fs::path> RunFiles(const fs::path& dir, const std::string& base = "run") {
+  std::vector<fs::path> files;
+  for (int n = 0; fs::exists(dir / (base + "_" + std::to_string(n) + ".txt")); ++n)
+    files.push_back(dir / (base + "_" + std::to_string(n) + ".txt"));
+  return files;
+}
+
 /// A whole log row: "DD-MM-YYYY;hh:mm:ss;v;v" with "%.6e" values and decimal commas.
 inline bool WholeRow(const std::string& line) {
   static const std::regex row(R"(\d\d-\d\d-\d{4};\d\d:\d\d:\d\d(;-?\d,\d{6}e[+-]\d\d){2})");
@@ -316,39 +326,60 @@ struct FileSizeLimit {
   sighandler_t signal_was{};
 };
 
-/// A fresh work folder named after `name`, the operator's surprises reported as
-/// failures, the VISA layer on `clock` with the in-process VARO4 on ASRL1, and a session
-/// prepared there: what every in-process run fixture starts from.
-inline void SetUpInProcessSession(const char* name, base::FakeClock& clock,
-                                  ui::ScriptedOperator& op, ui::Ui& ui, state::State& state,
-                                  std::unique_ptr<WorkDir>& work, fs::path& dir) {
-  work = std::make_unique<WorkDir>(name);
-  dir = work->path();
-  ASSERT_FALSE(dir.empty());
-  op.SetFailHandler([](const std::string& failure) { ADD_FAILURE() << failure; });
-  visa::ResetForTests();
-  visa::SetClock(clock);
-  visa::LoadAliasText("ASRL1::INSTR = sim:VARO4\n");
-  PrepareSession(ui, state, dir);
-}
-
-class RunSession : public ::testing::Test {
+/// What every in-process run fixture starts from: a fresh work folder named after the
+/// fixture, the VISA layer on a fake clock with the in-process VARO4 on ASRL1, a session
+/// prepared there, popups checked to come on the UI thread; at the end the session
+/// closed and the operator's surprises reported as failures.
+class InProcessRun : public ::testing::Test {
  protected:
-  RunSession() { ui.SetWaitMode(ui::WaitMode::Headless); }
+  explicit InProcessRun(const char* name) : name_(name) { ui.SetWaitMode(ui::WaitMode::Headless); }
 
-  void SetUp() override { SetUpInProcessSession("quenda_run", clock, op, ui, state, work, dir); }
+  void SetUp() override {
+    work = std::make_unique<WorkDir>(name_);
+    dir = work->path();
+    ASSERT_FALSE(dir.empty());
+    op.SetFailHandler([](const std::string& failure) { ADD_FAILURE() << failure; });
+    visa::ResetForTests();
+    visa::SetClock(clock);
+    visa::LoadAliasText("ASRL1::INSTR = sim:VARO4\n");
+    PrepareSession(ui, state, dir);
+  }
   void TearDown() override {
-    if (state.functionID != 0) measure::CloseVAROSession(ui, state, 0);
+    if (state.VAROX_open.load() == 1 || state.functionID != 0) measure::CloseVAROSession(ui, state, 0);
     visa::ResetForTests();
     work.reset();
     EXPECT_EQ(op.Report(), "");
   }
 
-  void Init() {
-    ASSERT_EQ(state.config.signals.items.size(), 2u);
+  /// The session opened, and the simulated analyzer behind it.
+  void OpenSession() {
     ASSERT_EQ(measure::InitVAROSession(ui, state), 0);
     analyzer = visa::SimAnalyzer("ASRL1::INSTR");
     ASSERT_NE(analyzer, nullptr);
+  }
+  /// Delivers every timer tick due in the next `seconds` of fake time.
+  void RunFor(double seconds) { ui.RunTimersUntil(clock.Now() + ::ui::Seconds(seconds)); }
+
+  base::FakeClock clock;
+  ui::ScriptedOperator op;
+  UiThreadOperator popups_on_ui_thread{op};
+  ui::Ui ui{clock, popups_on_ui_thread};
+  state::State state;
+  sim::Analyzer* analyzer = nullptr;
+  std::unique_ptr<WorkDir> work;
+  fs::path dir;
+
+ private:
+  const char* name_;
+};
+
+class RunSession : public InProcessRun {
+ protected:
+  RunSession() : InProcessRun("quenda_run") {}
+
+  void Init() {
+    ASSERT_EQ(state.config.signals.items.size(), 2u);
+    OpenSession();
   }
 
   void RunToEnd() { run_test::RunToEnd(ui, state); }
@@ -360,15 +391,6 @@ class RunSession : public ::testing::Test {
   }
 
   fs::path File(int n) const { return dir / ("run_" + std::to_string(n) + ".txt"); }
-
-  base::FakeClock clock;
-  ui::ScriptedOperator op;
-  UiThreadOperator popups_on_ui_thread{op};
-  ui::Ui ui{clock, popups_on_ui_thread};
-  state::State state;
-  sim::Analyzer* analyzer = nullptr;
-  std::unique_ptr<WorkDir> work;
-  fs::path dir;
 };
 
 }  // namespace run_test

@@ -26,6 +26,7 @@
 #include "sim/analyzer.h"
 #include "tests/measure_run/run_fixture.h"
 #include "visa/visa_config.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -142,7 +143,7 @@ TEST_P(RunExit, EndsTheRunWithEveryRowLoggedAndTheAnalyzerLocal) {
   const std::vector<std::string> before = run_test::ExitDuringRun(ui, state, GetParam());
   EXPECT_FALSE(analyzer->Continuous());
   EXPECT_EQ(analyzer->Remote(), sim::RemoteState::Local);
-  run_test::ExpectLogHolds(run_test::LoggedRows({File(0)}), before);
+  run_test::ExpectLogHolds(run_test::LoggedRows(run_test::RunFiles(dir)), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Exits, RunExit,
@@ -196,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, RunFault,
                              FaultCase{"corrupt", run_test::FaultOf(&sim::Faults::corrupt_header)},
                              FaultCase{"short", run_test::FaultOf(&sim::Faults::short_block)},
                              FaultCase{"drop", run_test::DropAfter(5)}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test_support::ByName());
 
 TEST_F(Run, AnUnwritableLogIsReportedOnceAndTheRunGoesOn) {
   state.as_param.duration_limited = 1;
@@ -243,7 +244,8 @@ TEST_P(RunStopKey, OneKeyDoesNotEndTheRun) {
   ExpectRowsMirrorTable({File(0)}, 10);
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, RunStopKey, ::testing::Values(1, 2, 9, 10));
+INSTANTIATE_TEST_SUITE_P(Keys, RunStopKey, ::testing::Values(1, 2, 9, 10),
+                         [](const auto& info) { return "Key" + std::to_string(info.param); });
 
 struct MidRunFault {
   const char* name;
@@ -267,7 +269,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(MidRunFault{"silent", run_test::FaultOf(&sim::Faults::silent)},
                       MidRunFault{"corrupt", run_test::FaultOf(&sim::Faults::corrupt_header)},
                       MidRunFault{"short", run_test::FaultOf(&sim::Faults::short_block)}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::ByName());
 
 struct GateCase {
   const char* name;
@@ -310,6 +312,6 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(GateCase{"hold", 1, {{3, 1}, {5, 0}, {8, 1}}, {1, 1, 1, 1}},
                       GateCase{"start_stop", 0, {{3, 1}, {6, 3}, {7, 0}, {9, 1}}, {1, 1, 1, 1}},
                       GateCase{"start_before_stop", 0, {{2, 3}, {4, 1}}, {3, 1, 1, 1}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::ByName());
 
 }  // namespace

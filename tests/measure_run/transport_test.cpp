@@ -19,6 +19,7 @@
 #include "measure/session_init.h"
 #include "shell/ui/headless.h"
 #include "tests/measure_run/run_fixture.h"
+#include "tests/support/fast_clock.h"
 #include "tests/support/sim_child.h"
 #include "visa/visa_config.h"
 
@@ -26,29 +27,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using run_test::Lines;
-
-/// The system clock running kSpeed times faster: the program's fixed waits (the
-/// settling time after a device clear) and its time-outs and bounded drains pass in a
-/// fraction of their real time, while the simulator keeps its own real-time cycles.
-class FastClock final : public base::Clock {
- public:
-  static constexpr int kSpeed = 50;
-  FastClock() { MarkStart(); }
-  TimePoint Now() const override {
-    return std::chrono::time_point_cast<Duration>(real_start_ + (std::chrono::steady_clock::now() - real_start_) * kSpeed);
-  }
-  WallTime WallNow() const override {
-    return std::chrono::time_point_cast<Duration>(std::chrono::system_clock::now()) +
-           std::chrono::duration_cast<Duration>(Now() - std::chrono::steady_clock::now());
-  }
-  void SleepUntil(TimePoint t) override {
-    const Duration d = t - Now();
-    if (d > Duration::zero()) std::this_thread::sleep_for(d / kSpeed);
-  }
-
- private:
-  const std::chrono::steady_clock::time_point real_start_ = std::chrono::steady_clock::now();
-};
 
 enum class Route { Pty, Tcp };
 
@@ -112,7 +90,7 @@ class RunOverLinkBase {
     return last;
   }
 
-  FastClock clock;
+  test_support::FastClock clock;
   ui::ScriptedOperator op;
   run_test::UiThreadOperator popups_on_ui_thread{op};
   ui::Ui ui{clock, popups_on_ui_thread};
@@ -198,7 +176,7 @@ TEST_P(ExitOverLink, EndsTheRunWithEveryRowLoggedAndTheAnalyzerLocal) {
   ASSERT_EQ(measure::StartMeasure(ui, state), 0);
   ASSERT_TRUE(run_test::WaitForRows(ui, state, 4));
   const std::vector<std::string> before = run_test::ExitDuringRun(ui, state, std::get<1>(GetParam()));
-  run_test::ExpectLogHolds(run_test::LoggedRows({File(0)}), before);
+  run_test::ExpectLogHolds(run_test::LoggedRows(run_test::RunFiles(dir)), before);
   EXPECT_EQ(LastCommand("CONT OFF;:GTL"), "CONT OFF;:GTL");
 }
 

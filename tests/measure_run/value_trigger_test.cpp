@@ -24,6 +24,7 @@
 #include "sim/analyzer.h"
 #include "tests/measure_run/run_fixture.h"
 #include "visa/visa_config.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -31,19 +32,9 @@ namespace fs = std::filesystem;
 namespace mp = res::main_panel;
 using run_test::Lines;
 
-class ValueTrigger : public ::testing::Test {
+class ValueTrigger : public run_test::InProcessRun {
  protected:
-  ValueTrigger() { ui.SetWaitMode(ui::WaitMode::Headless); }
-
-  void SetUp() override {
-    run_test::SetUpInProcessSession("quenda_vtrig", clock, op, ui, state, work, dir);
-  }
-  void TearDown() override {
-    if (state.VAROX_open.load() == 1) measure::CloseVAROSession(ui, state, 0);
-    visa::ResetForTests();
-    work.reset();
-    EXPECT_EQ(op.Report(), "");
-  }
+  ValueTrigger() : InProcessRun("quenda_vtrig") {}
 
   /// The switch on, as the operator sets it on the main panel, then the session.
   void Init(int above, double level) {
@@ -51,9 +42,7 @@ class ValueTrigger : public ::testing::Test {
     ui.SetValue(main, mp::kTrigger, 1);
     ui.SetValue(main, mp::kTriggerAbove, above);
     ui.SetValue(main, mp::kTriggerLevel, level);
-    ASSERT_EQ(measure::InitVAROSession(ui, state), 0);
-    analyzer = visa::SimAnalyzer("ASRL1::INSTR");
-    ASSERT_NE(analyzer, nullptr);
+    OpenSession();
     // The operator's window around the trigger point, in the retrieval dialog shown.
     const int p = state.panels.panelDAvail;
     ASSERT_TRUE(ui.ViewPanel(p)->visible);
@@ -63,15 +52,6 @@ class ValueTrigger : public ::testing::Test {
 
   bool ServeUntil(const std::function<bool()>& done) { return run_test::ServeUntil(ui, done); }
   std::vector<std::string> TableLines(const std::string& starting) { return run_test::TableLines(ui, state, starting); }
-
-  base::FakeClock clock;
-  ui::ScriptedOperator op;
-  run_test::UiThreadOperator popups_on_ui_thread{op};
-  ui::Ui ui{clock, popups_on_ui_thread};
-  state::State state;
-  sim::Analyzer* analyzer = nullptr;
-  std::unique_ptr<run_test::WorkDir> work;
-  fs::path dir;
 };
 
 // The simulated Utrms1 of the first readings rises from 229.93 V to 229.98 V and then
@@ -145,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(Directions, ValueTriggerCrossing,
                          ::testing::Values(Crossing{"Above", 1, 229.96},
                                            Crossing{"Below", 0, 229.5},
                                            Crossing{"EveryReading", 1, 200.0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test_support::ByName());
 
 TEST_F(ValueTrigger, AStopWhileTheCaptureWaitsForTheUiThreadTakesNothing) {
   Init(1, 229.96);

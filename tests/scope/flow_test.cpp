@@ -45,25 +45,18 @@ std::string Sci(double v, bool comma) {
   return s;
 }
 
-class ScopeFlow : public ::testing::Test {
+class ScopeFlow : public run_test::InProcessRun {
  protected:
+  ScopeFlow() : InProcessRun("quenda_scope") {}
+
   void SetUp() override {
-    run_test::SetUpInProcessSession("quenda_scope", clock, op, ui, state, work, dir);
+    InProcessRun::SetUp();
     ASSERT_FALSE(HasFatalFailure());
     app::ChangeSampleMode(ui, state);  // sampling on
     ASSERT_EQ(state.sample, 1);
   }
-  void TearDown() override {
-    if (state.VAROX_open.load() == 1) measure::CloseVAROSession(ui, state, 0);
-    visa::ResetForTests();
-    work.reset();
-    EXPECT_EQ(op.Report(), "");
-  }
-
   void Init() {
-    ASSERT_EQ(measure::InitVAROSession(ui, state), 0);
-    analyzer = visa::SimAnalyzer("ASRL1::INSTR");
-    ASSERT_NE(analyzer, nullptr);
+    OpenSession();
     ASSERT_GT(state.extended.scope_rate, 0.0f);
   }
   /// The group A window in seconds (the dialog keeps it across captures).
@@ -106,15 +99,6 @@ class ScopeFlow : public ::testing::Test {
       EXPECT_EQ(lines[p - w.start + head], expect);
     }
   }
-
-  ui::Headless headless;
-  base::FakeClock& clock = headless.clock;
-  ui::ScriptedOperator& op = headless.op;
-  ui::Ui& ui = headless.ui;
-  state::State state;
-  sim::Analyzer* analyzer = nullptr;
-  std::unique_ptr<run_test::WorkDir> work;
-  fs::path dir;
 };
 
 TEST_F(ScopeFlow, TimerCapturesWriteNumberedSamplesFilesAndReleaseTheAnalyzer) {
@@ -122,10 +106,10 @@ TEST_F(ScopeFlow, TimerCapturesWriteNumberedSamplesFilesAndReleaseTheAnalyzer) {
   Init();
   Window(-0.002, 0.003);
   ASSERT_EQ(measure::StartMeasure(ui, state), 0);
-  headless.RunFor(16);  // a tick after 15 s
+  RunFor(16);  // a tick after 15 s
   EXPECT_EQ(state.capture_counter, 1);
   ExpectSamplesFile(dir / "run_0.txt");
-  headless.RunFor(15);
+  RunFor(15);
   EXPECT_EQ(state.capture_counter, 2);
   ExpectSamplesFile(dir / "run_1.txt");
   EXPECT_FALSE(fs::exists(dir / "run_2.txt"));

@@ -40,6 +40,9 @@ TEST(StepFactor, OtherSpacingsAreTheirThousandthsTruncated) {
       {49.97f, 10000, 2001, 9998},    // 9998.997…
       {60, 10000, 1000, 6000},
       {49.973, 100000, 2001080, 999999},  // 999999.71…: a window of 1000 periods, just short
+      // 20 periods of 14.34 Hz: 19999.998 thousandths, nearer the whole than 1e-7 of it
+      // but farther than float rounding moves it.
+      {14.34, 10000, 13947, 19999},
       {0.001, 10000, 10, 0},          // below a thousandth of the resolution
       {-1, 10000, 10, -1},
       {0, 10000, 10, -1},

@@ -9,14 +9,14 @@
 #include "config/channels.h"
 #include "resources/quenda_uir.h"
 #include "shell/ui/control_values.h"
-#include "tests/shell/shell_fixture.h"
+#include "tests/menus/menus_fixture.h"
 
 namespace {
 
 namespace ss = res::start_stop;
 namespace x = res::xtrig;
 
-class Triggers : public shell_test::Started {
+class Triggers : public menus_test::Started {
  protected:
   void SetUp() override {
     Started::SetUp();

@@ -9,6 +9,7 @@
 
 #include "setupfile/setup_image.h"
 #include "tests/setupfile/file_layout.h"
+#include "tests/support/case_name.h"
 
 namespace setupfile {
 namespace {
@@ -127,7 +128,8 @@ TEST_P(VersionSizes, TheVersionGivesTheRecordSizes) {
 INSTANTIATE_TEST_SUITE_P(Versions, VersionSizes,
                          ::testing::Values(Sizes{2.05f, 48, 28}, Sizes{2.06f, 72, 52},
                                            Sizes{4.99f, 72, 52}, Sizes{5.0f, 48, 28},
-                                           Sizes{1.0f, 48, 28}, Sizes{2.21f, 72, 52}));
+                                           Sizes{1.0f, 48, 28}, Sizes{2.21f, 72, 52}),
+                         [](const auto& info) { return "Version" + test_support::CaseWords(std::to_string(info.param.version).substr(0, 4)); });
 
 TEST(FileLayout, OlderProgramsFilesEndQuietlyBetweenBlocks) {
   const Le full = SampleFile({});

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "setupfile/setup_image.h"
+#include "tests/support/case_name.h"
 
 namespace setupfile {
 namespace {
@@ -104,7 +105,8 @@ TEST_P(Models, EveryRecordAndSectionComesBack) {
   ExpectSame(saved, loaded);
 }
 
-INSTANTIATE_TEST_SUITE_P(Varo, Models, ::testing::Values(0, 1, 2));
+INSTANTIATE_TEST_SUITE_P(Varo, Models, ::testing::Values(0, 1, 2),
+                         [](const auto& info) { return std::string(info.param == 0 ? "VARO1" : info.param == 1 ? "VARO4" : "VARO8"); });
 
 TEST(Image, AFileOfAnEarlierVersionLeavesTheSecondPairAsItWas) {
   const SetupRecords saved = Filled(2);

@@ -9,6 +9,7 @@
 #include "config/signal_panel.h"
 #include "tests/setupfile/expect_same.h"
 #include "tests/setupfile/program.h"
+#include "tests/support/case_name.h"
 
 namespace setupfile_test {
 namespace {
@@ -224,7 +225,8 @@ TEST_P(Connected, TheLoadedSetUpConfiguresAndLogsAsTheSavedOne) {
   EXPECT_EQ(after.values, before.values);
 }
 
-INSTANTIATE_TEST_SUITE_P(Models, Connected, ::testing::Values("VARO1", "VARO4", "VARO8"));
+INSTANTIATE_TEST_SUITE_P(Models, Connected, ::testing::Values("VARO1", "VARO4", "VARO8"),
+                         [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
 }  // namespace setupfile_test

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "fixture.h"
+#include "tests/support/case_name.h"
 
 namespace ui_test {
 namespace {
@@ -88,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
         DeleteCase{"HugeCount", 1, std::numeric_limits<int>::max(), ui::kErrBadIndex,
                    {"a", "b", "c", "d", "e"}, 2},
         DeleteCase{"NothingAtTheEnd", 5, -1, ui::kOk, {"a", "b", "c", "d", "e"}, 2}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::ByName());
 
 TEST_F(ListTest, CheckMarksAndTheirCount) {
   for (int i = 0; i < 4; ++i) ui.InsertItem(p, kList, -1, "v" + std::to_string(i), i);

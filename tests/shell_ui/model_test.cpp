@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "fixture.h"
+#include "tests/support/case_name.h"
 
 namespace ui_test {
 namespace {
@@ -101,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"RingUnknownValueFails", kRing, 7, ui::kErrBadValue, 1},
         ValueCase{"ToggleIsZeroOrOne", kToggle, 5, ui::kOk, 1},
         ValueCase{"LedIsZeroOrOne", kLed, -2, ui::kOk, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::ByName());
 
 TEST_F(ModelTest, NonValueControlsRefuseValues) {
   int p = Load(kMain);
@@ -164,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
         AttrCase{"PointsPerScreenPositive", kStrip, Attr::PointsPerScreen, 0, ui::kErrBadValue},
         AttrCase{"MaxLinesOnTextBoxes", kTextBox, Attr::MaxLines, 3, ui::kOk},
         AttrCase{"MaxLinesNotOnStrings", kText, Attr::MaxLines, 3, ui::kErrBadAttribute}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::ByName());
 
 TEST_F(ModelTest, NarrowingTheLimitsClampsTheValue) {
   int p = Load(kMain);

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "sim_fixture.h"
+#include "tests/support/case_name.h"
 
 namespace sim {
 namespace vedra_test {
@@ -307,7 +308,19 @@ INSTANTIATE_TEST_SUITE_P(Names, HostileName,
                                            "/home/operator/..\\outside",
                                            "/home/operator/inner\\deep",
                                            "/home/operator/link",
-                                           "/home/operator/", "/elsewhere/outside"));
+                                           "/home/operator/", "/elsewhere/outside"),
+                         [](const auto& info) {
+                           std::string words;
+                           for (const char* c = info.param; *c != 0; ++c) {
+                             if (c[0] == '.' && c[1] == '.') {
+                               words += " up ";
+                               ++c;
+                             } else {
+                               words += *c == '\\' ? std::string(" backslash ") : std::string(1, *c);
+                             }
+                           }
+                           return test_support::CaseWords(words);
+                         });
 
 struct GarbageCase {
   const char* label;

@@ -1,11 +1,8 @@
 #include "tools/quenda-cli/spectrum.h"
 
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <cstdio>
+#include <string>
+#include <utility>
 
 #include "resources/quenda_uir.h"
 #include "scope/view.h"
@@ -16,22 +13,18 @@ namespace {
 
 namespace v = res::view;
 
-/// The spectrum table exported by the program into a scratch file, handed back.
+/// "WHAT A Hz THEN B Hz", the numbers in their shortest exact form.
+std::string FormatBounds(const std::string& what, double a, const char* then, double b) {
+  char text[160];
+  std::snprintf(text, sizeof text, "%s %.10g Hz %s %.10g Hz", what.c_str(), a, then, b);
+  return text;
+}
+
+/// The spectrum file the program's export writes, made in memory: the caller writes it
+/// once, where it belongs.
 int Export(Program& p, std::string* file) {
-  char scratch[] = "/tmp/quenda-cli-spectrum-XXXXXX";
-  const int fd = ::mkstemp(scratch);
-  if (fd < 0) return p.Fail("cannot make a scratch file for the spectrum");
-  ::close(fd);
-  scope::ExportSpectrum(p.ui, p.s, scratch, "", p.s.panels.panelHandle,
-                        res::main_panel::kSpectrumTable);
-  std::ifstream in(scratch, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  std::error_code ec;
-  std::filesystem::remove(scratch, ec);
-  *file = bytes.str();
-  // The export always writes its header line.
-  return file->empty() ? p.Fail("the spectrum file could not be written") : kDone;
+  *file = scope::SpectrumFileText(p.ui, p.s, "", p.s.panels.panelHandle, res::main_panel::kSpectrumTable);
+  return kDone;
 }
 
 }  // namespace
@@ -69,13 +62,28 @@ int Spectrum(Program& p, const SpectrumOptions& o, std::string* file) {
   for (const state::PlotItem& item : s.retrieval.items) ui.InsertItem(view, v::kItemList, -1, item.label, item.value);
   ui.DisplayPanel(view);
   const bool periods = o.periods > 0;
+  // The view's bound fields hold 0 to half the sampling frequency and take a value
+  // beyond that as their limit; a bound given beyond it is said to be moved, and bounds
+  // the wrong way round are refused as the view refuses them, before any limit is
+  // applied.
+  const double half = samples.scope_rate / 2.0;
+  double from = o.from, to = o.to.value_or(half);
+  if (periods) {
+    if (from > to) return p.Fail(FormatBounds("Wrong selection of frequency bounds: --from", from, "is above --to", to));
+    for (auto [name, bound] : {std::pair{"--from", &from}, std::pair{"--to", &to}}) {
+      if (*bound > half) {
+        std::fprintf(stderr, "%s\n", FormatBounds(std::string("quenda-cli: ") + name, *bound,
+                                                     "is above half the sampling frequency; taken as", half).c_str());
+        *bound = half;
+      }
+    }
+  }
   if (ui.UserSelectItem(view, v::kItemList, index) < 0 || ui.UserClick(view, v::kSpectrum) < 0 ||
       ui.UserSetValue(view, v::kZeroCrossing, periods ? 1 : 0) < 0)
     return p.Fail("the view refused the spectrum");
   if (periods &&
       (ui.UserSetValue(view, v::kPeriods, o.periods) < 0 ||
-       ui.UserSetValue(view, v::kUpperBound, o.to.value_or(samples.scope_rate / 2.0)) < 0 ||
-       ui.UserSetValue(view, v::kLowerBound, o.from) < 0 ||
+       ui.UserSetValue(view, v::kUpperBound, to) < 0 || ui.UserSetValue(view, v::kLowerBound, from) < 0 ||
        ui.UserSetValue(view, v::kNaturalSpacing, o.natural ? 1 : 0) < 0))
     return p.Fail("the view refused the periods analysis");
   // What the recalculate button raises, with the item's result.

@@ -10,7 +10,7 @@
 #include "shell/ui/ui.h"
 #include "state/state.h"
 
-namespace shell_test {
+namespace menus_test {
 
 class Started : public ::testing::Test {
  protected:
@@ -28,4 +28,4 @@ class Started : public ::testing::Test {
   state::State state;
 };
 
-}  // namespace shell_test
+}  // namespace menus_test

@@ -3,9 +3,9 @@
 
 #include "shell/ui/ui.h"
 
-namespace shell {
+namespace menus {
 
 /// Installs every tooltip; returns 0, or the first negative Ui status.
 int SetTipTools(ui::Ui& ui, int main_panel, int start_panel);
 
-}  // namespace shell
+}  // namespace menus

@@ -8,7 +8,7 @@
 
 #include "shell/ui/ui.h"
 
-namespace shell {
+namespace menus {
 
 /// Menu bar entries by role: the menus themselves and their items.
 enum class Item : int {
@@ -55,4 +55,4 @@ int SetMenuAttribute(ui::Ui& ui, const MenuIds& ids, const MenuContext& ctx, int
 /// toolbar positions 17..19). Re-applying a state ends the override.
 int ApplyTransientSearch(ui::Ui& ui, const MenuIds& ids, int menu_bar, int toolbar);
 
-}  // namespace shell
+}  // namespace menus

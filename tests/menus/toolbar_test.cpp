@@ -4,9 +4,9 @@
 #include <string>
 
 #include "resources/quenda_uir.h"
-#include "shell/toolbar.h"
-#include "shell/tooltips.h"
-#include "tests/shell/shell_fixture.h"
+#include "menus/toolbar.h"
+#include "menus/tooltips.h"
+#include "tests/menus/menus_fixture.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ const Position kExpected[24] = {
     {K::Button, "Show and edit the notebook", "buttons/note.ico", m::kNotebook},
 };
 
-class Toolbar : public shell_test::Started {};
+class Toolbar : public menus_test::Started {};
 
 TEST_F(Toolbar, TwentyFourPositionsWithTheirKindTooltipIconAndMenuItem) {
   auto view = ui.ViewToolbar(toolbar());
@@ -93,7 +93,7 @@ TEST_F(Toolbar, PressingAButtonRunsItsMenuCommand) {
 }
 
 TEST_F(Toolbar, NoToolbarOnAPanelThatDoesNotExist) {
-  EXPECT_EQ(shell::BuildToolbar(ui, shell::QuendaMenuIds(), 9999, bar()), 0);
+  EXPECT_EQ(menus::BuildToolbar(ui, menus::QuendaMenuIds(), 9999, bar()), 0);
 }
 
 struct TipCase {
@@ -140,7 +140,7 @@ TEST_F(Toolbar, TooltipsOfTheStartPageAndTheMainPanel) {
 }
 
 TEST_F(Toolbar, TooltipsReportAMissingControl) {
-  EXPECT_LT(shell::SetTipTools(ui, main_panel(), state.panels.panelStatus), 0);
+  EXPECT_LT(menus::SetTipTools(ui, main_panel(), state.panels.panelStatus), 0);
 }
 
 }  // namespace

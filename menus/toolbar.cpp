@@ -1,8 +1,8 @@
-#include "shell/toolbar.h"
+#include "menus/toolbar.h"
 
 #include <string>
 
-namespace shell {
+namespace menus {
 namespace {
 
 struct Tool {
@@ -59,4 +59,4 @@ int BuildToolbar(ui::Ui& ui, const MenuIds& ids, int panel, int menu_bar) {
   return toolbar;
 }
 
-}  // namespace shell
+}  // namespace menus

@@ -1,9 +1,9 @@
 #pragma once
 // The notice for a command this version does not carry.
 
-namespace shell {
+namespace menus {
 
 inline constexpr const char* kUnavailableTitle = "Warning";
 inline constexpr const char* kUnavailableText = "This command is not available in this version.";
 
-}  // namespace shell
+}  // namespace menus

@@ -1,10 +1,10 @@
-#include "shell/menu_state.h"
+#include "menus/menu_state.h"
 
 #include <utility>
 
 #include "resources/quenda_uir.h"
 
-namespace shell {
+namespace menus {
 namespace {
 
 // Conditions, as bits of one word.
@@ -214,4 +214,4 @@ int ApplyTransientSearch(ui::Ui& ui, const MenuIds& ids, int menu_bar, int toolb
   return 0;
 }
 
-}  // namespace shell
+}  // namespace menus

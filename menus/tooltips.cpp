@@ -1,8 +1,8 @@
-#include "shell/tooltips.h"
+#include "menus/tooltips.h"
 
 #include "resources/quenda_uir.h"
 
-namespace shell {
+namespace menus {
 namespace {
 
 enum class On { Start, Main };
@@ -53,4 +53,4 @@ int SetTipTools(ui::Ui& ui, int main_panel, int start_panel) {
   return result;
 }
 
-}  // namespace shell
+}  // namespace menus

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "resources/quenda_uir.h"
-#include "shell/menu_state.h"
-#include "tests/shell/shell_fixture.h"
+#include "menus/menu_state.h"
+#include "tests/menus/menus_fixture.h"
 
 namespace {
 
@@ -128,7 +128,7 @@ std::string Describe(int state, const Flags& f, bool preset_dimmed) {
          (preset_dimmed ? " from dimmed" : " from usable");
 }
 
-class ProgramStates : public shell_test::Started {
+class ProgramStates : public menus_test::Started {
  protected:
   // Everything the tables touch set to `dimmed` (dimmed/hidden or usable/shown).
   void Preset(bool dimmed) {
@@ -270,7 +270,7 @@ TEST_F(ProgramStates, StepModeKeepsStartUsableWhileMeasuring) {
 
 TEST_F(ProgramStates, TransientSearchEnablesInterruptAndDimsStartAndStop) {
   measure::ApplyProgramState(ui, state, 2);
-  ASSERT_EQ(shell::ApplyTransientSearch(ui, shell::QuendaMenuIds(), bar(), toolbar()), 0);
+  ASSERT_EQ(menus::ApplyTransientSearch(ui, menus::QuendaMenuIds(), bar(), toolbar()), 0);
   EXPECT_FALSE(MenuDimmed(m::kInterrupt));
   EXPECT_TRUE(MenuDimmed(m::kStart));
   EXPECT_TRUE(MenuDimmed(m::kCloseSession));
