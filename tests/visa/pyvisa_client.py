@@ -8,6 +8,7 @@ analyzer in process (ASRL1), the one behind PTY_PATH (ASRL2), the "++" adapter t
 Prints one line per check; exit codes: 0 passed, 1 failed, 77 skipped (no pyvisa).
 """
 import ctypes
+import os
 import sys
 import warnings
 
@@ -104,6 +105,18 @@ def listing(rm):
           "a malformed name is refused by the parse")
     maker = rm.visalib.get_attribute(rm.session, constants.ResourceAttribute.resource_manufacturer_name)[0]
     check(maker == "QUENDA", f"the manager names its maker: {maker!r}")
+
+
+def debug_info():
+    """What pyvisa-info prints, with our library named in ~/.pyvisarc (HOME: here)."""
+    os.environ["HOME"] = os.getcwd()
+    with open(".pyvisarc", "w") as rc:
+        rc.write(f"[Paths]\nvisa library = {LIBRARY}\n")
+    text = pyvisa.util.get_debug_info(to_screen=False)
+    check(LIBRARY in text and "Vendor: QUENDA" in text, "pyvisa-info's report names our library and its maker")
+    rm = pyvisa.ResourceManager()
+    check(rm.visalib.library_path.path == LIBRARY, "ResourceManager() finds our library through ~/.pyvisarc")
+    rm.close()
 
 
 def attributes(inst):
@@ -217,6 +230,7 @@ def main():
                    # the whole board's line serves; the instrument's own line lists it.
                    f"GPIB0 = {ADAPTER_TARGET}\n"
                    f"{ON_ADAPTER} = {ADAPTER_TARGET}\n")
+    debug_info()
     rm = pyvisa.ResourceManager(LIBRARY)
     listing(rm)
 
