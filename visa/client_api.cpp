@@ -97,9 +97,16 @@ ViStatus LockSession(ViSession vi, ViAccessMode type, ViUInt32 timeout_ms, const
   if (found < 0) return found;
   // Outside the session, so that the holder's unlock through another session is never
   // waited for by this one.
-  return Retried(*clock, timeout_ms, [&] {
+  const ViStatus st = Retried(*clock, timeout_ms, [&] {
     return ResourceLocks::Instance().TryLock(resource, vi, type, requested_key, granted_key);
   });
+  // A session closed during the wait has given up its locks already; one it was just
+  // granted must not outlive it.
+  if (st >= 0 && SessionTable::Instance().With(vi, [](Session&) { return VI_SUCCESS; }) < 0) {
+    ResourceLocks::Instance().Release(vi);
+    return VI_ERROR_INV_OBJECT;
+  }
+  return st;
 }
 
 ViStatus WaitUntilUnlocked(const std::string& resource, base::Clock& clock, ViUInt32 timeout_ms) {

@@ -18,8 +18,8 @@ ViStatus OnInstrument(ViObject vi, Op op) {
   // Captures by value keep the caller's arguments in registers on the owner's way.
   return SessionTable::Instance().With(vi, [op](Session& s) QUENDA_VISA_INLINE {
     if (s.kind != Session::Kind::Instrument) return VI_ERROR_INV_OBJECT;
-    const ResourceLocks& locks = ResourceLocks::Instance();
-    if (locks.AnyHeld() && locks.KeepsOut(s.name.Canonical(), s.id)) return VI_ERROR_RSRC_LOCKED;
+    if (ResourceLocks::AnyHeld() && ResourceLocks::Instance().KeepsOut(s.name.Canonical(), s.id))
+      return VI_ERROR_RSRC_LOCKED;
     return op(s);
   });
 }

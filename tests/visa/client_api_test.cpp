@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "base/clock.h"
@@ -33,6 +34,8 @@ struct ParseCase {
   const char* resource_class;
   const char* expanded;
 };
+
+void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.given; }
 
 class ParseTest : public VisaTest, public ::testing::WithParamInterface<ParseCase> {};
 
@@ -143,6 +146,8 @@ struct EventCase {
   ViStatus expected;
 };
 
+void PrintTo(const EventCase& c, std::ostream* os) { *os << c.name; }
+
 class EventTest : public ClientApiTest, public ::testing::WithParamInterface<EventCase> {};
 
 TEST_P(EventTest, AnswersAsNoEventIsEverRaised) {
@@ -183,6 +188,8 @@ struct UnsupportedCase {
   const char* name;
   std::function<ViStatus(ViSession)> call;
 };
+
+void PrintTo(const UnsupportedCase& c, std::ostream* os) { *os << c.name; }
 
 class UnsupportedTest : public ClientApiTest, public ::testing::WithParamInterface<UnsupportedCase> {};
 
