@@ -1,13 +1,15 @@
 // The operations a general VISA client binds beside the ones our driver uses: resource
 // names parsed without opening, locks, events, and the operations no backend of ours
 // has means for, which answer "not supported" for a session of ours and refuse
-// anything else as an invalid object.
+// anything else as an invalid object. A forwarded library that has one of these gets
+// the call.
 
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
 
+#include "visa/forward_calls.h"
 #include "visa/forward_table.h"
 #include "visa/instrument_call.h"
 #include "visa/resource_name.h"
@@ -42,6 +44,14 @@ ViStatus CheckObject(ViObject vi, Want want) {
 ViStatus NotSupported(ViObject vi) {
   const ViStatus st = CheckObject(vi, Want::Instrument);
   return st < 0 ? st : VI_ERROR_NSUP_OPER;
+}
+
+// An operation of the optional forwarded ones: the forwarded library's answer where it
+// has the operation, else "not supported".
+template <auto Operation, typename... Args>
+ViStatus ForwardedOrNotSupported(ViObject vi, Args... args) {
+  if (IsForwarded(vi)) return forward::CallIfBound<Operation>(vi, args...).value_or(VI_ERROR_NSUP_OPER);
+  return NotSupported(vi);
 }
 
 bool IsEventType(ViEventType t) {
@@ -122,14 +132,23 @@ using namespace visa;
 extern "C" {
 
 ViStatus viParseRsrc(ViSession rmSesn, ViConstRsrc rsrcName, ViUInt16* intfType, ViUInt16* intfNum) {
+  if (IsForwarded(rmSesn)) {
+    if (const auto st = forward::CallIfBound<&ForwardLibrary::viParseRsrc>(rmSesn, rsrcName, intfType, intfNum))
+      return *st;
+  }
   return viParseRsrcEx(rmSesn, rsrcName, intfType, intfNum, nullptr, nullptr, nullptr);
 }
 
 ViStatus viParseRsrcEx(ViSession rmSesn, ViConstRsrc rsrcName, ViUInt16* intfType, ViUInt16* intfNum,
                        ViChar rsrcClass[VI_FIND_BUFLEN], ViChar expandedUnaliasedName[VI_FIND_BUFLEN],
                        ViChar aliasIfExists[VI_FIND_BUFLEN]) {
-  // A forwarded manager's names are parsed here too: the syntax of the interfaces we
-  // know is the standard's, whichever library serves them.
+  // A forwarded manager's library knows its own names and aliases; one without the
+  // operation has ours parsed here, as the syntax of our interfaces is the standard's.
+  if (IsForwarded(rmSesn)) {
+    if (const auto st = forward::CallIfBound<&ForwardLibrary::viParseRsrcEx>(
+            rmSesn, rsrcName, intfType, intfNum, rsrcClass, expandedUnaliasedName, aliasIfExists))
+      return *st;
+  }
   const ViStatus st = CheckObject(rmSesn, Want::Manager);
   if (st < 0) return st;
   const auto name = rsrcName ? ParseResourceName(rsrcName) : std::nullopt;
@@ -148,7 +167,7 @@ ViStatus viParseRsrcEx(ViSession rmSesn, ViConstRsrc rsrcName, ViUInt16* intfTyp
 
 ViStatus viLock(ViSession vi, ViAccessMode lockType, ViUInt32 timeout, ViConstKeyId requestedKey,
                 ViChar accessKey[256]) {
-  if (IsForwarded(vi)) return NotSupported(vi);
+  if (IsForwarded(vi)) return ForwardedOrNotSupported<&ForwardLibrary::viLock>(vi, lockType, timeout, requestedKey, accessKey);
   if (lockType != VI_EXCLUSIVE_LOCK && lockType != VI_SHARED_LOCK) {
     const ViStatus st = CheckObject(vi, Want::Instrument);
     return st < 0 ? st : VI_ERROR_INV_LOCK_TYPE;
@@ -161,7 +180,7 @@ ViStatus viLock(ViSession vi, ViAccessMode lockType, ViUInt32 timeout, ViConstKe
 }
 
 ViStatus viUnlock(ViSession vi) {
-  if (IsForwarded(vi)) return NotSupported(vi);
+  if (IsForwarded(vi)) return ForwardedOrNotSupported<&ForwardLibrary::viUnlock>(vi);
   ForgetFailureDetail();
   std::string resource;
   const ViStatus found = SessionTable::Instance().With(vi, [&](Session& s) {
@@ -206,15 +225,23 @@ ViStatus viUninstallHandler(ViSession vi, ViEventType eventType, ViHndlr /*handl
   return st < 0 ? st : VI_ERROR_INV_EVENT;
 }
 
-ViStatus viGpibControlREN(ViSession vi, ViUInt16 /*mode*/) { return NotSupported(vi); }
-ViStatus viGpibControlATN(ViSession vi, ViUInt16 /*mode*/) { return NotSupported(vi); }
-ViStatus viGpibCommand(ViSession vi, ViConstBuf /*cmd*/, ViUInt32 /*cnt*/, ViUInt32* retCnt) {
-  if (retCnt) *retCnt = 0;
-  return NotSupported(vi);
+ViStatus viGpibControlREN(ViSession vi, ViUInt16 mode) {
+  return ForwardedOrNotSupported<&ForwardLibrary::viGpibControlREN>(vi, mode);
 }
-ViStatus viGpibPassControl(ViSession vi, ViUInt16 /*primAddr*/, ViUInt16 /*secAddr*/) { return NotSupported(vi); }
-ViStatus viGpibSendIFC(ViSession vi) { return NotSupported(vi); }
-ViStatus viAssertTrigger(ViSession vi, ViUInt16 /*protocol*/) { return NotSupported(vi); }
+ViStatus viGpibControlATN(ViSession vi, ViUInt16 mode) {
+  return ForwardedOrNotSupported<&ForwardLibrary::viGpibControlATN>(vi, mode);
+}
+ViStatus viGpibCommand(ViSession vi, ViConstBuf cmd, ViUInt32 cnt, ViUInt32* retCnt) {
+  if (retCnt) *retCnt = 0;
+  return ForwardedOrNotSupported<&ForwardLibrary::viGpibCommand>(vi, cmd, cnt, retCnt);
+}
+ViStatus viGpibPassControl(ViSession vi, ViUInt16 primAddr, ViUInt16 secAddr) {
+  return ForwardedOrNotSupported<&ForwardLibrary::viGpibPassControl>(vi, primAddr, secAddr);
+}
+ViStatus viGpibSendIFC(ViSession vi) { return ForwardedOrNotSupported<&ForwardLibrary::viGpibSendIFC>(vi); }
+ViStatus viAssertTrigger(ViSession vi, ViUInt16 protocol) {
+  return ForwardedOrNotSupported<&ForwardLibrary::viAssertTrigger>(vi, protocol);
+}
 ViStatus viReadAsync(ViSession vi, ViBuf /*buf*/, ViUInt32 /*cnt*/, ViJobId* jobId) {
   if (jobId) *jobId = 0;
   return NotSupported(vi);
@@ -224,13 +251,13 @@ ViStatus viWriteAsync(ViSession vi, ViConstBuf /*buf*/, ViUInt32 /*cnt*/, ViJobI
   return NotSupported(vi);
 }
 ViStatus viTerminate(ViObject vi, ViUInt16 /*degree*/, ViJobId /*jobId*/) { return NotSupported(vi); }
-ViStatus viReadToFile(ViSession vi, ViConstString /*filename*/, ViUInt32 /*cnt*/, ViUInt32* retCnt) {
+ViStatus viReadToFile(ViSession vi, ViConstString filename, ViUInt32 cnt, ViUInt32* retCnt) {
   if (retCnt) *retCnt = 0;
-  return NotSupported(vi);
+  return ForwardedOrNotSupported<&ForwardLibrary::viReadToFile>(vi, filename, cnt, retCnt);
 }
-ViStatus viWriteFromFile(ViSession vi, ViConstString /*filename*/, ViUInt32 /*cnt*/, ViUInt32* retCnt) {
+ViStatus viWriteFromFile(ViSession vi, ViConstString filename, ViUInt32 cnt, ViUInt32* retCnt) {
   if (retCnt) *retCnt = 0;
-  return NotSupported(vi);
+  return ForwardedOrNotSupported<&ForwardLibrary::viWriteFromFile>(vi, filename, cnt, retCnt);
 }
 
 }  // extern "C"

@@ -310,7 +310,8 @@ ViStatus viInstallHandler(ViSession vi, ViEventType eventType, ViHndlr handler, 
 ViStatus viUninstallHandler(ViSession vi, ViEventType eventType, ViHndlr handler, ViAddr userHandle);
 
 /* Operations a message-based client may call that our backends have no means for:
-   each checks its session and answers VI_ERROR_NSUP_OPER. */
+   each checks its session and answers VI_ERROR_NSUP_OPER (a forwarded library that has
+   the operation, except the asynchronous ones, answers itself). */
 ViStatus viGpibControlREN(ViSession vi, ViUInt16 mode);
 ViStatus viGpibControlATN(ViSession vi, ViUInt16 mode);
 ViStatus viGpibCommand(ViSession vi, ViConstBuf cmd, ViUInt32 cnt, ViUInt32* retCnt);
