@@ -35,6 +35,12 @@ PythonRun RunInDirectory(std::vector<std::string> argv, const std::string& dir) 
     ::dup2(out[1], STDERR_FILENO);
     ::close(out[0]);
     if (::chdir(dir.c_str()) != 0) ::_exit(126);
+#ifdef QUENDA_SANITIZER_RUNTIME
+    // Python itself is not instrumented: the run time comes first, and Python's own
+    // allocations that live to its exit are no leaks of ours.
+    ::setenv("LD_PRELOAD", QUENDA_SANITIZER_RUNTIME, 1);
+    ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+#endif
     std::vector<char*> args;
     for (std::string& a : argv) args.push_back(a.data());
     args.push_back(nullptr);
@@ -56,20 +62,7 @@ std::string PortOf(const test_support::SimChild& child) {
   return target.substr(target.rfind(':') + 1);
 }
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-
 TEST(PyvisaClientTest, ReachesEveryTransportThroughOurLibrary) {
-  if (kSanitized) GTEST_SKIP() << "a sanitizer build's library does not load into an uninstrumented Python";
   char templ[] = "/tmp/pyvisa-client-XXXXXX";
   ASSERT_NE(::mkdtemp(templ), nullptr);
   const std::string dir = templ;
