@@ -204,7 +204,6 @@ ViUInt16 IntfType(Interface i) {
   return 0;
 }
 
-
 ViStatus GetAttribute(Session& s, ViAttr attr, void* value) {
   const AttrInfo* a = Find(attr);
   if (!a || !Applies(*a, s)) return VI_ERROR_NSUP_ATTR;
