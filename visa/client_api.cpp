@@ -6,7 +6,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <initializer_list>
 
 #include "visa/forward_calls.h"
