@@ -37,4 +37,15 @@ ViStatus Call(ViObject vi, Args... args) {
   return (o->lib->*Operation)(o->remote, args...);
 }
 
+/// An operation the library may lack (QUENDA_VISA_OPTIONAL_FORWARDED_OPERATIONS): its
+/// status, or nullopt when the library has no such operation.
+template <auto Operation, typename... Args>
+std::optional<ViStatus> CallIfBound(ViObject vi, Args... args) {
+  ForgetFailureDetail();
+  const std::optional<ForwardedObject> o = ForwardTable::Instance().Find(vi);
+  if (!o) return VI_ERROR_INV_OBJECT;
+  if (!(o->lib->*Operation)) return std::nullopt;
+  return (o->lib->*Operation)(o->remote, args...);
+}
+
 }  // namespace visa::forward

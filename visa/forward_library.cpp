@@ -74,6 +74,10 @@ LoadResult LoadForwardLibrary(const std::string& path, const ForwardLibrary** li
 #define QUENDA_VISA_BIND_OPERATION(name) Bind(handle, #name, &made->name, &missing);
   QUENDA_VISA_FORWARDED_OPERATIONS(QUENDA_VISA_BIND_OPERATION)
 #undef QUENDA_VISA_BIND_OPERATION
+  std::string optional_missing;  // not a reason to refuse
+#define QUENDA_VISA_BIND_OPTIONAL(name) Bind(handle, #name, &made->name, &optional_missing);
+  QUENDA_VISA_OPTIONAL_FORWARDED_OPERATIONS(QUENDA_VISA_BIND_OPTIONAL)
+#undef QUENDA_VISA_BIND_OPTIONAL
   if (!missing.empty()) {
     *why = path + " lacks " + missing;
     return LoadResult::Refused;

@@ -33,9 +33,27 @@ namespace visa {
   X(viVScanf)                               \
   X(viVQueryf)
 
+/// Operations a general client may call that a library may lack: bound when present,
+/// and a call that finds one missing answers VI_ERROR_NSUP_OPER. Events and
+/// asynchronous I/O stay ours: their event and job handles would not be ours.
+#define QUENDA_VISA_OPTIONAL_FORWARDED_OPERATIONS(X) \
+  X(viParseRsrc)                                     \
+  X(viParseRsrcEx)                                   \
+  X(viLock)                                          \
+  X(viUnlock)                                        \
+  X(viGpibControlREN)                                \
+  X(viGpibControlATN)                                \
+  X(viGpibCommand)                                   \
+  X(viGpibPassControl)                               \
+  X(viGpibSendIFC)                                   \
+  X(viAssertTrigger)                                 \
+  X(viReadToFile)                                    \
+  X(viWriteFromFile)
+
 struct ForwardLibrary {
 #define QUENDA_VISA_OPERATION_POINTER(name) decltype(&::name) name = nullptr;
   QUENDA_VISA_FORWARDED_OPERATIONS(QUENDA_VISA_OPERATION_POINTER)
+  QUENDA_VISA_OPTIONAL_FORWARDED_OPERATIONS(QUENDA_VISA_OPERATION_POINTER)
 #undef QUENDA_VISA_OPERATION_POINTER
   std::string path;
 };

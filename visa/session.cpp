@@ -4,6 +4,8 @@
 #include <array>
 #include <cstring>
 
+#include "visa/resource_locks.h"
+
 namespace visa {
 
 namespace {
@@ -26,6 +28,7 @@ constexpr AttrInfo kAttrs[] = {
     {VI_ATTR_RSRC_NAME, Width::Str, kInstr, true},
     {VI_ATTR_RSRC_CLASS, Width::Str, kInstr, true},
     {VI_ATTR_RSRC_IMPL_VERSION, Width::U32, kAny, true},
+    {VI_ATTR_RSRC_MANF_NAME, Width::Str, kAny, true},
     {VI_ATTR_RSRC_LOCK_STATE, Width::U32, kAny, true},
     {VI_ATTR_RM_SESSION, Width::U32, kInstr, true},
     {VI_ATTR_INTF_TYPE, Width::U16, kInstr, true},
@@ -85,15 +88,6 @@ inline bool Applies(const AttrInfo& a, const Session& s) {
     case Interface::TcpSocket: return (a.scope & kTcp) != 0;
   }
   return false;
-}
-
-ViUInt16 IntfType(Interface i) {
-  switch (i) {
-    case Interface::Serial: return VI_INTF_ASRL;
-    case Interface::Gpib: return VI_INTF_GPIB;
-    case Interface::TcpSocket: return VI_INTF_TCPIP;
-  }
-  return 0;
 }
 
 void PutString(void* out, const std::string& s) {
@@ -160,7 +154,9 @@ bool NumericValue(const Session& s, ViAttr attr, ViUInt64* value) {
     case VI_ATTR_TMO_VALUE: v = at.tmo_ms; break;
     case VI_ATTR_USER_DATA: v = at.user_data; break;
     case VI_ATTR_RSRC_IMPL_VERSION: v = 0x00100000; break;
-    case VI_ATTR_RSRC_LOCK_STATE: v = VI_NO_LOCK; break;
+    case VI_ATTR_RSRC_LOCK_STATE:
+      v = s.kind == Session::Kind::Instrument ? ResourceLocks::Instance().State(s.name.Canonical(), s.id) : VI_NO_LOCK;
+      break;
     case VI_ATTR_RM_SESSION: v = s.rm; break;
     case VI_ATTR_INTF_TYPE: v = IntfType(s.name.intf); break;
     case VI_ATTR_INTF_NUM: v = s.name.board; break;
@@ -195,6 +191,19 @@ ViStatus SetAttributeValue(Session& s, ViAttr attr, ViAttrState v);
 
 }  // namespace
 
+Session::~Session() {
+  if (kind == Kind::Instrument) ResourceLocks::Instance().Release(id);
+}
+
+ViUInt16 IntfType(Interface i) {
+  switch (i) {
+    case Interface::Serial: return VI_INTF_ASRL;
+    case Interface::Gpib: return VI_INTF_GPIB;
+    case Interface::TcpSocket: return VI_INTF_TCPIP;
+  }
+  return 0;
+}
+
 ViStatus GetAttribute(Session& s, ViAttr attr, void* value) {
   const AttrInfo* a = Find(attr);
   if (!a || !Applies(*a, s)) return VI_ERROR_NSUP_ATTR;
@@ -202,6 +211,7 @@ ViStatus GetAttribute(Session& s, ViAttr attr, void* value) {
   if (a->width == Width::Str) {
     switch (attr) {
       case VI_ATTR_RSRC_NAME: PutString(value, s.name.Canonical()); return VI_SUCCESS;
+      case VI_ATTR_RSRC_MANF_NAME: PutString(value, "QUENDA"); return VI_SUCCESS;
       case VI_ATTR_RSRC_CLASS: PutString(value, s.name.intf == Interface::TcpSocket ? "SOCKET" : "INSTR"); return VI_SUCCESS;
       case VI_ATTR_INTF_INST_NAME: PutString(value, s.name.InterfaceName()); return VI_SUCCESS;
       case VI_ATTR_TCPIP_ADDR:

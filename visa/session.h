@@ -35,6 +35,11 @@ struct Attributes {
 struct Session {
   enum class Kind { Manager, Instrument, FindList };
 
+  Session() = default;
+  ~Session();  // gives up the session's resource locks
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
   Kind kind = Kind::Manager;
   ViSession id = 0;
   ViSession rm = 0;  // the manager an instrument or find list belongs to
@@ -72,6 +77,9 @@ struct Session {
     input.set_plain(read_plan.plain());
   }
 };
+
+/// VI_ATTR_INTF_TYPE of an interface.
+ViUInt16 IntfType(Interface i);
 
 /// viGetAttribute / viSetAttribute on an object of the table.
 ViStatus GetAttribute(Session& s, ViAttr attr, void* value);

@@ -35,8 +35,11 @@ typedef ViUInt32 ViAttr;
 typedef ViUInt32 ViAccessMode;
 typedef ViUInt32 ViVersion;
 typedef ViUInt64 ViAttrState;
-typedef ViUInt16 ViEventType;
+typedef ViUInt32 ViEventType;
 typedef ViUInt32 ViEvent;
+typedef ViUInt32 ViEventFilter;
+typedef ViUInt32 ViJobId;
+typedef ViStatus (*ViHndlr)(ViSession vi, ViEventType eventType, ViEvent event, ViAddr userHandle);
 
 typedef ViUInt32* ViPUInt32;
 typedef ViInt32* ViPInt32;
@@ -49,11 +52,16 @@ typedef ViStatus* ViPStatus;
 typedef ViSession* ViPSession;
 typedef ViFindList* ViPFindList;
 typedef ViReal64* ViPReal64;
+typedef ViEventType* ViPEventType;
+typedef ViEvent* ViPEvent;
+typedef ViJobId* ViPJobId;
 
 typedef ViChar* ViString;
 typedef const ViChar* ViConstString;
 typedef ViString ViRsrc;
 typedef ViConstString ViConstRsrc;
+typedef ViString ViKeyId;
+typedef ViConstString ViConstKeyId;
 typedef ViByte* ViBuf;
 typedef const ViByte* ViConstBuf;
 typedef ViByte* ViPBuf;
@@ -132,6 +140,8 @@ typedef ViByte* ViPBuf;
 #define VI_SUCCESS_QUEUE_EMPTY ((ViStatus)0x3FFF0004L)
 #define VI_SUCCESS_TERM_CHAR ((ViStatus)0x3FFF0005L)
 #define VI_SUCCESS_MAX_CNT ((ViStatus)0x3FFF0006L)
+#define VI_SUCCESS_NESTED_SHARED ((ViStatus)0x3FFF0099L)
+#define VI_SUCCESS_NESTED_EXCLUSIVE ((ViStatus)0x3FFF009AL)
 #define VI_WARN_NULL_OBJECT ((ViStatus)0x3FFF0082L)
 #define VI_WARN_NSUP_ATTR_STATE ((ViStatus)0x3FFF0084L)
 #define VI_WARN_UNKNOWN_STATUS ((ViStatus)0x3FFF0085L)
@@ -149,6 +159,11 @@ typedef ViByte* ViPBuf;
 #define VI_ERROR_NSUP_ATTR ((ViStatus)0xBFFF001DL)
 #define VI_ERROR_NSUP_ATTR_STATE ((ViStatus)0xBFFF001EL)
 #define VI_ERROR_ATTR_READONLY ((ViStatus)0xBFFF001FL)
+#define VI_ERROR_INV_LOCK_TYPE ((ViStatus)0xBFFF0020L)
+#define VI_ERROR_INV_ACCESS_KEY ((ViStatus)0xBFFF0021L)
+#define VI_ERROR_INV_EVENT ((ViStatus)0xBFFF0026L)
+#define VI_ERROR_INV_MECH ((ViStatus)0xBFFF0027L)
+#define VI_ERROR_NENABLED ((ViStatus)0xBFFF002FL)
 #define VI_ERROR_RAW_WR_PROT_VIOL ((ViStatus)0xBFFF0034L)
 #define VI_ERROR_RAW_RD_PROT_VIOL ((ViStatus)0xBFFF0035L)
 #define VI_ERROR_INV_SETUP ((ViStatus)0xBFFF003AL)
@@ -169,6 +184,7 @@ typedef ViByte* ViPBuf;
 #define VI_ERROR_NIMPL_OPER ((ViStatus)0xBFFF0081L)
 #define VI_ERROR_INV_LENGTH ((ViStatus)0xBFFF0083L)
 #define VI_ERROR_INV_MODE ((ViStatus)0xBFFF0091L)
+#define VI_ERROR_SESN_NLOCKED ((ViStatus)0xBFFF009CL)
 #define VI_ERROR_LIBRARY_NFOUND ((ViStatus)0xBFFF009EL)
 #define VI_ERROR_INTF_NUM_NCONFIG ((ViStatus)0xBFFF00A5L)
 #define VI_ERROR_CONN_LOST ((ViStatus)0xBFFF00A6L)
@@ -211,7 +227,35 @@ typedef ViByte* ViPBuf;
 #define VI_ATTR_TCPIP_PORT 0x3FFF0197UL
 #define VI_ATTR_ASRL_BREAK_LEN 0x3FFF01BDUL
 
+#define VI_ATTR_RSRC_MANF_NAME 0xBFFF0174UL
+
 #define VI_NO_SEC_ADDR 0xFFFF
+
+/* ---- Events, locks, GPIB lines -------------------------------------------------- */
+
+#define VI_EVENT_IO_COMPLETION 0x3FFF2009UL
+#define VI_EVENT_TRIG 0xBFFF200AUL
+#define VI_EVENT_SERVICE_REQ 0x3FFF200BUL
+#define VI_EVENT_CLEAR 0x3FFF200DUL
+#define VI_EVENT_EXCEPTION 0xBFFF200EUL
+#define VI_EVENT_GPIB_CIC 0x3FFF2012UL
+#define VI_EVENT_GPIB_TALK 0x3FFF2013UL
+#define VI_EVENT_GPIB_LISTEN 0x3FFF2014UL
+#define VI_EVENT_TCPIP_CONNECT 0x3FFF2036UL
+#define VI_ALL_ENABLED_EVENTS 0x3FFF7FFFUL
+
+#define VI_QUEUE 1
+#define VI_HNDLR 2
+#define VI_SUSPEND_HNDLR 4
+#define VI_ALL_MECH 0xFFFF
+
+#define VI_GPIB_REN_DEASSERT 0
+#define VI_GPIB_REN_ASSERT 1
+#define VI_GPIB_REN_DEASSERT_GTL 2
+#define VI_GPIB_REN_ASSERT_ADDRESS 3
+#define VI_GPIB_REN_ASSERT_LLO 4
+#define VI_GPIB_REN_ASSERT_ADDRESS_LLO 5
+#define VI_GPIB_REN_ADDRESS_GTL 6
 
 /* ---- Operations ----------------------------------------------------------------- */
 
@@ -247,6 +291,38 @@ ViStatus viVScanf(ViSession vi, ViConstString readFmt, va_list params);
 ViStatus viQueryf(ViSession vi, ViConstString writeFmt, ViConstString readFmt, ...);
 ViStatus viVQueryf(ViSession vi, ViConstString writeFmt, ViConstString readFmt,
                    va_list params);
+
+/* Resource names, locks and events. No events are ever raised by our backends, so
+   none can be enabled; disabling and discarding succeed with the "already" statuses. */
+ViStatus viParseRsrc(ViSession rmSesn, ViConstRsrc rsrcName, ViUInt16* intfType, ViUInt16* intfNum);
+ViStatus viParseRsrcEx(ViSession rmSesn, ViConstRsrc rsrcName, ViUInt16* intfType, ViUInt16* intfNum,
+                       ViChar rsrcClass[VI_FIND_BUFLEN], ViChar expandedUnaliasedName[VI_FIND_BUFLEN],
+                       ViChar aliasIfExists[VI_FIND_BUFLEN]);
+ViStatus viLock(ViSession vi, ViAccessMode lockType, ViUInt32 timeout, ViConstKeyId requestedKey,
+                ViChar accessKey[256]);
+ViStatus viUnlock(ViSession vi);
+ViStatus viEnableEvent(ViSession vi, ViEventType eventType, ViUInt16 mechanism, ViEventFilter context);
+ViStatus viDisableEvent(ViSession vi, ViEventType eventType, ViUInt16 mechanism);
+ViStatus viDiscardEvents(ViSession vi, ViEventType eventType, ViUInt16 mechanism);
+ViStatus viWaitOnEvent(ViSession vi, ViEventType inEventType, ViUInt32 timeout, ViEventType* outEventType,
+                       ViEvent* outContext);
+ViStatus viInstallHandler(ViSession vi, ViEventType eventType, ViHndlr handler, ViAddr userHandle);
+ViStatus viUninstallHandler(ViSession vi, ViEventType eventType, ViHndlr handler, ViAddr userHandle);
+
+/* Operations a message-based client may call that our backends have no means for:
+   each checks its session and answers VI_ERROR_NSUP_OPER (a forwarded library that has
+   the operation, except the asynchronous ones, answers itself). */
+ViStatus viGpibControlREN(ViSession vi, ViUInt16 mode);
+ViStatus viGpibControlATN(ViSession vi, ViUInt16 mode);
+ViStatus viGpibCommand(ViSession vi, ViConstBuf cmd, ViUInt32 cnt, ViUInt32* retCnt);
+ViStatus viGpibPassControl(ViSession vi, ViUInt16 primAddr, ViUInt16 secAddr);
+ViStatus viGpibSendIFC(ViSession vi);
+ViStatus viAssertTrigger(ViSession vi, ViUInt16 protocol);
+ViStatus viReadAsync(ViSession vi, ViBuf buf, ViUInt32 cnt, ViJobId* jobId);
+ViStatus viWriteAsync(ViSession vi, ViConstBuf buf, ViUInt32 cnt, ViJobId* jobId);
+ViStatus viTerminate(ViObject vi, ViUInt16 degree, ViJobId jobId);
+ViStatus viReadToFile(ViSession vi, ViConstString filename, ViUInt32 cnt, ViUInt32* retCnt);
+ViStatus viWriteFromFile(ViSession vi, ViConstString filename, ViUInt32 cnt, ViUInt32* retCnt);
 
 #ifdef __cplusplus
 }

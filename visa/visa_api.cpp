@@ -8,6 +8,7 @@
 #include "visa/config_state.h"
 #include "visa/find_expr.h"
 #include "visa/forward_calls.h"
+#include "visa/instrument_call.h"
 #include "visa/resolver.h"
 #include "visa/session.h"
 #include "visa/session_io.h"
@@ -95,16 +96,6 @@ void ResetForTests() {
 }
 
 namespace {
-
-// Runs `op` on an instrument session, held by this thread alone.
-template <typename Op>
-ViStatus OnInstrument(ViObject vi, Op op) {
-  ForgetFailureDetail();
-  // Captures by value keep the caller's arguments in registers on the owner's way.
-  return SessionTable::Instance().With(vi, [op](Session& s) QUENDA_VISA_INLINE {
-    return s.kind == Session::Kind::Instrument ? op(s) : VI_ERROR_INV_OBJECT;
-  });
-}
 
 // Whether `sesn` is an open resource manager.
 bool IsManager(ViSession sesn) {
@@ -196,7 +187,8 @@ ViStatus viOpen(ViSession sesn, ViConstRsrc name, ViAccessMode mode, ViUInt32 ti
   if (vi) *vi = 0;
   if (!IsManager(sesn)) return VI_ERROR_INV_OBJECT;
   if (!vi) return VI_ERROR_USER_BUF;
-  if (mode & ~static_cast<ViAccessMode>(VI_EXCLUSIVE_LOCK | VI_SHARED_LOCK | VI_LOAD_CONFIG)) return VI_ERROR_INV_ACC_MODE;
+  constexpr ViAccessMode kLocks = VI_EXCLUSIVE_LOCK | VI_SHARED_LOCK;
+  if ((mode & ~static_cast<ViAccessMode>(kLocks | VI_LOAD_CONFIG)) || (mode & kLocks) == kLocks) return VI_ERROR_INV_ACC_MODE;
   const auto parsed = name ? ParseResourceName(name) : std::nullopt;
   if (!parsed) return Fail(VI_ERROR_INV_RSRC_NAME, "'" + std::string(name ? name : "") + "' is no resource name");
   auto s = std::make_unique<Session>();
@@ -209,6 +201,10 @@ ViStatus viOpen(ViSession sesn, ViConstRsrc name, ViAccessMode mode, ViUInt32 ti
   // the default session time-out, since 0 would make every connect fail.
   const ViUInt32 connect_ms = std::max<ViUInt32>(timeout, s->attr.tmo_ms);
   ViStatus status = VI_SUCCESS;
+  if (mode & kLocks) {
+    status = WaitUntilUnlocked(parsed->Canonical(), clock, timeout);
+    if (status < 0) return Fail(status, parsed->Canonical() + " is locked by another session");
+  }
   std::string why;
   s->backend = OpenBackend(*parsed, clock, DeadlineAfter(clock, connect_ms), &status, &why);
   if (!s->backend) return Fail(status < 0 ? status : VI_ERROR_RSRC_NFOUND, why);
@@ -217,7 +213,14 @@ ViStatus viOpen(ViSession sesn, ViConstRsrc name, ViAccessMode mode, ViUInt32 ti
     if (status < 0) return Fail(status, "cannot set up " + parsed->Canonical() + " for 9600 8N1");
   }
   s->RulesChanged();
-  return SessionTable::Instance().Add(std::move(s), vi);
+  const ViStatus added = SessionTable::Instance().Add(std::move(s), vi);
+  if (added < 0 || (mode & kLocks) == 0) return added;
+  // A lock asked for with the open: the open time-out bounds the wait for it.
+  const ViStatus locked = LockSession(*vi, mode & kLocks, timeout, nullptr, nullptr);
+  if (locked >= 0) return added;
+  viClose(*vi);
+  *vi = 0;
+  return locked;
 }
 
 ViStatus viClose(ViObject vi) {
@@ -263,9 +266,10 @@ ViStatus viRead(ViSession vi, ViBuf buf, ViUInt32 cnt, ViUInt32* retCnt) {
   // the read-ahead. No detail to forget, no set-up, no call, so no registers to save;
   // everything else, longer copies and empty reads too, takes the general way. A
   // forwarded handle matches no slot's handle, and a manager's or find list's
-  // read-ahead has no plain bytes, so neither needs a check of its own here.
+  // read-ahead has no plain bytes, so neither needs a check of its own here. While any
+  // resource is locked, every read takes the general way, which asks the locks.
   constexpr ViUInt32 kShortRead = 16;
-  if (buf && cnt - 1 < kShortRead && !t_failure_noted &&
+  if (buf && cnt - 1 < kShortRead && !t_failure_noted && !ResourceLocks::AnyHeld() &&
       SessionTable::Instance().WithOwned(vi, [buf, cnt, retCnt](Session& s) QUENDA_VISA_INLINE {
         if (!s.input.ServePlain(buf, cnt)) return false;
         if (retCnt) *retCnt = cnt;
@@ -305,8 +309,7 @@ ViStatus viBufWrite(ViSession vi, ViConstBuf buf, ViUInt32 cnt, ViUInt32* retCnt
 
 ViStatus viReadSTB(ViSession vi, ViUInt16* status) {
   if (IsForwarded(vi)) return forward::Call<&ForwardLibrary::viReadSTB>(vi, status);
-  if (!status) return VI_ERROR_USER_BUF;
-  return OnInstrument(vi, [&](Session& s) { return ReadStatusByte(s, status); });
+  return OnInstrument(vi, [&](Session& s) { return status ? ReadStatusByte(s, status) : VI_ERROR_USER_BUF; });
 }
 
 ViStatus viClear(ViSession vi) {

@@ -75,6 +75,23 @@ class ForwardTest : public VisaTest {
   ViSession frm_ = 0;
 };
 
+TEST_F(ForwardTest, LocksAndNamesAreTheLibrarysOwn) {
+  const ViSession a = OpenForwarded("GPIB0::7::INSTR");
+  const ViSession b = OpenForwarded("GPIB0::7::INSTR");
+  ASSERT_EQ(viLock(a, VI_EXCLUSIVE_LOCK, 0, nullptr, nullptr), VI_SUCCESS);
+  EXPECT_EQ(viClear(b), VI_ERROR_RSRC_LOCKED) << "the library holds the lock, and keeps b out";
+  EXPECT_EQ(viUnlock(a), VI_SUCCESS);
+  EXPECT_EQ(viClear(b), VI_SUCCESS);
+  ViUInt16 intf = 0, board = 99;
+  char cls[VI_FIND_BUFLEN] = "", expanded[VI_FIND_BUFLEN] = "";
+  EXPECT_EQ(viParseRsrcEx(frm_, "gpib::7", &intf, &board, cls, expanded, nullptr), VI_SUCCESS);
+  EXPECT_EQ(intf, VI_INTF_GPIB);
+  EXPECT_STREQ(expanded, "GPIB0::7::INSTR");
+  // Events stay ours: none is ever enabled, in the library neither.
+  EXPECT_EQ(viDisableEvent(a, VI_ALL_ENABLED_EVENTS, VI_ALL_MECH), VI_SUCCESS_EVENT_DIS);
+  EXPECT_EQ(viEnableEvent(a, VI_EVENT_SERVICE_REQ, VI_QUEUE, 0), VI_ERROR_INV_EVENT);
+}
+
 TEST_F(ForwardTest, SessionOverTheSimulatedAnalyzerRunsInTheLibrary) {
   EXPECT_EQ(FindResources(frm_, "GPIB?*INSTR"), (std::vector<std::string>{"GPIB0::7::INSTR", "GPIB0::8::INSTR"}));
   const ViSession vi = OpenForwarded("GPIB0::7::INSTR");

@@ -14,22 +14,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class SimTest : public VisaTest {
+class SimTest : public SimSessionTest {
  protected:
-  void SetUp() override {
-    VisaTest::SetUp();
-    visa::SetClock(clock_);
-    Aliases("ASRL5::INSTR = sim:VARO4\nGPIB0::7::INSTR = sim:VARO8?serial=808080\n");
-  }
-  ViSession OpenSerial() {
-    const ViSession vi = Open("ASRL5::INSTR");
-    EXPECT_EQ(viSetAttribute(vi, VI_ATTR_ASRL_BAUD, 115200), VI_SUCCESS);
-    EXPECT_EQ(viSetAttribute(vi, VI_ATTR_TERMCHAR_EN, VI_TRUE), VI_SUCCESS);
-    return vi;
-  }
   void Write(ViSession vi, const std::string& s) { WriteString(vi, s); }
   std::string Read(ViSession vi, ViStatus* st, ViUInt32 count = 256) { return ReadString(vi, count, st); }
-  base::FakeClock clock_;
 };
 
 TEST_F(SimTest, SerialSessionQueriesTheAnalyzer) {

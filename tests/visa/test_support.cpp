@@ -30,6 +30,19 @@ void VisaTest::TearDown() {
   std::filesystem::remove_all(empty_dev_dir_);
 }
 
+void SimSessionTest::SetUp() {
+  VisaTest::SetUp();
+  visa::SetClock(clock_);
+  Aliases("ASRL5::INSTR = sim:VARO4\nGPIB0::7::INSTR = sim:VARO8?serial=808080\n");
+}
+
+ViSession SimSessionTest::OpenSerial() {
+  const ViSession vi = Open("ASRL5::INSTR");
+  EXPECT_EQ(viSetAttribute(vi, VI_ATTR_ASRL_BAUD, 115200), VI_SUCCESS);
+  EXPECT_EQ(viSetAttribute(vi, VI_ATTR_TERMCHAR_EN, VI_TRUE), VI_SUCCESS);
+  return vi;
+}
+
 void VisaTest::Aliases(const std::string& text) {
   visa::LoadAliasText(text);
   EXPECT_TRUE(visa::AliasErrors().empty()) << visa::AliasErrors().front();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/clock.h"
 #include "visa/visa.h"
 #include "visa/visa_config.h"
 
@@ -29,6 +30,16 @@ class VisaTest : public ::testing::Test {
 
   ViSession rm_ = 0;
   std::string empty_dev_dir_;
+};
+
+/// The simulated analyzers in process on a fake clock: a VARO4 as ASRL5::INSTR and a
+/// VARO8 as GPIB0::7::INSTR.
+class SimSessionTest : public VisaTest {
+ protected:
+  void SetUp() override;
+  /// A session on ASRL5::INSTR at the analyzer's 115200 baud, reading text lines.
+  ViSession OpenSerial();
+  base::FakeClock clock_;
 };
 
 /// A pseudo-terminal: the master is the "instrument" end, slave_path the serial device.
