@@ -14,7 +14,8 @@
 
 namespace analysis {
 
-enum class LogMode { Normal, CeHarmonics, Flicker, Harmonics99 };
+/// In the order of the analyzer's mode codes (0 to 3).
+enum class LogMode { Normal = 0, CeHarmonics = 1, Flicker = 2, Harmonics99 = 3 };
 /// The mode whose values the columns hold ("Uhw"/"Pst": flicker; phases or powers per
 /// order: order 99; harmonic amplitudes up to 40: CE harmonics; else normal).
 LogMode ModeOfColumns(const LogData& log);

@@ -61,6 +61,19 @@ bool ParseSimTarget(const std::string& target, Interface intf, sim::Options* o, 
       o->time_scale = v;
     } else if (key == "log") {
       o->log_path = std::string(value);
+    } else if (key == "options") {
+      std::uint32_t v = 0;
+      const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), v);
+      if (ec != std::errc() || end != value.data() + value.size()) {
+        *why = "bad options word in '" + target + "'";
+        return false;
+      }
+      o->option_word = v;
+    } else if (key == "harmonics") {
+      if (!sim::ParseEmission(value, &o->harmonics)) {
+        *why = "bad harmonics in '" + target + "' (within-class-a or above-class-a)";
+        return false;
+      }
     } else {
       *why = "unknown option '" + std::string(key) + "' in '" + target + "'";
       return false;

@@ -1,6 +1,8 @@
 // Limits and verdicts computed by hand from the standard's tables.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@ struct LimitCase {
   LimitBasis basis;
   double amperes;  // < 0: no limit
 };
+void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.name; }
 
 class Limit : public ::testing::TestWithParam<LimitCase> {};
 
@@ -83,6 +86,7 @@ struct VerdictCase {
   std::vector<double> input_current;
   std::vector<int> failed;
 };
+void PrintTo(const VerdictCase& c, std::ostream* os) { *os << c.name; }
 
 class Verdict : public ::testing::TestWithParam<VerdictCase> {};
 

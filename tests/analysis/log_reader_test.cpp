@@ -1,6 +1,8 @@
 // Log files read back: continuation files joined, columns and clock, and the files that
 // are refused with their reason.
 #include <gtest/gtest.h>
+
+#include <ostream>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -87,6 +89,7 @@ struct Refused {
   std::string bytes;
   const char* reason;
 };
+void PrintTo(const Refused& c, std::ostream* os) { *os << c.name; }
 
 class RefusedFile : public LogDir, public ::testing::WithParamInterface<Refused> {};
 
@@ -152,6 +155,7 @@ struct NameCase {
   const char* stem;
   int channel, order;
 };
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name; }
 
 class ColumnNames : public ::testing::TestWithParam<NameCase> {};
 
