@@ -3,12 +3,22 @@
 // pixel column, so the picture shows every peak.
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <limits>
 
 #include "report/report.h"
 
 namespace report {
 namespace {
+
+std::string ClockText(double t) {
+  const std::time_t s = static_cast<std::time_t>(t);
+  std::tm tm{};
+  gmtime_r(&s, &tm);
+  char b[32];
+  std::strftime(b, sizeof b, "%d-%m-%Y %H:%M:%S", &tm);
+  return b;
+}
 
 constexpr int kWidth = 640;
 constexpr int kLeft = 64, kRight = 12, kTop = 26, kBottom = 34;
@@ -60,11 +70,18 @@ std::string Frame(int height, const std::string& title) {
 std::string ValueAxis(double lo, double hi, int height, const std::string& unit) {
   std::string s;
   const double plot_h = height - kTop - kBottom;
+  // Enough decimals that neighbouring labels differ.
+  const double step = (hi - lo) / 4.0;
+  const int decimals = step > 0 ? std::clamp(1 - static_cast<int>(std::floor(std::log10(step))), 0, 6) : 2;
   for (int k = 0; k <= 4; ++k) {
-    const double v = lo + (hi - lo) * k / 4.0;
+    const double v = lo + step * k;
     const double y = kTop + plot_h * (1.0 - k / 4.0);
+    char label[32];
+    std::snprintf(label, sizeof label, "%.*f", decimals, v);
+    for (char* c = label; *c; ++c)
+      if (*c == ',') *c = '.';
     s += "<line x1=\"" + N(kLeft) + "\" y1=\"" + N(y) + "\" x2=\"" + N(kWidth - kRight) + "\" y2=\"" + N(y) +
-         "\" stroke=\"#ddd\"/>\n" + Text(kLeft - 4, y + 4, Label(v), "end", 10);
+         "\" stroke=\"#ddd\"/>\n" + Text(kLeft - 4, y + 4, label, "end", 10);
   }
   s += Text(8, kTop - 8, unit, "start", 10);
   return s;
@@ -109,10 +126,11 @@ std::string HarmonicChart(const Report& r) {
   }
   top = NiceTop(top);
   const int height = 300;
-  std::string title = series->stem + std::to_string(series->channel) + ": average per order (bars), maximum (ticks)";
-  if (check) title += ", class " + std::string(analysis::ClassName(check->cls)) + " limits (red lines)";
-  if (fundamental >= 0) title += "; order 1: " + Label(fundamental) + " " + series->unit;
+  std::string title = series->stem + std::to_string(series->channel) + ": average (bars), maximum (ticks)";
+  if (check) title += ", class " + std::string(analysis::ClassName(check->cls)) + " limits (red)";
   std::string s = Frame(height, title) + ValueAxis(0, top, height, series->unit);
+  if (fundamental >= 0)
+    s += Text(kWidth - kRight, 16, "order 1: " + Label(fundamental) + " " + series->unit, "end", 10);
   const double plot_w = kWidth - kLeft - kRight, plot_h = height - kTop - kBottom;
   const double slot = plot_w / std::max<std::size_t>(1, shown.size());
   auto y_of = [&](double v) { return kTop + plot_h * (1.0 - std::clamp(v / top, 0.0, 1.0)); };
@@ -216,15 +234,10 @@ std::string TrendChart(const analysis::LogData& log, const TrendPick& p) {
     if (mx != mn) path += " L" + N(x) + " " + N(y_of(mn)) + " L" + N(x) + " " + N(y_of(mx));
   }
   s += "<path d=\"" + path + "\" fill=\"none\" stroke=\"#1f5fa8\" stroke-width=\"1.2\"/>\n";
-  // The time axis: the first and last row, and the span.
-  char span_text[64];
-  if (log.date_time) {
-    const long secs = static_cast<long>(span);
-    std::snprintf(span_text, sizeof span_text, "%02ld:%02ld:%02ld elapsed", secs / 3600, secs / 60 % 60, secs % 60);
-  } else {
-    std::snprintf(span_text, sizeof span_text, "%zu rows", n);
-  }
-  s += Text(kLeft, height - 12, "start", "start", 10) + Text(kWidth - kRight, height - 12, span_text, "end", 10);
+  // The time axis: the clock of the first and the last row, or the row numbers.
+  const std::string first = n == 0 ? "" : log.date_time ? ClockText(t0) : "row 1";
+  const std::string last = n == 0 ? "" : log.date_time ? ClockText(t1) : "row " + std::to_string(n);
+  s += Text(kLeft, height - 12, first, "start", 10) + Text(kWidth - kRight, height - 12, last, "end", 10);
   return s + "</svg>\n";
 }
 

@@ -301,6 +301,9 @@ int WriteReport(const Report& r, const std::string& path, std::string* why) {
 
 namespace {
 
+// Tables span the text width, so that a page of paper wraps no figure.
+const std::string kTable = "<table width=\"100%\" cellspacing=\"0\">\n";
+
 std::string Row(const std::vector<std::string>& cells, bool head = false, const std::string& cls = "") {
   std::string s = cls.empty() ? "<tr>" : "<tr class=\"" + cls + "\">";
   for (const std::string& c : cells) s += (head ? "<th>" : "<td>") + c + (head ? "</th>" : "</td>");
@@ -310,7 +313,8 @@ std::string Row(const std::vector<std::string>& cells, bool head = false, const 
 std::string Chart(const Charts& charts, int index, bool inline_svg) {
   const std::string& svg = index == 0 ? charts.harmonics : charts.trends[static_cast<std::size_t>(index - 1)];
   if (inline_svg) return "<div class=\"chart\">" + svg + "</div>\n";
-  return "<p><img src=\"chart:" + std::to_string(index) + "\" width=\"640\"></p>\n";
+  // Paper: within the text width of A4 with 2 cm margins (170 mm, 482 points).
+  return "<p><img src=\"chart:" + std::to_string(index) + "\" width=\"470\"></p>\n";
 }
 
 }  // namespace
@@ -322,14 +326,14 @@ std::string ReportHtml(const Report& r, const Charts& charts, bool inline_svg) {
       "</title>\n<style>\n"
       "body{font-family:sans-serif;font-size:10pt;margin:2em;color:#222}\n"
       "h1{font-size:16pt}h2{font-size:13pt;margin-top:1.5em;border-bottom:1px solid #999}\n"
-      "table{border-collapse:collapse;margin:0.5em 0}td,th{border:1px solid #bbb;padding:2px 6px;text-align:left}\n"
+      "table{border-collapse:collapse;margin:0.5em 0;width:100%}td,th{border:1px solid #bbb;padding:2px 6px;text-align:left}\n"
       "th{background:#eee}tr.fail td{background:#fbdada}tr.over td{background:#fbeacc}\n"
       ".verdict{font-size:12pt;font-weight:bold}.pass{color:#17652a}.fail{color:#a11}\n"
       ".note{color:#555}pre{font-size:9pt}\n"
       "</style></head><body>\n";
   h += "<h1>Run report: " + Escape(Utf8(fs::path(r.log_path).filename().string())) + "</h1>\n";
 
-  h += "<h2>Set-up</h2>\n<table>\n";
+  h += "<h2>Set-up</h2>\n" + kTable;
   for (const auto& [k, v] : r.setup) h += Row({Escape(k), Escape(Utf8(v))});
   h += "</table>\n";
 
@@ -343,7 +347,7 @@ std::string ReportHtml(const Report& r, const Charts& charts, bool inline_svg) {
          Escape(analysis::kHarmonicEdition) +
          ". The average of each order over the run is held to 100 % of its limit, every "
          "reading (as the analyzer logged it, smoothed by its own setting) to 150 %.</p>\n";
-    h += "<table>\n" + Row({"Active power", Escape(Number(c.basis.power)) + " W (" + Escape(r.precheck.power_source) + ")"}) +
+    h += kTable + Row({"Active power", Escape(Number(c.basis.power)) + " W (" + Escape(r.precheck.power_source) + ")"}) +
          Row({"Power factor", Escape(Number(c.basis.power_factor)) + " (" + Escape(r.precheck.pf_source) + ")"}) +
          Row({"Fundamental current", Sig(c.basis.fundamental) + " A"}) +
          Row({"Partial odd harmonic current (21 to 39)",
@@ -351,8 +355,8 @@ std::string ReportHtml(const Report& r, const Charts& charts, bool inline_svg) {
          "</table>\n";
     for (const std::string& n : c.notes) h += "<p class=\"note\">" + Escape(n) + "</p>\n";
     if (!charts.harmonics.empty()) h += Chart(charts, 0, inline_svg);
-    h += "<table>\n" + Row({"Order", "Limit (A)", "Average (A)", "% of limit", "Maximum (A)", "% of limit",
-                            "Readings over 150 %", "Result"}, true);
+    h += kTable + Row({"Order", "Limit (A)", "Average (A)", "% of limit", "Maximum (A)", "% of limit",
+                            "Over 150 %", "Result"}, true);
     for (const analysis::OrderResult& o : c.orders) {
       const std::string result = !o.limit ? "no limit" : o.disregarded ? "disregarded" : o.pass ? "pass" : "fail";
       h += Row({std::to_string(o.order), o.limit ? Sig(*o.limit) : "-", Sig(o.average),
@@ -377,7 +381,7 @@ std::string ReportHtml(const Report& r, const Charts& charts, bool inline_svg) {
          (f.pass ? "within the limits" : "above the limits") + ".</p>\n";
     h += "<p class=\"note\">" + Escape(analysis::kPrecheckDisclaimer) + " Limits: " +
          Escape(analysis::kFlickerEdition) + ". d(t), dc and dmax relative to " +
-         Number(r.flicker.nominal) + " V.</p>\n<table>\n" +
+         Number(r.flicker.nominal) + " V.</p>\n" + kTable +
          Row({"Figure", "Value", "Limit", "Result"}, true);
     auto fig = [&](const std::string& name, bool known, const std::string& value, const std::string& limit, bool ok) {
       h += Row({name, known ? value : "not logged", limit, known ? (ok ? "pass" : "fail") : "-"}, false,

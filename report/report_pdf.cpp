@@ -8,6 +8,7 @@
 #include <QTextDocument>
 #include <QUrl>
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 
@@ -37,6 +38,10 @@ int WritePdf(const Report& r, const std::string& path, std::string* why) {
     static char name[] = "quenda";
     static char* argv[] = {name, nullptr};
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Its remarks about the desktop it does not use are no news to a script.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+      if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "%s\n", qPrintable(text));
+    });
     own = std::make_unique<QGuiApplication>(argc, argv);
   }
   const Charts charts = MakeCharts(r);
@@ -57,7 +62,8 @@ int WritePdf(const Report& r, const std::string& path, std::string* why) {
   {
     QPdfWriter pdf(QString::fromStdString(part));
     pdf.setPageSize(QPageSize(QPageSize::A4));
-    pdf.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
+    // The document keeps its own margins of 2 cm on the page.
+    pdf.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
     pdf.setTitle(QStringLiteral("Run report"));
     pdf.setCreator(QStringLiteral("QUENDA"));
     pdf.setResolution(300);
