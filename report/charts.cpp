@@ -11,14 +11,6 @@
 namespace report {
 namespace {
 
-std::string ClockText(double t) {
-  const std::time_t s = static_cast<std::time_t>(t);
-  std::tm tm{};
-  gmtime_r(&s, &tm);
-  char b[32];
-  std::strftime(b, sizeof b, "%d-%m-%Y %H:%M:%S", &tm);
-  return b;
-}
 
 constexpr int kWidth = 640;
 constexpr int kLeft = 64, kRight = 12, kTop = 26, kBottom = 34;

@@ -82,15 +82,6 @@ std::string Sig(double v) {
   return Fixed(v, std::min(digits, 6));
 }
 
-std::string ClockText(double t) {
-  if (std::isnan(t)) return "-";
-  const std::time_t s = static_cast<std::time_t>(t);
-  std::tm tm{};
-  gmtime_r(&s, &tm);
-  char b[32];
-  std::strftime(b, sizeof b, "%d-%m-%Y %H:%M:%S", &tm);
-  return b;
-}
 
 std::string Span(double seconds) {
   const long s = static_cast<long>(seconds);
@@ -118,6 +109,16 @@ std::string SettingOf(const std::vector<std::string>& script, const std::string&
 }
 
 }  // namespace
+
+std::string ClockText(double t) {
+  if (std::isnan(t)) return "-";
+  const std::time_t s = static_cast<std::time_t>(t);
+  std::tm tm{};
+  gmtime_r(&s, &tm);
+  char b[32];
+  std::strftime(b, sizeof b, "%d-%m-%Y %H:%M:%S", &tm);
+  return b;
+}
 
 std::string Number(double v) {
   if (!std::isfinite(v)) return "null";

@@ -61,6 +61,9 @@ std::optional<Format> FormatOfPath(const std::string& path);
 int WriteReport(const Report& r, const std::string& path, std::string* why);
 int WritePdf(const Report& r, const std::string& path, std::string* why);
 
+/// "dd-mm-yyyy hh:mm:ss" of a row's clock; "-" for a row without one.
+std::string ClockText(double t);
+
 /// A number as JSON and the documents write it: shortest form, "C" locale always.
 std::string Number(double v);
 
