@@ -3,7 +3,8 @@
 // panel and tab page, and main-run.png and graph-run.png from a run against the
 // in-process simulator (the README's picture) to OUTDIR, with main-run-1920x1080.png and
 // main-run-1366x768.png: the main window during that run with its readout, trends and
-// status bar, as large as each screen leaves room for; the scope dialog, the retrieval
+// status bar, as large as each screen leaves room for; dock-*-WxH.png: the harmonics,
+// phasor and compliance docks showing runs against the simulator at both sizes; the scope dialog, the retrieval
 // dialog and the waveform view of a capture from the simulator; view-*.png: the waveform
 // and spectrum view of a capture, whole and zoomed, linear and logarithmic. Prints each
 // file written, and the time and memory start-up took until the parameters dialog was
@@ -56,6 +57,7 @@
 #include "state/config_state.h"
 #include "state/state.h"
 #include "tools/quenda-demo/demo_flow.h"
+#include "tools/quenda-shots/quality_pictures.h"
 #include "tools/quenda-shots/view_pictures.h"
 #include "tools/quenda/operator_config.h"
 #include "visa/visa_config.h"
@@ -431,6 +433,7 @@ int main(int argc, char** argv) {
   if (!view_capture::ViewPictures(model, *state, renderer, write)) ++failed;
   if (!RunPictures(write)) ++failed;
   if (!ScopePictures(write)) ++failed;
+  if (!quality_pictures::QualityPictures(write)) ++failed;
 
   std::printf("start-up to the parameters dialog shown: %.1f ms, peak resident %.1f MB\n",
               startup_ms, startup_rss / 1024.0);
