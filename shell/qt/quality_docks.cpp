@@ -21,6 +21,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "shell/qt/log_review.h"
 #include "shell/qt/readout.h"
 #include "shell/qt/text_codec.h"
 
@@ -549,9 +550,11 @@ QualityDocks::QualityDocks(RunFeed& feed, QMainWindow* w) {
   connect(&feed, &RunFeed::Restarted, &data_, [this, &feed] { data_.Restart(feed.names()); });
   connect(&feed, &RunFeed::RowsAdded, &data_, [this](const std::vector<TableRow>& rows) { data_.Add(rows); });
   data_.Restart(feed.names());
+  review_ = std::make_unique<LogReview>(*this, w);
 }
 
 QualityDocks::~QualityDocks() {
+  review_.reset();
   delete harmonics_dock_;
   delete phasor_dock_;
   delete compliance_dock_;

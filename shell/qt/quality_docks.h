@@ -130,6 +130,8 @@ void DockSwitch(QMainWindow* window, QDockWidget* dock);
 
 /// The three docks on a main window, tabbed together and hidden at first, their switches
 /// on its status bar.
+class LogReview;
+
 class QualityDocks final : public QObject {
  public:
   QualityDocks(RunFeed& feed, QMainWindow* window);
@@ -141,6 +143,8 @@ class QualityDocks final : public QObject {
   HarmonicsView* harmonics() const { return harmonics_; }
   PhasorView* phasors() const { return phasors_; }
   ComplianceView* compliance() const { return compliance_; }
+  /// "Open a log file" and "Report...".
+  LogReview& review() { return *review_; }
 
  private:
   QualityData data_;
@@ -148,6 +152,7 @@ class QualityDocks final : public QObject {
   QPointer<HarmonicsView> harmonics_;
   QPointer<PhasorView> phasors_;
   QPointer<ComplianceView> compliance_;
+  std::unique_ptr<LogReview> review_;
 };
 
 }  // namespace qtui

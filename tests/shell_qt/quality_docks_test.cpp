@@ -6,10 +6,19 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDockWidget>
+#include <QFile>
+#include <QMainWindow>
+#include <QTemporaryDir>
 
 #include <memory>
 
+#include "base/clock.h"
+#include "shell/qt/dialog_operator.h"
+#include "shell/qt/log_review.h"
 #include "shell/qt/quality_docks.h"
+#include "shell/qt/renderer.h"
+#include "shell/ui/ui.h"
 
 namespace qtui {
 namespace {
@@ -76,6 +85,65 @@ TEST(QualityData, FollowsTheLiveRowsUntilAFinishedRunIsShown) {
   EXPECT_EQ(data.log().rows(), 2u) << "the finished run is shown, not the live one";
   data.ShowLog(nullptr);
   EXPECT_EQ(data.log().rows(), 2u) << "the live rows went on meanwhile";
+}
+
+/// "Open a log file" and "Report..." on a window of their own.
+class ReviewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    docks = std::make_unique<QualityDocks>(feed, &window);
+    docks->review().SetQuiet(true);
+  }
+  QString Put(const char* name, const std::string& bytes) {
+    const QString p = dir.filePath(QLatin1String(name));
+    QFile f(p);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    return p;
+  }
+  QTemporaryDir dir;
+  base::FakeClock clock;
+  DialogOperator op;
+  ui::Ui model{clock, op};
+  Renderer renderer{model, RendererOptions{0}};
+  RunFeed feed{renderer, "none", 1};  // a table that never comes: the review alone fills the docks
+  QMainWindow window;
+  std::unique_ptr<QualityDocks> docks;
+};
+
+constexpr const char* kCeLog =
+    "Date;Time;P1;Iharm1-1;Iharm1-3\n"
+    "05-01-2027;10:00:00;1,000000e+03;5,000000e+00;2,500000e+00\n";
+
+TEST_F(ReviewTest, OpensALogWithItsContinuationIntoTheDocks) {
+  const QString first = Put("run_0.txt", kCeLog);
+  Put("run_1.txt", std::string("Date;Time;P1;Iharm1-1;Iharm1-3\n") +
+                       "05-01-2027;10:00:01;1,000000e+03;5,000000e+00;2,000000e+00\n");
+  LogReview& r = docks->review();
+  ASSERT_TRUE(r.Open(first));
+  ASSERT_TRUE(r.Finish()) << r.why();
+  EXPECT_EQ(docks->data().log().rows(), 2u);
+  EXPECT_TRUE(docks->data().reviewing());
+  EXPECT_FALSE(docks->harmonics_dock()->isHidden()) << "the views come up for a finished run";
+  EXPECT_EQ(docks->compliance()->verdict(), "Channel 1, class A: within the limits");  // 2.25 A on average
+  const QString report = dir.filePath(QStringLiteral("r.json"));
+  ASSERT_TRUE(r.Report(report)) << r.why();
+  QFile f(report);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(f.readAll().contains("\"verdict\": \"pass\""));
+}
+
+TEST_F(ReviewTest, RefusesAFileThatIsNoLogAndKeepsWhatIsShown) {
+  LogReview& r = docks->review();
+  ASSERT_TRUE(r.Open(Put("run_0.txt", kCeLog)));
+  ASSERT_TRUE(r.Finish());
+  ASSERT_TRUE(r.Open(Put("notes.txt", "just some words\nand more\n")));
+  EXPECT_FALSE(r.Finish());
+  EXPECT_NE(r.why().find("notes.txt is no log file"), std::string::npos) << r.why();
+  EXPECT_EQ(docks->data().log().rows(), 1u) << "the run shown before stays";
+  EXPECT_FALSE(r.Report(dir.filePath(QStringLiteral("r.txt"))));
+  EXPECT_NE(r.why().find(".json, .html or .pdf"), std::string::npos) << r.why();
 }
 
 }  // namespace

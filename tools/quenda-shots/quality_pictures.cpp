@@ -10,8 +10,8 @@
 #include <memory>
 #include <vector>
 
-#include "analysis/log_reader.h"
 #include "app/startup.h"
+#include "shell/qt/log_review.h"
 #include "shell/qt/operator_view.h"
 #include "shell/qt/quality_docks.h"
 #include "shell/qt/renderer.h"
@@ -81,16 +81,10 @@ bool QualityPictures(const std::function<bool(QWidget*, const std::string&)>& wr
       {"flicker", "sim:VARO1", 2, {"Uhw1", "Pst1", "f1", "Utrms1"}, "", 1},
   };
   const QString root = QDir::tempPath() + QStringLiteral("/quenda_shots_quality");
-  std::vector<std::shared_ptr<analysis::LogData>> logs;
+  std::vector<std::string> logs;
   for (const Run& r : runs) {
-    const std::string path = Play(r, root + "/" + QString::fromLatin1(r.name));
-    auto log = std::make_shared<analysis::LogData>();
-    std::string why;
-    if (path.empty() || analysis::ReadLog(path, log.get(), &why) != analysis::kReadOk) {
-      std::fprintf(stderr, "quenda-shots: %s: %s\n", r.name, why.c_str());
-      return false;
-    }
-    logs.push_back(log);
+    logs.push_back(Play(r, root + "/" + QString::fromLatin1(r.name)));
+    if (logs.back().empty()) return false;
   }
 
   ui::Headless h;
@@ -106,7 +100,12 @@ bool QualityPictures(const std::function<bool(QWidget*, const std::string&)>& wr
   q->harmonics()->statistics()->setChecked(true);
   bool ok = true;
   for (std::size_t k = 0; k < std::size(runs); ++k) {
-    q->data().ShowLog(logs[k]);
+    // As "Open a log file" opens it.
+    q->review().SetQuiet(true);
+    if (!q->review().Open(QString::fromStdString(logs[k])) || !q->review().Finish()) {
+      std::fprintf(stderr, "quenda-shots: %s: %s\n", runs[k].name, q->review().why().c_str());
+      return false;
+    }
     const std::string name = runs[k].name;
     QDockWidget* dock = name == "harmonics" ? q->harmonics_dock()
                         : name == "phasors" ? q->phasor_dock()
