@@ -94,8 +94,9 @@ CheckResult CheckHarmonics(const CheckInput& in) {
     res.limit = HarmonicLimit(in.cls, o.order, in.basis);
     double sum = 0.0;
     bool any_counted = false;
-    for (std::size_t k = 0; k < o.values.size(); ++k) {
-      const double v = std::fabs(o.values[k]);
+    const std::size_t n = o.size();
+    for (std::size_t k = 0; k < n; ++k) {
+      const double v = std::fabs(o.at(k));
       res.maximum = std::max(res.maximum, v);
       const double share = k < in.input_current.size() ? kDisregardShare * in.input_current[k] : 0.0;
       if (v < std::max(kDisregardAmperes, share)) continue;
@@ -104,7 +105,7 @@ CheckResult CheckHarmonics(const CheckInput& in) {
       if (res.limit && Above(v, 1.5 * *res.limit)) ++res.readings_over;
     }
     res.disregarded = !any_counted;
-    res.average = o.values.empty() ? 0.0 : sum / static_cast<double>(o.values.size());
+    res.average = n == 0 ? 0.0 : sum / static_cast<double>(n);
     r.orders.push_back(res);
   }
 

@@ -3,6 +3,7 @@
 // (smoothed by its own setting, not again here), against the limits of a class.
 
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,10 @@ double PohcLimit(HarmonicClass c, const LimitBasis& basis);
 struct OrderReadings {
   int order = 0;
   std::vector<double> values;
+  /// Instead of `values`: the readings where a log's column holds them, not copied.
+  std::span<const float> logged;
+  std::size_t size() const { return values.empty() ? logged.size() : values.size(); }
+  double at(std::size_t k) const { return values.empty() ? static_cast<double>(logged[k]) : values[k]; }
 };
 
 struct CheckInput {

@@ -133,7 +133,8 @@ bool ValueOf(std::string_view t, float* v) {
 
 class Parser {
  public:
-  Parser(LogData* out, std::string* why) : out_(out), why_(why) {}
+  Parser(LogData* out, std::string* why, std::uint64_t total_bytes)
+      : out_(out), why_(why), total_bytes_(total_bytes) {}
 
   /// One data line of `file` (line number `number`); false with the reason.
   bool Row(std::string_view line, const std::string& file, std::uint64_t number) {
@@ -163,6 +164,12 @@ class Parser {
       if (!ValueOf(fields_[first + c], &values_[c]))
         return Fail(file, number, "holds '" + std::string(fields_[first + c]) + "' where a value of " +
                                       out_->names[c] + " belongs");
+    // A large file's columns are sized once, from the length of its first row.
+    if (out_->times.empty() && total_bytes_ > 0) {
+      const std::size_t rows = static_cast<std::size_t>(total_bytes_ / (line.size() + 1) * 11 / 10 + 16);
+      out_->times.reserve(rows);
+      for (std::vector<float>& c : out_->columns) c.reserve(rows);
+    }
     // Only a whole row joins the columns.
     for (std::size_t c = 0; c < values_.size(); ++c) out_->columns[c].push_back(values_[c]);
     out_->times.push_back(t);
@@ -178,6 +185,7 @@ class Parser {
   std::string* why_;
   std::vector<std::string_view> fields_;
   std::vector<float> values_;
+  std::uint64_t total_bytes_;
 };
 
 }  // namespace
@@ -228,7 +236,7 @@ int ReadLog(const std::string& first, LogData* out, std::string* why, const Read
     const auto size = fs::file_size(f, ec);
     if (!ec) total += size;
   }
-  Parser parser(out, why);
+  Parser parser(out, why, total);
   std::string block(kBlock, '\0');
   std::string carry;
   std::uint64_t done = 0;

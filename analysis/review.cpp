@@ -147,8 +147,7 @@ Precheck RunPrecheck(const LogData& log, const PrecheckOptions& o, std::size_t r
   for (std::size_t k = 0; k < series->orders.size(); ++k) {
     OrderReadings r;
     r.order = series->orders[k];
-    r.values.reserve(rows);
-    for (std::size_t row = 0; row < rows; ++row) r.values.push_back(Value(log, series->columns[k], row));
+    r.logged = std::span<const float>(log.columns[static_cast<std::size_t>(series->columns[k])]).first(rows);
     in.orders.push_back(std::move(r));
   }
   const int itrms = log.Find(ChannelName("Itrms", p.channel));
@@ -180,7 +179,7 @@ Precheck RunPrecheck(const LogData& log, const PrecheckOptions& o, std::size_t r
   for (std::size_t k = 0; k < series->orders.size(); ++k)
     if (series->orders[k] == 1) {
       double sum = 0;
-      for (double v : in.orders[k].values) sum += v;
+      for (std::size_t row = 0; row < rows; ++row) sum += in.orders[k].at(row);
       in.basis.fundamental = sum / static_cast<double>(rows);
     }
   p.result = CheckHarmonics(in);
