@@ -43,7 +43,7 @@ class RunDir {
   fs::path old_, path_;
 };
 
-struct RunSpec {
+struct RunPlan {
   std::string target;               // "sim:VARO4?harmonics=above-class-a"
   int mode = 0;
   std::vector<std::string> values;
@@ -55,22 +55,22 @@ struct RunSpec {
 /// The CE option besides the usual ones, for the models that lack it by default.
 inline constexpr const char* kWithCe = "options=132875";
 
-/// Plays `spec` into `dir`; the first log file's path.
-inline std::string PlayRun(const RunSpec& spec, const fs::path& dir) {
+/// Plays `plan` into `dir`; the first log file's path.
+inline std::string PlayRun(const RunPlan& plan, const fs::path& dir) {
   ui::Headless h;
   h.op.SetLogOnly(true);
   visa::ResetForTests();
-  demo::UseSimulatedAnalyzer(h, spec.target);
+  demo::UseSimulatedAnalyzer(h, plan.target);
   state::State s;
   EXPECT_EQ(app::StartQuenda(h.ui, s), 0);
   demo::Options o;
   o.dir = dir.string();
-  o.seconds = spec.seconds;
-  o.mode = spec.mode;
-  o.values = spec.values;
-  o.harmonic = spec.harmonic;
-  o.order_from = spec.order_from;
-  o.order_to = spec.order_to;
+  o.seconds = plan.seconds;
+  o.mode = plan.mode;
+  o.values = plan.values;
+  o.harmonic = plan.harmonic;
+  o.order_from = plan.order_from;
+  o.order_to = plan.order_to;
   std::vector<std::string> steps;
   const int status = demo::Play(h, s, o, &steps);
   std::string done;

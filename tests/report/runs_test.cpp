@@ -19,7 +19,7 @@ using analysis::HarmonicClass;
 
 struct RunCase {
   const char* name;
-  RunSpec spec;
+  RunPlan plan;
   HarmonicClass cls;
   analysis::LogMode mode;
   std::string verdict;         // "pass", "fail", "" (nothing to check)
@@ -38,7 +38,7 @@ class SimulatedRun : public ::testing::TestWithParam<RunCase> {
 
 TEST_P(SimulatedRun, ReportsTheVerdictOfItsReadings) {
   const RunCase& c = GetParam();
-  const std::string log_path = PlayRun(c.spec, dir.path());
+  const std::string log_path = PlayRun(c.plan, dir.path());
   analysis::LogData log;
   std::string why;
   ASSERT_EQ(analysis::ReadLog(log_path, &log, &why), analysis::kReadOk) << why;
