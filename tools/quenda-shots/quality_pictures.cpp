@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDockWidget>
+#include <QFile>
 #include <QMainWindow>
 #include <QCheckBox>
 
@@ -70,6 +71,55 @@ void Settle(qtui::Renderer& r) {
   }
 }
 
+/// The harmonics dock following a CE run live, as the run's rows reach the table.
+bool LivePicture(const std::function<bool(QWidget*, const std::string&)>& write, const QString& dir) {
+  QDir(dir).removeRecursively();
+  QDir().mkpath(dir);
+  const QString back = QDir::currentPath();
+  // The toolbar's icons are read from "buttons/" of the working directory.
+  if (QDir(back + QStringLiteral("/buttons")).exists())
+    QFile::link(back + QStringLiteral("/buttons"), dir + QStringLiteral("/buttons"));
+  QDir::setCurrent(dir);
+  ui::Headless h;
+  h.op.SetLogOnly(true);
+  visa::ResetForTests();
+  demo::UseSimulatedAnalyzer(h, "sim:VARO8?harmonics=above-class-a");
+  qtui::Renderer renderer(h.ui, qtui::RendererOptions{0});
+  qtui::OperatorView view(renderer, quenda_desktop::OperatorConfig());
+  auto state = std::make_unique<state::State>();
+  bool ok = app::StartQuenda(h.ui, *state) == 0;
+  bool pictured = false;
+  demo::Options o;
+  o.dir = dir.toStdString();
+  o.seconds = 36000;  // the picture ends the run
+  o.mode = 1;
+  o.values = {"Itrms1", "P1", "PF1", "Ithd1"};
+  o.harmonic = "Iharm1";
+  o.order_to = 40;
+  o.watching = [&] {
+    renderer.Flush();
+    qtui::QualityDocks* q = view.quality();
+    if (!q || q->data().log().rows() < 20) return true;
+    q->data().Flush();
+    q->harmonics_dock()->show();
+    q->harmonics_dock()->raise();
+    QMainWindow* main = renderer.MainWindow();
+    main->resize(QSize(1366, 768) - QSize(0, kDesktopChrome));
+    Settle(renderer);
+    view.FitTrends();
+    Settle(renderer);
+    pictured = write(main, "dock-harmonics-live-1366x768");
+    return false;
+  };
+  std::vector<std::string> steps;
+  if (ok) ok = demo::Play(h, *state, o, &steps) == 0;
+  if (!ok)
+    for (const std::string& line : steps) std::fprintf(stderr, "quenda-shots: live: %s\n", line.c_str());
+  visa::ResetForTests();
+  QDir::setCurrent(back);
+  return ok && pictured;
+}
+
 }  // namespace
 
 bool QualityPictures(const std::function<bool(QWidget*, const std::string&)>& write) {
@@ -120,6 +170,7 @@ bool QualityPictures(const std::function<bool(QWidget*, const std::string&)>& wr
       ok = write(main, "dock-" + name + "-" + std::to_string(screen.width()) + "x" + std::to_string(screen.height())) && ok;
     }
   }
+  ok = LivePicture(write, root + QStringLiteral("/live")) && ok;
   QDir(root).removeRecursively();
   return ok;
 }
