@@ -170,13 +170,12 @@ bool RunPictures(const std::function<bool(QWidget*, const std::string&)>& write)
     QFile::link(back + QStringLiteral("/buttons"),
                 QString::fromStdString(dir) + QStringLiteral("/buttons"));
   QDir::setCurrent(QString::fromStdString(dir));
-  ui::Headless h;
-  h.op.SetLogOnly(true);
-  demo::UseSimulatedAnalyzer(h);
-  qtui::Renderer renderer(h.ui, qtui::RendererOptions{0});
-  qtui::OperatorView view(renderer, quenda_desktop::OperatorConfig());
-  auto state = std::make_unique<state::State>();
-  bool ok = app::StartQuenda(h.ui, *state) == 0;
+  quality_pictures::ShotProgram program("sim:VARO4");
+  ui::Headless& h = program.h;
+  qtui::Renderer& renderer = program.renderer;
+  qtui::OperatorView& view = program.view;
+  std::unique_ptr<state::State>& state = program.state;
+  bool ok = program.started;
   bool pictured = false;
   demo::Options o;
   o.dir = dir;

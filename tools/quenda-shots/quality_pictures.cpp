@@ -80,14 +80,11 @@ bool LivePicture(const std::function<bool(QWidget*, const std::string&)>& write,
   if (QDir(back + QStringLiteral("/buttons")).exists())
     QFile::link(back + QStringLiteral("/buttons"), dir + QStringLiteral("/buttons"));
   QDir::setCurrent(dir);
-  ui::Headless h;
-  h.op.SetLogOnly(true);
   visa::ResetForTests();
-  demo::UseSimulatedAnalyzer(h, "sim:VARO8?harmonics=above-class-a");
-  qtui::Renderer renderer(h.ui, qtui::RendererOptions{0});
-  qtui::OperatorView view(renderer, quenda_desktop::OperatorConfig());
-  auto state = std::make_unique<state::State>();
-  bool ok = app::StartQuenda(h.ui, *state) == 0;
+  ShotProgram p("sim:VARO8?harmonics=above-class-a");
+  qtui::Renderer& renderer = p.renderer;
+  qtui::OperatorView& view = p.view;
+  bool ok = p.started;
   bool pictured = false;
   demo::Options o;
   o.dir = dir.toStdString();
@@ -112,7 +109,7 @@ bool LivePicture(const std::function<bool(QWidget*, const std::string&)>& write,
     return false;
   };
   std::vector<std::string> steps;
-  if (ok) ok = demo::Play(h, *state, o, &steps) == 0;
+  if (ok) ok = demo::Play(p.h, *p.state, o, &steps) == 0;
   if (!ok)
     for (const std::string& line : steps) std::fprintf(stderr, "quenda-shots: live: %s\n", line.c_str());
   visa::ResetForTests();
@@ -121,6 +118,14 @@ bool LivePicture(const std::function<bool(QWidget*, const std::string&)>& write,
 }
 
 }  // namespace
+
+ShotProgram::ShotProgram(const std::string& target)
+    : renderer(h.ui, qtui::RendererOptions{0}), view(renderer, quenda_desktop::OperatorConfig()),
+      state(std::make_unique<state::State>()) {
+  h.op.SetLogOnly(true);
+  demo::UseSimulatedAnalyzer(h, target);
+  started = app::StartQuenda(h.ui, *state) == 0;
+}
 
 bool QualityPictures(const std::function<bool(QWidget*, const std::string&)>& write) {
   const Run runs[] = {
@@ -137,12 +142,10 @@ bool QualityPictures(const std::function<bool(QWidget*, const std::string&)>& wr
     if (logs.back().empty()) return false;
   }
 
-  ui::Headless h;
-  h.op.SetLogOnly(true);
-  qtui::Renderer renderer(h.ui, qtui::RendererOptions{0});
-  qtui::OperatorView view(renderer, quenda_desktop::OperatorConfig());
-  auto state = std::make_unique<state::State>();
-  if (app::StartQuenda(h.ui, *state) != 0) return false;
+  ShotProgram program("sim:VARO4");
+  qtui::Renderer& renderer = program.renderer;
+  qtui::OperatorView& view = program.view;
+  if (!program.started) return false;
   Settle(renderer);
   QMainWindow* main = renderer.MainWindow();
   qtui::QualityDocks* q = view.quality();

@@ -5,11 +5,28 @@
 // measurement, a flicker measurement.
 
 #include <functional>
+#include <memory>
 #include <string>
+
+#include "shell/qt/operator_view.h"
+#include "shell/qt/renderer.h"
+#include "shell/ui/headless.h"
+#include "state/state.h"
 
 class QWidget;
 
 namespace quality_pictures {
+
+/// The program started against the simulated analyzer `target` on the first serial
+/// port, on a fake clock, with the operator's view around its panels.
+struct ShotProgram {
+  explicit ShotProgram(const std::string& target);
+  ui::Headless h;
+  qtui::Renderer renderer;
+  qtui::OperatorView view;
+  std::unique_ptr<state::State> state;
+  bool started = false;
+};
 
 /// Writes each picture through `write`; false when a run or a picture failed.
 bool QualityPictures(const std::function<bool(QWidget*, const std::string&)>& write);
