@@ -205,6 +205,13 @@ struct Analyzer::Impl {
   std::unique_ptr<std::FILE, FileCloser> log;
 };
 
+bool ParseEmission(std::string_view text, Emission* out) {
+  if (text == "within-class-a") *out = Emission::WithinClassA;
+  else if (text == "above-class-a") *out = Emission::AboveClassA;
+  else return false;
+  return true;
+}
+
 Analyzer::Analyzer(Options options, base::Clock& clock)
     : impl_(std::make_unique<Impl>(std::move(options), clock)) {}
 

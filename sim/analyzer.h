@@ -17,6 +17,13 @@ namespace sim {
 
 enum class Model { VARO1 = 0, VARO4 = 1, VARO8 = 2 };
 
+/// The harmonic currents the simulated load draws: the usual ones stay within the
+/// class A limits of the harmonic current standard; the stronger ones exceed them at
+/// orders 3 and 5 (about 2.5 A and 1.3 A at the 5 A fundamental of channels 1 to 3).
+enum class Emission { WithinClassA, AboveClassA };
+/// "within-class-a" or "above-class-a"; false for anything else.
+bool ParseEmission(std::string_view text, Emission* out);
+
 /// How the host reaches the analyzer; GPIB adds the status byte and device clear.
 enum class Link { Serial, Gpib, Socket };
 
@@ -54,6 +61,7 @@ struct Options {
   /// Filtered signal kinds the scope records besides those the host sets: bits 1 (is),
   /// 2 (us) and 4 (ps) of the signal mask.
   int scope_extra_kinds = 0;
+  Emission harmonics = Emission::WithinClassA;
   /// When set, the analyzer keeps a clock of its own that starts at this calendar
   /// instant and is stepped, not moved by real time: a measuring cycle per reading and
   /// kLineStep per command line. Its readings, dates and waveforms then depend only on

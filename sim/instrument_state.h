@@ -17,7 +17,7 @@
 namespace sim {
 
 struct InstrumentState {
-  InstrumentState(const Options& o) : options(o), values(o.model), scope(o.model, o) {}
+  InstrumentState(const Options& o) : options(o), values(o.model, o.harmonics), scope(o.model, o) {}
 
   /// "*RST": the power-on settings; status, errors and the link stay.
   void Reset() {

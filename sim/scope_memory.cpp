@@ -79,7 +79,7 @@ struct Member {
 ScopeMemory::ScopeMemory(Model model, const Options& options)
     : model_(model),
       extra_kinds_(options.scope_extra_kinds & ~kHostKinds & kAllKinds),
-      delay_(options.transient_delay) {}
+      delay_(options.transient_delay), harmonics_(options.harmonics) {}
 
 void ScopeMemory::Reset() {
   multiplier_ = 1;
@@ -221,7 +221,7 @@ int ScopeMemory::Samples(const Capture& c, int channel, int code, int a, int b,
   const int kind = filtered ? code + 3 : code;  // the unfiltered kind of the same signal
   std::vector<Member> members;
   for (int m : MemberChannels(model_, channel)) {
-    const ChannelSignal s = MeasuredSignal(m, c.trigger_seconds);
+    const ChannelSignal s = MeasuredSignal(m, c.trigger_seconds, harmonics_);
     members.push_back({m, Lines(s.u, filtered), Lines(s.i, filtered), std::sqrt(2.0) * s.u[1].rms,
                        std::sqrt(2.0) * s.i[1].rms});
   }

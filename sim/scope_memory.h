@@ -103,6 +103,7 @@ class ScopeMemory {
   Model model_;
   int extra_kinds_;
   std::optional<base::Clock::Duration> delay_;
+  Emission harmonics_;
   int multiplier_ = 1;
   int mask_ = kHostKinds;
   int active_group_ = 0;

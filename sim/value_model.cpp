@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <numbers>
 
 #include "sim/status.h"
@@ -84,6 +85,12 @@ constexpr Content kContent[] = {
     {3, 0.18, 0.008}, {5, 0.09, 0.022}, {7, 0.05, 0.010}, {9, 0.03, 0.004},
     {11, 0.02, 0.006}, {13, 0.012, 0.003}, {15, 0.006, 0.001},
 };
+// A load without input filter: the same orders, orders 3 and 5 stronger.
+constexpr Content kAboveClassA[] = {
+    {3, 0.50, 0.008}, {5, 0.26, 0.022}, {7, 0.05, 0.010}, {9, 0.03, 0.004},
+    {11, 0.02, 0.006}, {13, 0.012, 0.003}, {15, 0.006, 0.001},
+};
+static_assert(std::size(kAboveClassA) == std::size(kContent), "both carry the same orders");
 
 }  // namespace
 
@@ -160,14 +167,14 @@ Waveform Scaled(const PhaseShape::UnitWave& unit, double dc, double scale) {
 }
 
 struct Shapes {
-  Shapes() {
+  explicit Shapes(const Content (&content)[std::size(kContent)]) {
     const double lag = 25.0 / kDeg;
     for (int phase_index = 0; phase_index < 3; ++phase_index) {
       const double shift = -2.0 * kPi / 3.0 * phase_index;
       PhaseShape& s = of[phase_index];
       s.u[1] = {1.0, shift};
       s.i[1] = {1.0, shift - lag};
-      for (const Content& c : kContent) {
+      for (const Content& c : content) {
         s.u[c.order] = {c.voltage, c.order * shift + 0.3};
         s.i[c.order] = {c.current, c.order * (shift - lag) + kPi};
       }
@@ -183,9 +190,9 @@ struct Shapes {
   std::array<PhaseShape, 3> of;
 };
 
-const PhaseShape& ShapeOf(int phase_index) {
-  static const Shapes shapes;
-  return shapes.of[phase_index];
+const PhaseShape& ShapeOf(int phase_index, Emission harmonics) {
+  static const Shapes within(kContent), above(kAboveClassA);
+  return (harmonics == Emission::AboveClassA ? above : within).of[phase_index];
 }
 
 /// What moves in a measuring channel's signals: the fundamentals' amplitudes.
@@ -194,13 +201,13 @@ struct Drive {
   double u1, i1;
 };
 
-Drive DriveOf(int channel, double seconds) {
+Drive DriveOf(int channel, double seconds, Emission harmonics) {
   const int phase_index = (channel - 1) % 3;
   // A slowly breathing load keeps consecutive readings from being identical.
   const double load = 1.0 + 0.02 * std::sin(2.0 * kPi * seconds / 30.0 + channel);
   const double u1 = 230.0 + 0.4 * (phase_index - 1) + 0.3 * std::sin(2.0 * kPi * seconds / 17.0);
   const double i1 = 5.0 * load * (channel > 3 ? 0.8 : 1.0);
-  return {&ShapeOf(phase_index), u1, i1};
+  return {&ShapeOf(phase_index, harmonics), u1, i1};
 }
 
 /// Writes the orders a drive's signals carry; the others stay as they are (zero).
@@ -241,9 +248,9 @@ Members MembersOf(Model model, int display) {
 
 }  // namespace
 
-ChannelSignal MeasuredSignal(int channel, double seconds) {
+ChannelSignal MeasuredSignal(int channel, double seconds, Emission harmonics) {
   ChannelSignal s;
-  Fill(DriveOf(channel, seconds), s);
+  Fill(DriveOf(channel, seconds, harmonics), s);
   return s;
 }
 
@@ -258,10 +265,10 @@ std::vector<int> MemberChannels(Model model, int display) {
   return channels;
 }
 
-ValueModel::ValueModel(Model model) : model_(model) {}
+ValueModel::ValueModel(Model model, Emission harmonics) : model_(model), harmonics_(harmonics) {}
 
-void SignalCache::Entry::Make(int channel, double seconds) {
-  const Drive d = DriveOf(channel, seconds);
+void SignalCache::Entry::Make(int channel, double seconds, Emission harmonics) {
+  const Drive d = DriveOf(channel, seconds, harmonics);
   shape_ = d.shape;
   seconds_ = seconds;
   u_scale_ = d.u1;
@@ -329,12 +336,12 @@ const Waveform& SignalCache::Entry::Wave(bool current) {
   return *w;
 }
 
-SignalCache::Entry& SignalCache::At(int channel, double seconds) {
+SignalCache::Entry& SignalCache::At(int channel, double seconds, Emission harmonics) {
   const auto at = static_cast<std::size_t>(channel);
   if (entries_.size() <= at) entries_.resize(at + 1);
   if (!entries_[at]) entries_[at] = std::make_unique<Entry>();
   Entry& e = *entries_[at];
-  if (e.seconds() != seconds) e.Make(channel, seconds);
+  if (e.seconds() != seconds) e.Make(channel, seconds, harmonics);
   return e;
 }
 
@@ -378,7 +385,7 @@ int ValueModel::Evaluate(const ValueDef& def, int channel, const std::optional<R
   SignalCache own;
   SignalCache& cache = in.cache ? *in.cache : own;
   std::array<Entry*, 3> entries{};
-  for (int m = 0; m < members.count; ++m) entries[m] = &cache.At(members.first + m, in.seconds);
+  for (int m = 0; m < members.count; ++m) entries[m] = &cache.At(members.first + m, in.seconds, harmonics_);
   Entry& first = *entries[0];
   const double n = members.count;
   auto mean = [&](auto f) {

@@ -46,7 +46,8 @@ struct ChannelSignal {
 };
 
 /// The signals of measuring channel `channel` (from 1) at `seconds` since power-on.
-ChannelSignal MeasuredSignal(int channel, double seconds);
+ChannelSignal MeasuredSignal(int channel, double seconds,
+                             Emission harmonics = Emission::WithinClassA);
 /// The supply frequency in Hz at `seconds` since power-on; every channel sees it.
 double SignalFrequency(double seconds);
 /// The measuring channels whose signals make up a display channel: a measured channel
@@ -95,7 +96,7 @@ class SignalCache {
   class Entry {
    public:
     /// Makes the entry that of measuring channel `channel` at `seconds`.
-    void Make(int channel, double seconds);
+    void Make(int channel, double seconds, Emission harmonics);
     double seconds() const { return seconds_; }
 
     const ChannelSignal& signal() const { return signal_; }
@@ -123,8 +124,8 @@ class SignalCache {
     std::optional<std::pair<double, double>> pq_;
     std::optional<Waveform> u_wave_, i_wave_;
   };
-  /// Channel `channel`'s entry at `seconds`.
-  Entry& At(int channel, double seconds);
+  /// Channel `channel`'s entry at `seconds`; an analyzer's load keeps its emission.
+  Entry& At(int channel, double seconds, Emission harmonics);
 
  private:
   std::vector<std::unique_ptr<Entry>> entries_;  // by channel, made when first asked for
@@ -149,7 +150,7 @@ struct Range {
 
 class ValueModel {
  public:
-  explicit ValueModel(Model model);
+  explicit ValueModel(Model model, Emission harmonics = Emission::WithinClassA);
 
   /// The table entry of a mnemonic, or nullptr.
   static const ValueDef* Find(std::string_view mnemonic);
@@ -161,6 +162,7 @@ class ValueModel {
 
  private:
   Model model_;
+  Emission harmonics_;
 };
 
 }  // namespace sim

@@ -69,6 +69,11 @@ bool ParseSimTarget(const std::string& target, Interface intf, sim::Options* o, 
         return false;
       }
       o->option_word = v;
+    } else if (key == "harmonics") {
+      if (!sim::ParseEmission(value, &o->harmonics)) {
+        *why = "bad harmonics in '" + target + "' (within-class-a or above-class-a)";
+        return false;
+      }
     } else {
       *why = "unknown option '" + std::string(key) + "' in '" + target + "'";
       return false;

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 
+#include "shell/qt/quality_docks.h"
 #include "shell/qt/readout.h"
 #include "shell/qt/renderer.h"
 #include "shell/qt/run_feed.h"
@@ -43,6 +44,7 @@ OperatorView::~OperatorView() {
     delete readout_dock_;
     delete trend_dock_;
     delete status_;
+    quality_.reset();
   }
 }
 
@@ -56,14 +58,6 @@ void OperatorView::Attach(QMainWindow* w) {
   window_ = w;
   readout_ = new Readout(*feed_);
   trends_ = new TrendView(renderer_, *feed_, config_.plot_panel, config_.charts);
-  auto dock = [w](const QString& title, const char* name, QWidget* content) {
-    auto* d = new QDockWidget(title, w);
-    d->setObjectName(QLatin1String(name));
-    d->setWidget(content);
-    d->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable |
-                   QDockWidget::DockWidgetClosable);
-    return d;
-  };
   // The tiles scroll when the dock is lower than they need: the dock never sets the
   // window's height.
   auto* scroll = new QScrollArea;
@@ -73,20 +67,16 @@ void OperatorView::Attach(QMainWindow* w) {
   scroll->setWidget(readout_);
   scroll->setMinimumWidth(readout_->minimumSizeHint().width() +
                           scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
-  readout_dock_ = dock(tr("Readout"), "readoutDock", scroll);
-  trend_dock_ = dock(tr("Trends"), "trendDock", trends_);
+  readout_dock_ = OperatorDock(w, tr("Readout"), "readoutDock", scroll);
+  trend_dock_ = OperatorDock(w, tr("Trends"), "trendDock", trends_);
   // The trends take the window's whole width below the panel; the readout sits beside it.
   w->setCorner(Qt::BottomRightCorner, Qt::BottomDockWidgetArea);
   w->setCorner(Qt::BottomLeftCorner, Qt::BottomDockWidgetArea);
   w->addDockWidget(Qt::RightDockWidgetArea, readout_dock_);
   w->addDockWidget(Qt::BottomDockWidgetArea, trend_dock_);
   // Switches for the docks at the status bar's left; the run's figures fill its right.
-  for (QDockWidget* d : {readout_dock_.data(), trend_dock_.data()}) {
-    auto* b = new QToolButton(w->statusBar());
-    b->setDefaultAction(d->toggleViewAction());
-    b->setAutoRaise(true);
-    w->statusBar()->addWidget(b);
-  }
+  for (QDockWidget* d : {readout_dock_.data(), trend_dock_.data()}) DockSwitch(w, d);
+  quality_ = std::make_unique<QualityDocks>(*feed_, w);
   status_ = new RunStatus(renderer_.model(), *feed_, config_.limits, w->statusBar());
   connect(&renderer_, &Renderer::ControlRefreshed, status_, [this](int panel, int) {
     if (panel == renderer_.model().PanelByName(config_.limits.panel)) status_->Update();

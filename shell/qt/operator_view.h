@@ -18,6 +18,7 @@ class QMainWindow;
 
 namespace qtui {
 
+class QualityDocks;
 class Readout;
 class Renderer;
 class RunFeed;
@@ -42,6 +43,8 @@ class OperatorView final : public QObject {
   Readout* readout() const;
   TrendView* trends() const;
   RunStatus* status() const;
+  /// The harmonics, phasor and compliance docks; nullptr until the window exists.
+  QualityDocks* quality() const { return quality_.get(); }
   RunFeed& feed() const { return *feed_; }
   /// Gives the trends the height the main panel leaves at the window's present size, as
   /// the first start does.
@@ -59,6 +62,7 @@ class OperatorView final : public QObject {
   QPointer<Readout> readout_;
   QPointer<TrendView> trends_;
   QPointer<RunStatus> status_;
+  std::unique_ptr<QualityDocks> quality_;
 };
 
 }  // namespace qtui

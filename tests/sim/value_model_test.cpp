@@ -99,6 +99,28 @@ std::vector<double> PerOrder(const ValueModel& m, const char* mnemonic, int chan
   return v;
 }
 
+// The class A limits of orders 3 and 5 are 2.30 A and 1.14 A: the usual load stays
+// below every class A limit (orders 2 to 40) and the stronger one exceeds exactly those
+// two, at any instant of its slow breathing.
+TEST(Values, HarmonicCurrentsWithinOrAboveClassA) {
+  const double class_a[] = {0, 0, 1.08, 2.30, 0.43, 1.14, 0.30, 0.77, 0.23, 0.40, 0.184, 0.33, 0.153, 0.21};
+  for (const Emission e : {Emission::WithinClassA, Emission::AboveClassA}) {
+    const ValueModel m(Model::VARO4, e);
+    for (double seconds : {0.0, 7.5, 15.0, 22.5}) {
+      const std::vector<double> i = PerOrder(m, "HIAM", 1, seconds);
+      for (int n = 2; n <= 13; ++n) {
+        const bool above = e == Emission::AboveClassA && (n == 3 || n == 5);
+        EXPECT_EQ(i[n] > class_a[n], above) << "order " << n << " at " << seconds << " s";
+        EXPECT_LT(i[n], 1.5 * class_a[n]) << "order " << n;
+      }
+    }
+  }
+  Emission e{};
+  EXPECT_TRUE(ParseEmission("above-class-a", &e));
+  EXPECT_EQ(e, Emission::AboveClassA);
+  EXPECT_FALSE(ParseEmission("class-b", &e));
+}
+
 // The waveform readings, summed straight from the reported harmonics at the same 720
 // points per period; the channels and instants interleave so that a reading answered
 // for another signal shows.

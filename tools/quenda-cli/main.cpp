@@ -13,6 +13,7 @@
 #include "tools/quenda-cli/args.h"
 #include "tools/quenda-cli/commands.h"
 #include "tools/quenda-cli/capture.h"
+#include "tools/quenda-cli/report.h"
 #include "tools/quenda-cli/run.h"
 #include "tools/quenda-cli/spectrum.h"
 #include "tools/quenda-cli/work_dir.h"
@@ -38,6 +39,7 @@ constexpr const char* kMainHelp =
     "  spectrum SAMPLES.txt the spectrum file of one item of a samples file\n"
     "  find                 the instrument search, as a table\n"
     "  projects DIR         the projects and recordings on a VEDRA drive; stop or remove one\n"
+    "  report LOG.txt       a finished run's report (HTML, PDF or JSON) with its pre-checks\n"
     "\n"
     "Analyzers are reached as the program reaches them: serial ports and GPIB, with the\n"
     "aliases of visa.conf (working directory, then ~/.config/quenda), which may point a\n"
@@ -360,6 +362,9 @@ int main(int argc, char** argv) {
   if (command == "spectrum") return SpectrumCommand(argc, argv);
   if (command == "find") return FindCommand(argc, argv);
   if (command == "projects") return ProjectsCommand(argc, argv);
+#ifdef QUENDA_CLI_REPORT
+  if (command == "report") return cli::ReportCommand(argc, argv, std::cout, std::cerr);
+#endif
   if (command == "--help" || command == "-h" || command == "help") return Help(kMainHelp);
   return Usage(command.empty() ? "give a command" : "unknown command " + command, kMainHelp);
 }

@@ -16,9 +16,6 @@ namespace {
 
 namespace mp = res::main_panel;
 
-constexpr int kOrderFrom = 1;
-constexpr int kOrderTo = 5;
-
 class Steps {
  public:
   explicit Steps(std::vector<std::string>* out) : out_(out) {}
@@ -38,6 +35,22 @@ int EntryIndex(const state::State& s, const std::string& label) {
   return -1;
 }
 
+std::string Stem(const std::string& label) {
+  return label.substr(0, label.find_first_of("0123456789"));
+}
+
+/// The entry of `label`, stepped to the label's channel with right clicks as an operator
+/// does ("UP2": the entry "UP1" clicked once); -1 when no channel gives it.
+int ChannelEntry(ui::Ui& ui, const state::State& s, const std::string& label) {
+  for (const state::SignalEntry& e : s.config.sig_list) {
+    if (Stem(e.label) != Stem(label)) continue;
+    for (int tries = 0; tries <= s.config.chan_num && e.label != label; ++tries)
+      if (ui.UserRightClick(s.panels.panelHandle, mp::kAvailableList, e.list_pos) < 0) return -1;
+    return e.label == label ? e.list_pos : -1;
+  }
+  return -1;
+}
+
 /// The entry with this label when it takes harmonic orders, else the first that does.
 int HarmonicEntry(const state::State& s, const std::string& label) {
   int first = -1;
@@ -51,9 +64,9 @@ int HarmonicEntry(const state::State& s, const std::string& label) {
 
 }  // namespace
 
-void UseSimulatedAnalyzer(ui::Headless& h) {
+void UseSimulatedAnalyzer(ui::Headless& h, const std::string& target) {
   visa::SetClock(h.clock);
-  visa::LoadAliasText("default-serial-map = off\nASRL1::INSTR = sim:VARO4\n");
+  visa::LoadAliasText("default-serial-map = off\nASRL1::INSTR = " + target + "\n");
 }
 
 std::string LogPath(const std::string& dir) { return dir + "/demo.txt"; }
@@ -76,9 +89,8 @@ int Play(ui::Headless& h, state::State& s, const Options& o, std::vector<std::st
   out->push_back(std::string("found ") + s.VAROX.maker + " " + s.VAROX.model + " " +
                  s.VAROX.serial_number + " " + s.VAROX.firmware);
 
-  // Harmonics up to order 99, so that the catalogue offers order ranges.
-  if (!step.Do("choose the order-99 harmonics mode",
-               ui.UserSetValue(P.panelMeas, res::meas::kMode, config::kModeH100)))
+  // By default harmonics up to order 99, so that the catalogue offers order ranges.
+  if (!step.Do("choose the measuring mode", ui.UserSetValue(P.panelMeas, res::meas::kMode, o.mode)))
     return -1;
   // Parameters: logging on, a run of the chosen length.
   namespace ss = res::start_stop;
@@ -93,20 +105,23 @@ int Play(ui::Headless& h, state::State& s, const Options& o, std::vector<std::st
   h.op.ExpectFile(measure::kLogChooserTitle, 2, LogPath(o.dir));
   if (!step.Do("confirm the parameters", ui.UserClick(P.panelPar2, res::par2::kOk))) return -1;
 
-  // Values: two plain ones and a harmonic order range.
+  // Values: plain ones and a harmonic order range.
   const int main = P.panelHandle;
-  for (const char* label : {"Utrms1", "Itrms1", "P1"}) {
-    const int index = EntryIndex(s, label);
+  for (const std::string& label : o.values) {
+    int index = EntryIndex(s, label);
+    if (index < 0) index = ChannelEntry(ui, s, label);
     if (index < 0) continue;
-    if (!step.Do(std::string("pick ") + label, ui.UserDoubleClick(main, mp::kAvailableList, index)))
+    if (!step.Do("pick " + label, ui.UserDoubleClick(main, mp::kAvailableList, index)))
       return -1;
   }
-  const int harmonic = HarmonicEntry(s, "Uharm1");
-  if (!step.Do("find a harmonic value", harmonic) ||
-      !step.Do("choose the harmonic value", ui.UserSelectItem(main, mp::kAvailableList, harmonic)) ||
-      !step.Do("order from 1", ui.UserSetValue(main, mp::kOrderFrom, kOrderFrom)) ||
-      !step.Do("order to 5", ui.UserSetValue(main, mp::kOrderTo, kOrderTo)) ||
-      !step.Do("pick the order range", ui.UserClick(main, mp::kRangeOk)))
+  const int harmonic = o.harmonic.empty() ? 0 : HarmonicEntry(s, o.harmonic);
+  if (!o.harmonic.empty() &&
+      (!step.Do("find a harmonic value", harmonic) ||
+       !step.Do("choose the harmonic value", ui.UserSelectItem(main, mp::kAvailableList, harmonic)) ||
+       !step.Do("order from " + std::to_string(o.order_from),
+                ui.UserSetValue(main, mp::kOrderFrom, o.order_from)) ||
+       !step.Do("order to " + std::to_string(o.order_to), ui.UserSetValue(main, mp::kOrderTo, o.order_to)) ||
+       !step.Do("pick the order range", ui.UserClick(main, mp::kRangeOk))))
     return -1;
   if (s.config.signals.items.empty()) {
     step.Do("values in the signal list", -1);

@@ -16,6 +16,12 @@ struct Options {
   std::string dir;   // where the log files and the notebook go
   int seconds = 5;   // length of the continuous run, in the analyzer's time
   std::string note = "first run with the simulated analyzer";  // typed into the notebook
+  /// The measuring mode (config::kMode...), the plain values picked in it and the
+  /// harmonic value (none when empty) picked for orders `order_from` to `order_to`.
+  int mode = 3;
+  std::vector<std::string> values = {"Utrms1", "Itrms1", "P1"};
+  std::string harmonic = "Uharm1";
+  int order_from = 1, order_to = 5;
   /// Played on the panels once the values are picked, before the connect; negative stops.
   std::function<int()> before_connect;
   /// Called while the operator watches the run; false stops the run early.
@@ -24,7 +30,8 @@ struct Options {
 
 /// The one analyzer the flow finds: a simulated VARO4 on the first serial port, on the
 /// program's clock; the machine's own ports are not searched. Call before the start.
-void UseSimulatedAnalyzer(ui::Headless& h);
+/// `target` names another simulated analyzer ("sim:VARO8?harmonics=above-class-a").
+void UseSimulatedAnalyzer(ui::Headless& h, const std::string& target = "sim:VARO4");
 
 /// Plays the flow on a started program (measure::StartQuenda) whose VISA aliases put
 /// an analyzer on a serial port. 0 on success; otherwise -1 with the step that failed

@@ -16,8 +16,23 @@
 namespace {
 
 int Usage() {
-  std::fprintf(stderr, "usage: quenda-demo --headless [--seconds N] --out DIR\n");
+  std::fprintf(stderr,
+               "usage: quenda-demo --headless [--seconds N] --out DIR [--analyzer sim:MODEL[?OPTIONS]]\n"
+               "                   [--mode 0..3] [--values A,B,...] [--harmonic LABEL FROM TO | --no-harmonic]\n");
   return 2;
+}
+
+std::vector<std::string> Labels(const std::string& list) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  while (start <= list.size()) {
+    const std::size_t comma = list.find(',', start);
+    const std::string one = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    if (!one.empty()) out.push_back(one);
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  return out;
 }
 
 }  // namespace
@@ -25,6 +40,7 @@ int Usage() {
 int main(int argc, char** argv) {
   bool headless = false;
   demo::Options o;
+  std::string analyzer = "sim:VARO4";
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--headless") {
@@ -33,6 +49,18 @@ int main(int argc, char** argv) {
       o.seconds = std::atoi(argv[++i]);
     } else if (a == "--out" && i + 1 < argc) {
       o.dir = argv[++i];
+    } else if (a == "--analyzer" && i + 1 < argc) {
+      analyzer = argv[++i];
+    } else if (a == "--mode" && i + 1 < argc) {
+      o.mode = std::atoi(argv[++i]);
+    } else if (a == "--values" && i + 1 < argc) {
+      o.values = Labels(argv[++i]);
+    } else if (a == "--harmonic" && i + 3 < argc) {
+      o.harmonic = argv[++i];
+      o.order_from = std::atoi(argv[++i]);
+      o.order_to = std::atoi(argv[++i]);
+    } else if (a == "--no-harmonic") {
+      o.harmonic.clear();
     } else {
       return Usage();
     }
@@ -52,7 +80,7 @@ int main(int argc, char** argv) {
   ui::Headless h;
   h.op.SetLogOnly(true);
   h.op.SetLogSink([](const std::string& line) { std::printf("popup: %s\n", line.c_str()); });
-  demo::UseSimulatedAnalyzer(h);
+  demo::UseSimulatedAnalyzer(h, analyzer);
 
   state::State s;
   if (app::StartQuenda(h.ui, s) != 0) {

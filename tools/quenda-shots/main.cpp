@@ -3,7 +3,8 @@
 // panel and tab page, and main-run.png and graph-run.png from a run against the
 // in-process simulator (the README's picture) to OUTDIR, with main-run-1920x1080.png and
 // main-run-1366x768.png: the main window during that run with its readout, trends and
-// status bar, as large as each screen leaves room for; the scope dialog, the retrieval
+// status bar, as large as each screen leaves room for; dock-*-WxH.png: the harmonics,
+// phasor and compliance docks showing runs against the simulator at both sizes; the scope dialog, the retrieval
 // dialog and the waveform view of a capture from the simulator; view-*.png: the waveform
 // and spectrum view of a capture, whole and zoomed, linear and logarithmic. Prints each
 // file written, and the time and memory start-up took until the parameters dialog was
@@ -56,6 +57,7 @@
 #include "state/config_state.h"
 #include "state/state.h"
 #include "tools/quenda-demo/demo_flow.h"
+#include "tools/quenda-shots/quality_pictures.h"
 #include "tools/quenda-shots/view_pictures.h"
 #include "tools/quenda/operator_config.h"
 #include "visa/visa_config.h"
@@ -168,13 +170,12 @@ bool RunPictures(const std::function<bool(QWidget*, const std::string&)>& write)
     QFile::link(back + QStringLiteral("/buttons"),
                 QString::fromStdString(dir) + QStringLiteral("/buttons"));
   QDir::setCurrent(QString::fromStdString(dir));
-  ui::Headless h;
-  h.op.SetLogOnly(true);
-  demo::UseSimulatedAnalyzer(h);
-  qtui::Renderer renderer(h.ui, qtui::RendererOptions{0});
-  qtui::OperatorView view(renderer, quenda_desktop::OperatorConfig());
-  auto state = std::make_unique<state::State>();
-  bool ok = app::StartQuenda(h.ui, *state) == 0;
+  quality_pictures::ShotProgram program("sim:VARO4");
+  ui::Headless& h = program.h;
+  qtui::Renderer& renderer = program.renderer;
+  qtui::OperatorView& view = program.view;
+  std::unique_ptr<state::State>& state = program.state;
+  bool ok = program.started;
   bool pictured = false;
   demo::Options o;
   o.dir = dir;
@@ -431,6 +432,7 @@ int main(int argc, char** argv) {
   if (!view_capture::ViewPictures(model, *state, renderer, write)) ++failed;
   if (!RunPictures(write)) ++failed;
   if (!ScopePictures(write)) ++failed;
+  if (!quality_pictures::QualityPictures(write)) ++failed;
 
   std::printf("start-up to the parameters dialog shown: %.1f ms, peak resident %.1f MB\n",
               startup_ms, startup_rss / 1024.0);

@@ -52,6 +52,9 @@ constexpr const char* kUsage =
     "                             \"never\": it never does\n"
     "  --scope-kinds MASK         filtered kinds the scope records besides those the host\n"
     "                             sets: 1 is, 2 us, 4 ps, added up (default 0)\n"
+    "  --harmonics KIND           the load's harmonic currents: within-class-a (default)\n"
+    "                             or above-class-a (orders 3 and 5 above the class A\n"
+    "                             limits)\n"
     "  --log FILE                 append every received command line to FILE\n"
     "  --clock-start \"DD-MM-YYYY hh:mm:ss\"\n"
     "                             the analyzer's clock starts at this local date and\n"
@@ -208,6 +211,9 @@ int main(int argc, char** argv) {
       options.firmware = value;
     } else if (arg == "--fault") {
       if (sim::ParseFault(value, faults) < 0) return Fail("unknown fault " + std::string(value));
+    } else if (arg == "--harmonics") {
+      if (!sim::ParseEmission(value, &options.harmonics))
+        return Fail("bad harmonics " + std::string(value) + " (within-class-a or above-class-a)");
     } else if (arg == "--time-scale") {
       if (!ParseNumber(value, number) || !(number >= 0.0)) return Fail("bad time scale");
       options.time_scale = number;

@@ -10,13 +10,16 @@
 #include <QApplication>
 #include <QSettings>
 #include <memory>
+#include <QObject>
 #include <thread>
 
 #include "app/startup.h"
 #include "base/clock.h"
 #include "shell/qt/dialog_operator.h"
+#include "shell/qt/log_review.h"
 #include "shell/qt/look.h"
 #include "shell/qt/operator_view.h"
+#include "shell/qt/quality_docks.h"
 #include "shell/qt/renderer.h"
 #include "shell/ui/ui.h"
 #include "state/state.h"
@@ -38,6 +41,16 @@ int main(int argc, char** argv) {
   qtui::Renderer renderer(model, options);
   qtui::OperatorView view(renderer, quenda_desktop::OperatorConfig());
   op.SetParentSource([&renderer] { return renderer.DialogParent(); });
+  // "quenda LOG.txt": the finished run opens for review once the main window is up.
+  if (argc > 1) {
+    const QString log = QString::fromLocal8Bit(argv[argc - 1]);
+    auto opened = std::make_shared<bool>(false);
+    QObject::connect(&renderer, &qtui::Renderer::PanelShown, &view, [&view, log, opened](int) {
+      if (*opened || view.quality() == nullptr) return;
+      *opened = true;
+      view.quality()->review().Open(log);
+    });
+  }
 
   int rc = 0;
   std::thread program([&] {

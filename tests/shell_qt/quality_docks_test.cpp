@@ -1,0 +1,150 @@
+// The power-quality docks on the offscreen platform, over small runs made by hand: the
+// harmonic bars with their limit states, the compliance verdict as the class changes,
+// the phasors or the values to pick, and the live rows followed.
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QFile>
+#include <QMainWindow>
+#include <QTemporaryDir>
+
+#include <memory>
+
+#include "base/clock.h"
+#include "shell/qt/dialog_operator.h"
+#include "shell/qt/log_review.h"
+#include "shell/qt/quality_docks.h"
+#include "shell/qt/renderer.h"
+#include "shell/ui/ui.h"
+
+namespace qtui {
+namespace {
+
+/// A CE run on channel 1: order 3 at 2.0 A, then 3.5 A (above 150 % of 2.30 A).
+std::shared_ptr<analysis::LogData> CeRun() {
+  auto log = std::make_shared<analysis::LogData>();
+  log->names = {"Ithd1", "Iharm1-1", "Iharm1-2", "Iharm1-3", "Iharm1-4", "Iharm1-5"};
+  const double rows[2][6] = {{40.0, 5.0, 0.5, 2.0, 0.1, 1.0}, {56.7, 5.0, 0.5, 3.5, 0.1, 1.0}};
+  log->columns.assign(6, {});
+  for (int r = 0; r < 2; ++r) {
+    log->times.push_back(100.0 + r);
+    for (int k = 0; k < 6; ++k) log->columns[k].push_back(static_cast<float>(rows[r][k]));
+  }
+  return log;
+}
+
+TEST(HarmonicsDock, BarsOfTheNewestReadingColouredAgainstTheLimits) {
+  QualityData data;
+  HarmonicsView view(data);
+  data.ShowLog(CeRun());
+  EXPECT_EQ(view.series_choice()->currentText(), "Iharm1");
+  EXPECT_EQ(view.orders(), (std::vector<int>{2, 3, 4, 5}));
+  // 0.5 A of 1.08, 3.5 A of 2.30 (above 150 %), 0.1 of 0.43, 1.0 of 1.14.
+  EXPECT_EQ(view.states(), (std::vector<int>{0, 2, 0, 0}));
+  EXPECT_TRUE(view.thd_text().startsWith("THD 56.70 %")) << view.thd_text().toStdString();
+  view.percent()->setChecked(true);
+  EXPECT_EQ(view.orders(), (std::vector<int>{1, 2, 3, 4, 5})) << "order 1 is the 100 %";
+}
+
+TEST(ComplianceDock, VerdictFollowsTheClass) {
+  QualityData data;
+  ComplianceView view(data);
+  data.ShowLog(CeRun());
+  EXPECT_EQ(view.verdict(), "Channel 1, class A: above the limits at order 3");
+  view.class_choice()->setCurrentIndex(1);  // B: 3.45 A on average, 5.175 A a reading
+  EXPECT_EQ(view.verdict(), "Channel 1, class B: within the limits");
+  EXPECT_EQ(data.precheck().cls, analysis::HarmonicClass::B);
+}
+
+TEST(PhasorDock, SaysWhichValuesToPick) {
+  QualityData data;
+  PhasorView view(data);
+  auto log = std::make_shared<analysis::LogData>();
+  log->names = {"Utrms1", "UP1"};
+  log->columns = {{230.0f}, {0.0f}};
+  log->times = {0};
+  data.ShowLog(log);
+  EXPECT_FALSE(view.review().possible);
+  EXPECT_NE(view.review().why_not.find("Itrms1 with IP1"), std::string::npos);
+}
+
+TEST(QualityData, FollowsTheLiveRowsUntilAFinishedRunIsShown) {
+  QualityData data;
+  HarmonicsView view(data);
+  data.Restart({"Iharm1-1", "Iharm1-3"});
+  data.Add({TableRow{1.0, {5.0, 2.5}}, TableRow{2.0, {5.0}}});  // the second row is short
+  data.Flush();
+  EXPECT_EQ(data.log().rows(), 1u);
+  EXPECT_EQ(view.orders(), std::vector<int>{3});
+  data.ShowLog(CeRun());
+  data.Add({TableRow{3.0, {5.0, 2.5}}});
+  EXPECT_TRUE(data.reviewing());
+  EXPECT_EQ(data.log().rows(), 2u) << "the finished run is shown, not the live one";
+  data.ShowLog(nullptr);
+  EXPECT_EQ(data.log().rows(), 2u) << "the live rows went on meanwhile";
+}
+
+/// "Open a log file" and "Report..." on a window of their own.
+class ReviewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    docks = std::make_unique<QualityDocks>(feed, &window);
+    docks->review().SetQuiet(true);
+  }
+  QString Put(const char* name, const std::string& bytes) {
+    const QString p = dir.filePath(QLatin1String(name));
+    QFile f(p);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    return p;
+  }
+  QTemporaryDir dir;
+  base::FakeClock clock;
+  DialogOperator op;
+  ui::Ui model{clock, op};
+  Renderer renderer{model, RendererOptions{0}};
+  RunFeed feed{renderer, "none", 1};  // a table that never comes: the review alone fills the docks
+  QMainWindow window;
+  std::unique_ptr<QualityDocks> docks;
+};
+
+constexpr const char* kCeLog =
+    "Date;Time;P1;Iharm1-1;Iharm1-3\n"
+    "05-01-2027;10:00:00;1,000000e+03;5,000000e+00;2,500000e+00\n";
+
+TEST_F(ReviewTest, OpensALogWithItsContinuationIntoTheDocks) {
+  const QString first = Put("run_0.txt", kCeLog);
+  Put("run_1.txt", std::string("Date;Time;P1;Iharm1-1;Iharm1-3\n") +
+                       "05-01-2027;10:00:01;1,000000e+03;5,000000e+00;2,000000e+00\n");
+  LogReview& r = docks->review();
+  ASSERT_TRUE(r.Open(first));
+  ASSERT_TRUE(r.Finish()) << r.why();
+  EXPECT_EQ(docks->data().log().rows(), 2u);
+  EXPECT_TRUE(docks->data().reviewing());
+  EXPECT_FALSE(docks->harmonics_dock()->isHidden()) << "the views come up for a finished run";
+  EXPECT_EQ(docks->compliance()->verdict(), "Channel 1, class A: within the limits");  // 2.25 A on average
+  const QString report = dir.filePath(QStringLiteral("r.json"));
+  ASSERT_TRUE(r.Report(report)) << r.why();
+  QFile f(report);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(f.readAll().contains("\"verdict\": \"pass\""));
+}
+
+TEST_F(ReviewTest, RefusesAFileThatIsNoLogAndKeepsWhatIsShown) {
+  LogReview& r = docks->review();
+  ASSERT_TRUE(r.Open(Put("run_0.txt", kCeLog)));
+  ASSERT_TRUE(r.Finish());
+  ASSERT_TRUE(r.Open(Put("notes.txt", "just some words\nand more\n")));
+  EXPECT_FALSE(r.Finish());
+  EXPECT_NE(r.why().find("notes.txt is no log file"), std::string::npos) << r.why();
+  EXPECT_EQ(docks->data().log().rows(), 1u) << "the run shown before stays";
+  EXPECT_FALSE(r.Report(dir.filePath(QStringLiteral("r.txt"))));
+  EXPECT_NE(r.why().find(".json, .html or .pdf"), std::string::npos) << r.why();
+}
+
+}  // namespace
+}  // namespace qtui
