@@ -73,9 +73,11 @@ class Refused : public ::testing::Test {
     MakeConfig("VARO4", config, "bench.txt", "00:00:02");
     fs::remove(temp.path() / "setting.cfg");
   }
-  int Run(const std::string& aliases, Cli** out) {
+  int Run(const std::string& aliases, Cli** out, const std::vector<std::string>& more = {}) {
     Write(temp.path() / "visa.conf", aliases);
-    cli = std::make_unique<Cli>(temp.path(), std::vector<std::string>{"run", config.string()});
+    std::vector<std::string> args{"run", config.string()};
+    args.insert(args.end(), more.begin(), more.end());
+    cli = std::make_unique<Cli>(temp.path(), args);
     *out = cli.get();
     return cli->Wait();
   }
@@ -97,6 +99,18 @@ TEST_F(Refused, AnotherModelIsTheLoadsMessageAndNothingIsMeasured) {
   EXPECT_EQ(c->err(), std::string(setupfile::kNonFatalTitle) + ": " +
                           setupfile::kAnalyzerMismatchText + "\n");
   EXPECT_FALSE(fs::exists(temp.path() / "bench_0.txt"));
+}
+
+// The file was saved with the analyzer on ASRL1; it is now on ASRL2. The run goes to the
+// analyzer named or found, the file's interface being only where it was.
+TEST_F(Refused, TheAnalyzerNamedOrFoundIsTheOneMeasured) {
+  for (const std::vector<std::string>& more : {std::vector<std::string>{"--resource", "ASRL2::INSTR"},
+                                               std::vector<std::string>{}}) {
+    fs::remove(temp.path() / "bench_0.txt");
+    Cli* c = nullptr;
+    EXPECT_EQ(Run("default-serial-map = off\nASRL2::INSTR = sim:VARO4\n", &c, more), 0) << c->err();
+    EXPECT_TRUE(fs::exists(temp.path() / "bench_0.txt")) << (more.empty() ? "found" : "named");
+  }
 }
 
 }  // namespace

@@ -76,7 +76,10 @@ int Program::Search(const AnalyzerChoice& choice) {
 
 int Program::FindAnalyzer(const AnalyzerChoice& choice) {
   if (Search(choice) != kDone || Failed()) return kFailed;
-  if (s.VAROX.model[0] != '\0') return kDone;
+  if (s.VAROX.model[0] != '\0') {
+    found_ = s.iface;
+    return kDone;
+  }
   std::string found;
   for (const state::SearchEntry& e : s.search.viparam)
     if (!e.unusable) found += std::string(found.empty() ? "" : ", ") + e.intf_name;
@@ -92,7 +95,9 @@ int Program::LoadConfiguration(const std::string& path) {
     return Fail("the parameters dialog was not confirmed");
   if (ui.UserMenu(s.panels.menuHandle, res::menu::kLoad) < 0)
     return Fail("the program refused to load a configuration");
-  return Failed() ? kFailed : kDone;
+  if (Failed()) return kFailed;
+  if (found_) s.iface = *found_;
+  return kDone;
 }
 
 bool Program::Failed() {
