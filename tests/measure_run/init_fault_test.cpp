@@ -92,7 +92,8 @@ INSTANTIATE_TEST_SUITE_P(
         // The reset and the first script line are answered, then the link goes.
         InitFault{"dropped_link", run_test::DropAfter(2), "",
                   {{kConfiguring, "CYCL 0.500000;*OPC?\nThe connection to the analyzer was lost: check the "
-                                 "cable and the analyzer's interface settings."}, {"Error", "Cannot clear device"}}}),
+                                 "cable and the analyzer's interface settings."}, {"Error", "Cannot clear device\nThe device clear could not be sent: the connection was "
+                                                     "closed by the analyzer (or its adapter)."}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace init_faults
