@@ -56,7 +56,12 @@ void UseDefaultAliasFile() {
   c.fixed.reset();
 }
 
-std::vector<std::string> AliasErrors() { return CurrentAliases().errors; }
+std::vector<std::string> AliasErrors() {
+  RefreshAliases();
+  AliasFile aliases = CurrentAliases();
+  if (!aliases.refused.empty()) aliases.errors.insert(aliases.errors.begin(), aliases.refused);
+  return aliases.errors;
+}
 
 void SetDeviceDirectory(const std::string& dir) {
   ConfigState& c = Config();
@@ -141,7 +146,12 @@ ViStatus viOpenDefaultRM(ViSession* vi) {
   ForgetFailureDetail();
   if (!vi) return VI_ERROR_USER_BUF;
   RefreshAliases();
-  if (const auto forwarded = forward::OpenDefaultRM(CurrentAliases(), vi)) return *forwarded;
+  const AliasFile aliases = CurrentAliases();
+  if (!aliases.refused.empty()) {
+    SetFailureDetail(VI_ERROR_INV_SETUP, aliases.refused + ".");
+    return VI_ERROR_INV_SETUP;
+  }
+  if (const auto forwarded = forward::OpenDefaultRM(aliases, vi)) return *forwarded;
   auto s = std::make_unique<Session>();
   s->kind = Session::Kind::Manager;
   return SessionTable::Instance().Add(std::move(s), vi);

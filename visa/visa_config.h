@@ -26,7 +26,8 @@ ViStatus LoadAliasFile(const std::string& path);
 void LoadAliasText(const std::string& text);
 /// Back to searching visa.conf on every viOpenDefaultRM.
 void UseDefaultAliasFile();
-/// Lines of the alias file in use that were skipped, each with file and line number.
+/// Lines of the alias file in use that were skipped, each as FILE:LINE: reason; first,
+/// why the file is not used at all when it is refused. Looks for visa.conf again first.
 std::vector<std::string> AliasErrors();
 
 /// Where serial devices are looked for (default "/dev").

@@ -55,6 +55,19 @@ TEST(Find, TheNamedResourceAloneAtTheGivenRate) {
   EXPECT_EQ(wrong_rate.err(), "Search result: No instrument found\n");
 }
 
+// A line of visa.conf that was skipped is told with its file and line, not left to
+// show as a missing analyzer.
+TEST(Find, SkippedAliasLinesAreToldWithFileAndLine) {
+  TempDir temp;
+  Write(temp.path() / "visa.conf",
+        "default-serial-map = off\nASRL2::INSTR = tcp:127.0.0.1\nASRL1::INSTR = sim:VARO4\nnonsense\n");
+  Cli find(temp.path(), {"find"});
+  EXPECT_EQ(find.Wait(120s), 0) << find.err();
+  EXPECT_NE(find.err().find("visa.conf:2: expected tcp:HOST:PORT\n"), std::string::npos) << find.err();
+  EXPECT_NE(find.err().find("visa.conf:4: expected RESOURCE = TARGET\n"), std::string::npos) << find.err();
+  EXPECT_NE(find.out().find("VARO4"), std::string::npos) << find.out();
+}
+
 TEST(Settings, TheScriptTheConfirmationWritesOnStandardOutputOrIntoAFile) {
   TempDir temp;
   const fs::path config = temp.path() / "bench.qcf";

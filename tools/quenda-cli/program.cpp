@@ -7,6 +7,7 @@
 #include "resources/quenda_uir.h"
 #include "setupfile/config_file.h"
 #include "visa/resource_name.h"
+#include "visa/visa_config.h"
 
 namespace cli {
 namespace {
@@ -56,6 +57,9 @@ Program::~Program() {
 }
 
 int Program::Start() {
+  // Lines of visa.conf that were skipped change which analyzer is reached: told first,
+  // each as FILE:LINE: reason, whatever follows.
+  for (const std::string& problem : visa::AliasErrors()) Fail(problem);
   return app::StartQuenda(ui, s) == 0 ? kDone : Fail("the program did not start");
 }
 
