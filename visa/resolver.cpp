@@ -1,6 +1,7 @@
 #include "visa/resolver.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <charconv>
@@ -46,6 +47,33 @@ bool SerialPortPresent(const std::string& path) {
 // The devices ASRL1..n stand for under these aliases.
 std::vector<std::string> MappedSerialDevices(const AliasFile& aliases) {
   return aliases.default_serial_map ? DefaultSerialDevices() : std::vector<std::string>{};
+}
+
+// The serial ports that visa.conf gives to '++' GPIB adapters: they are no analyzer's
+// port, and probing one as a serial instrument would cost the adapter's session.
+std::vector<std::string> AdapterPorts(const AliasFile& aliases) {
+  std::vector<std::string> ports;
+  auto add = [&](const std::string& target) {
+    AdapterTarget t;
+    std::string why;
+    if (IsAdapterTarget(target) && ParseAdapterTarget(target, &t, &why) && !t.tcp) ports.push_back(t.path);
+  };
+  for (const BoardAlias& b : aliases.gpib_boards) add(b.target);
+  for (const Alias& a : aliases.aliases) add(a.target);
+  return ports;
+}
+
+// Whether two device paths are one device: the same node, or the same name.
+bool SameDevice(const std::string& a, const std::string& b) {
+  if (a == b) return true;
+  struct stat sa {}, sb {};
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+bool IsAdapterPort(const std::string& path, const std::vector<std::string>& adapter_ports) {
+  return std::any_of(adapter_ports.begin(), adapter_ports.end(),
+                     [&](const std::string& p) { return SameDevice(path, p); });
 }
 
 }  // namespace
@@ -164,10 +192,14 @@ std::vector<std::string> KnownResources() {
     if (std::find(names.begin(), names.end(), n) == names.end()) names.push_back(n);
   };
   const AliasFile aliases = CurrentAliases();
-  for (const Alias& a : aliases.aliases) add(a.resource.Canonical());
+  const std::vector<std::string> adapter_ports = AdapterPorts(aliases);
+  for (const Alias& a : aliases.aliases) {
+    if (a.resource.intf == Interface::Serial && IsAdapterPort(a.target, adapter_ports)) continue;
+    add(a.resource.Canonical());
+  }
   const std::vector<std::string> devices = MappedSerialDevices(aliases);
   for (std::size_t i = 0; i < devices.size(); ++i) {
-    if (!SerialPortPresent(devices[i])) continue;
+    if (!SerialPortPresent(devices[i]) || IsAdapterPort(devices[i], adapter_ports)) continue;
     ResourceName n;
     n.board = static_cast<std::uint16_t>(i + 1);
     add(n.Canonical());

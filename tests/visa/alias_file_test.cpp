@@ -240,6 +240,16 @@ TEST_F(AliasOpen, AnAliasFileLoadedByPathIsUsedAndAMissingOneSaysWhich) {
   EXPECT_EQ(AliasErrors(), errors) << "a file that cannot be read leaves the loaded one in use";
 }
 
+// A port that visa.conf gives to a '++' adapter is the adapter's: the serial search
+// leaves it out, whether the machine's map or an alias names it. The numbering of the
+// other ports stays.
+TEST_F(AliasOpen, FindLeavesOutTheSerialPortsOfAdapters) {
+  for (const char* n : {"ttyUSB0", "ttyUSB1", "ttyUSB2"}) std::ofstream(empty_dev_dir_ + "/" + n).put('\0');
+  Aliases("GPIB0 = gpib-adapter:" + empty_dev_dir_ + "/ttyUSB0\n" + "GPIB1::4::INSTR = gpib-adapter:" +
+          empty_dev_dir_ + "/ttyUSB2\nASRL9::INSTR = " + empty_dev_dir_ + "/ttyUSB2\n");
+  EXPECT_EQ(visa_test::FindResources(rm_, "ASRL[^0]*::?*INSTR"), std::vector<std::string>{"ASRL2::INSTR"});
+}
+
 TEST_F(AliasOpen, FindListsAliasesAndPresentDevicesThatMatch) {
   std::ofstream(empty_dev_dir_ + "/ttyUSB0").put('\0');
   Aliases("ASRL5::INSTR = sim:VARO4\nGPIB0::7::INSTR = sim:VARO8\nASRL10::INSTR = /dev/null\n");
