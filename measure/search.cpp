@@ -69,7 +69,7 @@ bool Trial(driver::ortellVAROX& drv, ViSession vi, std::string* identity) {
     *identity = kNoResponseText;
     return false;
   }
-  identity->assign(reinterpret_cast<const char*>(reply), got);
+  *identity = IdentityText(std::string(reinterpret_cast<const char*>(reply), got));
   return true;
 }
 
@@ -130,6 +130,19 @@ int Selected(ui::Ui& ui, int panel, int control) {
 }
 
 }  // namespace
+
+std::string IdentityText(const std::string& reply) {
+  if (reply.size() < 2 || reply[0] != '#' || reply[1] < '1' || reply[1] > '9') return reply;
+  const std::size_t digits = static_cast<std::size_t>(reply[1] - '0');
+  if (reply.size() < 2 + digits) return reply;
+  std::size_t length = 0;
+  for (std::size_t i = 2; i < 2 + digits; ++i) {
+    if (reply[i] < '0' || reply[i] > '9') return reply;
+    length = length * 10 + static_cast<std::size_t>(reply[i] - '0');
+  }
+  // A reply cut by the 100-byte read keeps what came.
+  return reply.substr(2 + digits, length);
+}
 
 std::string DeviceListItem(const state::SearchEntry& entry, int list_width) {
   std::string item;
