@@ -146,6 +146,8 @@ Chunk AdapterLink::Read(const GpibAddress& from, bool termchar_en, std::uint8_t 
 ViStatus AdapterLink::SerialPoll(const GpibAddress& of, ViUInt16* stb, TimePoint deadline) {
   std::lock_guard lock(mutex_);
   if (lost()) return Checked(VI_ERROR_CONN_LOST);
+  if (last_poll_ && clock_.Now() < *last_poll_ + kPollGap) clock_.SleepUntil(*last_poll_ + kPollGap);
+  last_poll_ = clock_.Now();
   EndRead();
   ViStatus st = Address(of, deadline);
   if (st >= 0) st = Setting("++read_tmo_ms", AdapterReadTimeoutMs(MillisecondsLeft(clock_, deadline)), &read_tmo_ms_, deadline);

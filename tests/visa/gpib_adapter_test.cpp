@@ -8,6 +8,7 @@
 #include "base/clock.h"
 #include "sim/analyzer.h"
 #include "tests/visa/gpib_adapter_server.h"
+#include "visa/gpib_adapter_link.h"
 #include "tests/visa/test_support.h"
 
 namespace visa_test {
@@ -125,6 +126,20 @@ TEST_P(AdapterTest, SerialPollGivesTheStatusByte) {
   EXPECT_EQ(ReadString(vi, 256, &st), Idn("700007"));
   EXPECT_EQ(Stb(vi) & 0x10, 0);
   EXPECT_EQ(Only(server_.Log(), "++spoll").size(), 3u);
+}
+
+// A message wait polls the status byte without pause: the adapter's line gets at most
+// one poll per gap of the clock, whatever the caller does.
+TEST_P(AdapterTest, SerialPollsComeAtABoundedRate) {
+  base::FakeClock fake;
+  visa::SetClock(fake);
+  const ViSession vi = OpenText("GPIB0::7::INSTR");
+  server_.ClearLog();
+  const auto start = fake.Now();
+  constexpr int kPolls = 20;
+  for (int i = 0; i < kPolls; ++i) Stb(vi);
+  EXPECT_EQ(Only(server_.Log(kPolls), "++spoll").size(), static_cast<std::size_t>(kPolls));
+  EXPECT_GE(fake.Now() - start, (kPolls - 1) * visa::AdapterLink::kPollGap);
 }
 
 TEST_P(AdapterTest, DeviceClearDropsThePendingReply) {
