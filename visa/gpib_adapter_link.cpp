@@ -173,6 +173,24 @@ ViStatus AdapterLink::DeviceClear(const GpibAddress& of, TimePoint deadline) {
   return st;
 }
 
+bool AdapterLink::Answers(std::uint16_t primary) {
+  // An absent instrument is told by the adapter's own time-out, so a board of 30
+  // addresses is searched in a few seconds; a late answer is dropped by the next
+  // exchange's EndRead.
+  constexpr int kProbeMs = 30;
+  std::lock_guard lock(mutex_);
+  if (lost()) return false;
+  EndRead();
+  const TimePoint deadline = clock_.Now() + milliseconds(kProbeMs) + kLinkDelay;
+  ViStatus st = Address(GpibAddress{primary, std::nullopt}, deadline);
+  if (st >= 0) st = Setting("++read_tmo_ms", kProbeMs, &read_tmo_ms_, deadline);
+  if (st >= 0) st = SendLine("++spoll", deadline);
+  std::string answer;
+  if (st >= 0) st = ReadLine(&answer, deadline);
+  ViUInt16 stb = 0;
+  return st >= 0 && ParseAdapterStatusByte(answer, &stb);
+}
+
 ViStatus AdapterLink::DiscardInput() {
   std::lock_guard lock(mutex_);
   EndRead();

@@ -52,6 +52,9 @@ class AdapterLink {
   ViStatus SerialPoll(const GpibAddress& of, ViUInt16* stb, TimePoint deadline);
   static constexpr std::chrono::milliseconds kPollGap{10};
   ViStatus DeviceClear(const GpibAddress& of, TimePoint deadline);
+  /// Whether an instrument answers a serial poll at `primary`: how a board behind the
+  /// adapter is searched, as a GPIB board's listeners are.
+  bool Answers(std::uint16_t primary);
   /// Drops what the adapter sent and nobody read, and ends the read it was running.
   ViStatus DiscardInput();
 

@@ -205,6 +205,10 @@ std::vector<std::string> KnownResources() {
     add(n.Canonical());
   }
   for (const ResourceName& n : ListGpibDevices()) add(n.Canonical());
+  for (const BoardAlias& b : aliases.gpib_boards) {
+    if (aliases.FindGpibBoard(b.board) != &b) continue;  // a later line for the board wins
+    for (const ResourceName& n : ListAdapterBoard(b.target, b.board, CurrentClock())) add(n.Canonical());
+  }
   return names;
 }
 
