@@ -7,7 +7,9 @@
 #include "resources/quenda_uir.h"
 #include "shell/ui/control_values.h"
 #include "config/analyzer.h"
+#include "visa/resource_name.h"
 #include "visa/visa.h"
+#include "visa/visa_config.h"
 
 namespace measure {
 namespace {
@@ -76,6 +78,16 @@ bool Trial(driver::ortellVAROX& drv, ViSession vi, std::string* identity) {
 /// Probes one resource into `entry`.
 void Probe(driver::ortellVAROX& drv, ViSession rm, const std::string& name, const Manual& manual,
            state::SearchEntry* entry) {
+  entry->device = visa::DeviceBehind(name);
+  // The link and address from the name itself, for an entry that does not open.
+  if (const auto parsed = visa::ParseResourceName(name)) {
+    entry->resource = parsed->Canonical();
+    const bool gpib = parsed->intf == visa::Interface::Gpib;
+    entry->intf_type = gpib ? VI_INTF_GPIB : parsed->intf == visa::Interface::Serial ? VI_INTF_ASRL : VI_INTF_TCPIP;
+    entry->intf_num = gpib ? parsed->primary : parsed->board;
+  } else {
+    entry->resource = name;
+  }
   ViObject vi;
   const ViStatus opened = viOpen(rm, name.c_str(), VI_NULL, VI_NULL, vi.out());
   if (opened < VI_SUCCESS) {

@@ -136,6 +136,20 @@ std::string AliasTarget(const ResourceName& name) {
   return a ? a->target : std::string();
 }
 
+std::string DeviceBehind(const std::string& resource) {
+  const auto name = ParseResourceName(resource);
+  if (!name) return {};
+  const AliasFile aliases = CurrentAliases();
+  if (const Alias* a = aliases.Find(*name)) return a->target;
+  if (name->intf == Interface::Gpib) {
+    if (const BoardAlias* b = aliases.FindGpibBoard(name->board)) return b->target;
+    return "gpib" + std::to_string(name->board);
+  }
+  if (name->intf == Interface::TcpSocket) return "tcp:" + name->host + ":" + std::to_string(name->port);
+  const std::vector<std::string> devices = MappedSerialDevices(aliases);
+  return name->board >= 1 && name->board <= devices.size() ? devices[name->board - 1] : std::string();
+}
+
 std::unique_ptr<Backend> OpenBackend(const ResourceName& name, base::Clock& clock, TimePoint connect_deadline,
                                      ViStatus* status, std::string* why) {
   const AliasFile aliases = CurrentAliases();

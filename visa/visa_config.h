@@ -30,6 +30,11 @@ void UseDefaultAliasFile();
 /// why the file is not used at all when it is refused. Looks for visa.conf again first.
 std::vector<std::string> AliasErrors();
 
+/// What a resource name reaches here: its alias target (a device path, "tcp:HOST:PORT",
+/// an adapter target), the serial device of the default map, "gpibN" for a board of the
+/// GPIB library; empty when nothing (or no valid name).
+std::string DeviceBehind(const std::string& resource);
+
 /// Where serial devices are looked for (default "/dev").
 void SetDeviceDirectory(const std::string& dir);
 /// The default serial map: ASRL1..n are these devices in order (ttyS*, ttyUSB*, ttyACM*).

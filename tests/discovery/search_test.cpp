@@ -145,6 +145,30 @@ TEST_F(SearchPage, APortInUseIsListedWithItsHolderAndNotProbed) {
       << s.search.viparam[0].identity;
 }
 
+// Each entry says its full resource name, what it reaches and its address, also when
+// it does not open: two instruments on one board are told apart, a missing serial port
+// is still a serial one.
+TEST_F(SearchPage, EntriesCarryTheFullNameTheDeviceAndTheAddress) {
+  Start("ASRL2::INSTR = /nonexistent/tty\nGPIB0::7::INSTR = sim:VARO8\nGPIB0::9::INSTR = sim:VARO4\n");
+  Search();
+  struct Want {
+    const char* resource;
+    const char* device;
+    std::uint16_t intf_type, intf_num;
+  };
+  const std::vector<Want> want = {{"ASRL2::INSTR", "/nonexistent/tty", VI_INTF_ASRL, 2},
+                                  {"GPIB0::7::INSTR", "sim:VARO8", VI_INTF_GPIB, 7},
+                                  {"GPIB0::9::INSTR", "sim:VARO4", VI_INTF_GPIB, 9}};
+  ASSERT_EQ(s.search.viparam.size(), want.size());
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    const state::SearchEntry& e = s.search.viparam[i];
+    EXPECT_EQ(e.resource, want[i].resource);
+    EXPECT_EQ(e.device, want[i].device) << e.resource;
+    EXPECT_EQ(e.intf_type, want[i].intf_type) << e.resource;
+    EXPECT_EQ(e.intf_num, want[i].intf_num) << e.resource;
+  }
+}
+
 struct IdentityCase {
   const char* what;
   const char* reply;
