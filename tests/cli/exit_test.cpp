@@ -113,5 +113,19 @@ TEST_F(Refused, TheAnalyzerNamedOrFoundIsTheOneMeasured) {
   }
 }
 
+// The notebook has one encoding, the desktop program's Windows-1252: a note given in
+// UTF-8 is written in it, and one it cannot hold is refused before anything is measured.
+TEST_F(Refused, TheNoteIsWrittenInTheNotebooksCodePageOrRefused) {
+  const std::string aliases = "default-serial-map = off\nASRL1::INSTR = sim:VARO4\n";
+  Cli* c = nullptr;
+  EXPECT_EQ(Run(aliases, &c, {"--note", "Prüfung 1 € — ok"}), 0) << c->err();
+  EXPECT_NE(Bytes(temp.path() / "bench_not.txt").find("Pr\xFC" "fung 1 \x80 \x97 ok"), std::string::npos)
+      << Bytes(temp.path() / "bench_not.txt");
+  fs::remove(temp.path() / "bench_0.txt");
+  EXPECT_EQ(Run(aliases, &c, {"--note", "Запуск"}), 1);
+  EXPECT_EQ(c->err(), "quenda-cli: the notebook is written in Windows-1252, which has no 'З' (U+0417)\n");
+  EXPECT_FALSE(fs::exists(temp.path() / "bench_0.txt"));
+}
+
 }  // namespace
 }  // namespace cli_test
