@@ -155,8 +155,8 @@ int RunQuenda(ui::Ui& ui, state::State& state) {
   // Skipped lines of visa.conf decide which analyzer the search reaches: said once, as
   // the program comes up, before the first search.
   if (const std::vector<std::string> problems = visa::AliasErrors(); !problems.empty()) {
-    std::string text;
-    for (const std::string& p : problems) text += (text.empty() ? "" : "\n") + p;
+    std::string text = "Not every VISA alias is in force; the search goes on without these:";
+    for (const std::string& p : problems) text += "\n" + p;
     ui.MessagePopup("Warning", text);
   }
   ui.RunUserInterface();
