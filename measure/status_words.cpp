@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "driver/codes.h"
+#include "visa/visa_config.h"
 
 namespace measure {
 
@@ -32,8 +33,11 @@ std::string StatusWords(ViStatus status, const std::string& otherwise) {
     case VI_ERROR_ASRL_FRAMING:
     case VI_ERROR_ASRL_OVERRUN:
       return "The transfer was garbled: " + check + " (baud rate, flow control).";
-    case VI_ERROR_LIBRARY_NFOUND:
-      return "The VISA library named in visa.conf cannot be loaded.";
+    case VI_ERROR_LIBRARY_NFOUND: {
+      // The one true reason: a library line may not exist at all.
+      const std::string why = visa::MissingLibrary();
+      return "A library the link needs cannot be loaded" + (why.empty() ? std::string() : ": " + why) + ".";
+    }
     default:
       break;
   }

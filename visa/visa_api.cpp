@@ -8,6 +8,8 @@
 #include "visa/config_state.h"
 #include "visa/find_expr.h"
 #include "visa/forward_calls.h"
+#include "visa/forward_library.h"
+#include "visa/gpib_backend.h"
 #include "visa/resolver.h"
 #include "visa/session.h"
 #include "visa/session_io.h"
@@ -54,6 +56,18 @@ void UseDefaultAliasFile() {
   ConfigState& c = Config();
   std::lock_guard lock(c.mutex);
   c.fixed.reset();
+}
+
+std::string MissingLibrary() {
+  const AliasFile aliases = CurrentAliases();
+  std::string why;
+  if (aliases.library) {
+    const ForwardLibrary* lib = nullptr;
+    if (LoadForwardLibrary(*aliases.library, &lib, &why) == LoadResult::Refused)
+      return "the library named in " + aliases.origin + " is not used: " + why;
+    return {};
+  }
+  return GpibAvailable(&why) ? std::string() : why;
 }
 
 std::vector<std::string> AliasErrors() {

@@ -30,6 +30,10 @@ void UseDefaultAliasFile();
 /// why the file is not used at all when it is refused. Looks for visa.conf again first.
 std::vector<std::string> AliasErrors();
 
+/// Why a library VISA needs cannot be loaded: the one a "library" line of the alias file
+/// in force names, else the system's GPIB library. Empty when both are fine.
+std::string MissingLibrary();
+
 /// What a resource name reaches here: its alias target (a device path, "tcp:HOST:PORT",
 /// an adapter target), the serial device of the default map, "gpibN" for a board of the
 /// GPIB library; empty when nothing (or no valid name).

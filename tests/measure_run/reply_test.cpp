@@ -9,6 +9,7 @@
 #include "measure/reply_gathering.h"
 #include "measure/run.h"
 #include "measure/status_words.h"
+#include "visa/visa_config.h"
 
 namespace {
 
@@ -179,3 +180,20 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace reply_cause
+
+namespace library_words {
+
+// A missing library is named as it is: the GPIB library when visa.conf has no
+// "library" line, not a library line that does not exist.
+TEST(LibraryWords, NameTheLibraryThatIsMissing) {
+  visa::ResetForTests();
+  visa::LoadAliasText("default-serial-map = off\n");
+  const std::string why = visa::MissingLibrary();
+  if (why.empty()) GTEST_SKIP() << "this machine has the GPIB library";
+  const std::string words = measure::StatusWords(VI_ERROR_LIBRARY_NFOUND, "");
+  EXPECT_NE(words.find("libgpib.so.0"), std::string::npos) << words;
+  EXPECT_EQ(words.find("visa.conf"), std::string::npos) << words;
+  visa::ResetForTests();
+}
+
+}  // namespace library_words
