@@ -147,6 +147,21 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{{"--stop", "P1"}, "P1.tml is not running"},
                       Refusal{{"--remove", "P2"}, "P2.tml is running; stop it first"}));
 
+TEST(ProjectsDrive, ADriveThatCannotBeReadIsAFileErrorWithTheReason) {
+  TempDir temp;
+  const fs::path drive = temp.path() / "drive";
+  fs::create_directories(drive);
+  fs::permissions(drive, fs::perms::none);
+  if (::access(drive.c_str(), R_OK) == 0) {
+    fs::permissions(drive, fs::perms::owner_all);
+    GTEST_SKIP() << "this user reads every directory";
+  }
+  Cli cli(temp.path(), {"projects", drive.string()});
+  EXPECT_EQ(cli.Wait(), 1);
+  EXPECT_EQ(cli.err(), "quenda-cli: cannot read the drive " + drive.string() + ": Permission denied\n");
+  fs::permissions(drive, fs::perms::owner_all);
+}
+
 TEST(ProjectsDrive, AMissingDirectoryIsAFileError) {
   TempDir temp;
   Cli cli(temp.path(), {"projects", "nowhere"});
