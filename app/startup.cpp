@@ -11,6 +11,7 @@
 #include "resources/quenda_uir.h"
 #include "menus/toolbar.h"
 #include "menus/tooltips.h"
+#include "visa/visa_config.h"
 
 namespace app {
 namespace {
@@ -151,6 +152,13 @@ int StartQuenda(ui::Ui& ui, state::State& state, const ui::Resource& resource) {
 
 int RunQuenda(ui::Ui& ui, state::State& state) {
   if (StartQuenda(ui, state) < 0) return -1;
+  // Skipped lines of visa.conf decide which analyzer the search reaches: said once, as
+  // the program comes up, before the first search.
+  if (const std::vector<std::string> problems = visa::AliasErrors(); !problems.empty()) {
+    std::string text = "Not every VISA alias is in force; the search goes on without these:";
+    for (const std::string& p : problems) text += "\n" + p;
+    ui.MessagePopup("Warning", text);
+  }
   ui.RunUserInterface();
   return 0;
 }

@@ -1,6 +1,10 @@
+# Warnings stop the build only where the project decides (its presets and CI): a
+# packager's compiler, flags or optimisation level may warn where ours does not.
+option(QUENDA_WERROR "Treat compiler warnings as errors" OFF)
+
 # Common settings for every target built from our own sources.
 function(quenda_target target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic $<$<BOOL:${QUENDA_WERROR}>:-Werror>
     -Wno-missing-field-initializers
     # GCC 12 reports false positives inside libstdc++'s string and algorithm code at -O2.
     $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict -Wno-stringop-overflow -Wno-stringop-overread>)

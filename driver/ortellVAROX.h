@@ -27,6 +27,10 @@ enum InterfaceKind : ViInt16 { kSerial = 0, kGpib = 1 };
 /// Command language of the analyzer.
 enum Language : ViInt16 { kScpi = 0, kShort = 1 };
 
+/// "Cannot clear device" and, on its own line, why the clear failed with `status` and
+/// what to check.
+std::string CannotClearText(ViStatus status);
+
 class ortellVAROX {
  public:
   explicit ortellVAROX(base::Clock& clock, MessageSink sink = {});

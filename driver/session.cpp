@@ -55,6 +55,24 @@ struct ortellVAROX::OpenSettings {
   ViUInt16 flow = VI_ASRL_FLOW_NONE;
 };
 
+std::string CannotClearText(ViStatus status) {
+  std::string why;
+  switch (status) {
+    case VI_ERROR_TMO:
+      why = "The analyzer did not acknowledge the device clear in time: is it switched on and connected?";
+      break;
+    case VI_ERROR_CONN_LOST:
+      why = "The device clear could not be sent: the connection was closed by the analyzer (or its adapter).";
+      break;
+    default: {
+      char desc[256] = "";
+      viStatusDesc(VI_NULL, status, desc);
+      why = std::string("The device clear was not acknowledged: ") + desc;
+    }
+  }
+  return std::string(kCannotClear) + "\n" + why;
+}
+
 ortellVAROX::ortellVAROX(base::Clock& clock, MessageSink sink) : clock_(clock), sink_(std::move(sink)) {}
 
 void ortellVAROX::Popup(const std::string& title, const std::string& text) const {
@@ -114,8 +132,8 @@ ViStatus ortellVAROX::VAROX_init(ViInt16 interface_kind, ViInt16 gpib_address, V
   ViStatus status = OpenAndConfigure(OpenSettings{}, interface_kind, gpib_address, serial_port, baud, session);
   if (status < VI_SUCCESS) return status;
   const ViSession vi = *session;
-  if (VAROX_DeviceClear(vi) < VI_SUCCESS) {
-    Popup("Error", kCannotClear);
+  if (const ViStatus clear = VAROX_DeviceClear(vi); clear < VI_SUCCESS) {
+    Popup("Error", CannotClearText(clear));
     return kFailed;
   }
   static constexpr char kReset[] = "*RST;*OPC?\n";
@@ -137,8 +155,8 @@ ViStatus ortellVAROX::VAROX_initSYS(ViInt16 interface_kind, ViInt16 gpib_address
   ViStatus status = OpenAndConfigure(settings, interface_kind, gpib_address, serial_port, baud, session);
   if (status < VI_SUCCESS) return status;
   const ViSession vi = *session;
-  if (VAROX_DeviceClear(vi) < VI_SUCCESS) {
-    Popup("Error", kCannotClear);
+  if (const ViStatus clear = VAROX_DeviceClear(vi); clear < VI_SUCCESS) {
+    Popup("Error", CannotClearText(clear));
     return kSysClearFailed;
   }
   status = viSetAttribute(vi, VI_ATTR_TMO_VALUE, kOpenTimeoutMs);
@@ -263,8 +281,8 @@ ViStatus ortellVAROX::VAROX_close(ViSession vi, ViBoolean quick) {
       ViUInt16 stb = 0;
       viReadSTB(vi, &stb);
     }
-    if (VAROX_DeviceClear(vi) < VI_SUCCESS) {
-      Popup("Error", kCannotClear);
+    if (const ViStatus clear = VAROX_DeviceClear(vi); clear < VI_SUCCESS) {
+      Popup("Error", CannotClearText(clear));
       failure = kFailed;
     }
     // Still told to stop streaming and go local: a link without a clear message (a

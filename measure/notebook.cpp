@@ -7,8 +7,12 @@
 
 namespace measure {
 
+// Cut at the first "." of the log file's own name: a dot in a folder ("run.2/") must not
+// move the notebook out of the folder the operator chose.
 std::string NotebookFileName(std::string_view file_name) {
-  const std::size_t dot = file_name.find('.');
+  const std::size_t slash = file_name.find_last_of("/\\");
+  const std::size_t own = slash == std::string_view::npos ? 0 : slash + 1;
+  const std::size_t dot = file_name.find('.', own);
   return std::string(file_name.substr(0, dot)) + "_not.txt";
 }
 

@@ -14,6 +14,7 @@
 #include "driver/date_time.h"
 #include "measure/notebook.h"
 #include "measure/run.h"
+#include "measure/status_words.h"
 #include "resources/quenda_uir.h"
 #include "scope/capture.h"
 #include "scope/retrieval.h"
@@ -52,6 +53,19 @@ bool WaitForByte(ViSession vi, base::Clock& clock, base::Clock::TimePoint deadli
   if (left <= 0) return false;
   viSetAttribute(vi, VI_ATTR_TMO_VALUE, static_cast<ViAttrState>(left));
   return viScanf(vi, " ") >= VI_SUCCESS;
+}
+
+// A fresh look at the link after the reader's message check failed: what the link
+// itself says now (a closed connection, an I/O error), VI_SUCCESS when it answers.
+ViStatus LinkNow(ViSession vi) {
+  ViUInt16 intf = 0;
+  if (const ViStatus st = viGetAttribute(vi, VI_ATTR_INTF_TYPE, &intf); st < VI_SUCCESS) return st;
+  if (intf == VI_INTF_GPIB) {
+    ViUInt16 stb = 0;
+    return viReadSTB(vi, &stb);
+  }
+  ViUInt32 waiting = 0;
+  return viGetAttribute(vi, VI_ATTR_ASRL_AVAIL_NUM, &waiting);
 }
 
 std::string HexStatus(int status) {
@@ -261,8 +275,11 @@ int ReplyReader::ReadAndPlaceData(double* values, RunRecord* record, LogFile* fi
   const int rc = s_.varox ? Read(&byte_count) : VI_ERROR_INV_OBJECT;
   if (rc < 0) {
     last_error_ = rc;
+    const double waited = std::chrono::duration<double>(ReplyLimit(cycle_)).count();
+    const ViStatus link = s_.varox ? LinkNow(s_.id) : rc;
     popups_.Message("Error", rc == -998 ? std::string("MAV false but the data are here")
-                                         : "No return data\nError " + HexStatus(rc));
+                                         : "No return data\nError " + HexStatus(rc) + "\n" +
+                                               ReplyCause(rc, waited, link));
     return -1;
   }
   return PlaceReading(raw_.data(), byte_count, values, record, file);

@@ -7,7 +7,9 @@
 #include "resources/quenda_uir.h"
 #include "shell/ui/control_values.h"
 #include "config/analyzer.h"
+#include "visa/resource_name.h"
 #include "visa/visa.h"
+#include "visa/visa_config.h"
 
 namespace measure {
 namespace {
@@ -69,13 +71,23 @@ bool Trial(driver::ortellVAROX& drv, ViSession vi, std::string* identity) {
     *identity = kNoResponseText;
     return false;
   }
-  identity->assign(reinterpret_cast<const char*>(reply), got);
+  *identity = IdentityText(std::string(reinterpret_cast<const char*>(reply), got));
   return true;
 }
 
 /// Probes one resource into `entry`.
 void Probe(driver::ortellVAROX& drv, ViSession rm, const std::string& name, const Manual& manual,
            state::SearchEntry* entry) {
+  entry->device = visa::DeviceBehind(name);
+  // The link and address from the name itself, for an entry that does not open.
+  if (const auto parsed = visa::ParseResourceName(name)) {
+    entry->resource = parsed->Canonical();
+    const bool gpib = parsed->intf == visa::Interface::Gpib;
+    entry->intf_type = gpib ? VI_INTF_GPIB : parsed->intf == visa::Interface::Serial ? VI_INTF_ASRL : VI_INTF_TCPIP;
+    entry->intf_num = gpib ? parsed->primary : parsed->board;
+  } else {
+    entry->resource = name;
+  }
   ViObject vi;
   const ViStatus opened = viOpen(rm, name.c_str(), VI_NULL, VI_NULL, vi.out());
   if (opened < VI_SUCCESS) {
@@ -130,6 +142,19 @@ int Selected(ui::Ui& ui, int panel, int control) {
 }
 
 }  // namespace
+
+std::string IdentityText(const std::string& reply) {
+  if (reply.size() < 2 || reply[0] != '#' || reply[1] < '1' || reply[1] > '9') return reply;
+  const std::size_t digits = static_cast<std::size_t>(reply[1] - '0');
+  if (reply.size() < 2 + digits) return reply;
+  std::size_t length = 0;
+  for (std::size_t i = 2; i < 2 + digits; ++i) {
+    if (reply[i] < '0' || reply[i] > '9') return reply;
+    length = length * 10 + static_cast<std::size_t>(reply[i] - '0');
+  }
+  // A reply cut by the 100-byte read keeps what came.
+  return reply.substr(2 + digits, length);
+}
 
 std::string DeviceListItem(const state::SearchEntry& entry, int list_width) {
   std::string item;

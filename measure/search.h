@@ -24,6 +24,10 @@ inline constexpr const char* kNoResponseText = "No response from the instrument"
 /// Text colour of device-list entries that cannot be chosen.
 inline constexpr int kUnusableColour = 0xA0A0A0;
 
+/// The identity in a reply to "*IDN?": the text itself, or the data of the packed block
+/// an analyzer still in packed format answers with ("#224ORTELL,VARO4,...").
+std::string IdentityText(const std::string& reply);
+
 /// Device-list item text of a search entry on a list `list_width` pixels wide.
 std::string DeviceListItem(const state::SearchEntry& entry, int list_width);
 

@@ -66,8 +66,8 @@ int CloseSession(ui::Ui& ui, state::State& s) {
       s.as_param.needs_start = 0;
     }
     s.running = 0;
-    if (d.VAROX_DeviceClear(s.id) < 0) {
-      ui.MessagePopup("Error", kClearFailedText);
+    if (const ViStatus clear = d.VAROX_DeviceClear(s.id); clear < 0) {
+      ui.MessagePopup("Error", driver::CannotClearText(clear));
       // A link that is gone cannot be cleared; keeping it "open" would leave the
       // program connected to nothing, so the close goes on. The analyzer is still told
       // to stop streaming and go local, and the failing clear is not tried again.

@@ -7,8 +7,6 @@
 
 namespace measure {
 
-inline constexpr const char* kClearFailedText = "Cannot clear device";
-
 /// Stops a continuous run's worker and waits until it has left (its rows are then in
 /// its log file, which it has closed). `VAROX_open` is 0 afterwards; returns what it
 /// was. Nothing is sent to the analyzer.

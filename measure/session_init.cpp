@@ -104,6 +104,22 @@ int ReplaySettings(ui::Ui& ui, state::State& s, Progress& progress) {
   return 0;
 }
 
+/// The interface of the set-up (a loaded configuration's, made on another machine, or
+/// an adapter since unplugged) does not exist here: said in words, and the search on
+/// the start page offered, which finds where the analyzer is now.
+void OfferSearch(ui::Ui& ui, state::State& s) {
+  const state::Iface& f = s.iface;
+  const std::string name = f.if_type == state::kIfGpib ? "GPIB0::" + std::to_string(f.gpib_address) + "::INSTR"
+                                                       : "ASRL" + std::to_string(f.com_port) + "::INSTR";
+  if (ui.ConfirmPopup(kSearchOfferTitle, "The interface of this set-up, " + name +
+                                             ", does not exist here.\nSearch for the analyzer on the start page?") != 1)
+    return;
+  const state::Panels& p = s.panels;
+  ui.SetActiveTabPage(p.panelPar2, res::par2::kTab, 0);
+  ui.InstallPopup(p.panelPar2);
+  ui.CallCtrlCallback(p.panelStart, res::start::kSearchAgain, ui::Event::Commit, 0, 0);
+}
+
 int SetUpAnalyzer(ui::Ui& ui, state::State& s) {
   const state::Panels& p = s.panels;
   s.buf_l.assign(0, '\0');
@@ -126,6 +142,7 @@ int SetUpAnalyzer(ui::Ui& ui, state::State& s) {
   s.id = vi;
   if (rc < 0) {
     Fail(ui, s, progress, kNoAnswerTitle, WithReason("", rc, CheckLinkAfter("The analyzer did not complete the reset")));
+    if (rc == VI_ERROR_RSRC_NFOUND || rc == VI_ERROR_INTF_NUM_NCONFIG) OfferSearch(ui, s);
     return rc;
   }
   progress.Set(25, "Waiting for the analyzer to complete line 1 of " +

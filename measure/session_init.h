@@ -12,6 +12,7 @@ namespace measure {
 
 inline constexpr const char* kProgressTitle = "Initialisation Status";
 inline constexpr const char* kNoAnswerTitle = "No answer to *RST;*OPC?";
+inline constexpr const char* kSearchOfferTitle = "Search";
 inline constexpr const char* kScriptErrorTitle = "Error while configuring VARO";
 inline constexpr const char* kFormulaErrorTitle = "Unable to send formula";
 /// Lines of "setting.cfg" before its commands.

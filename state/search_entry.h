@@ -16,6 +16,8 @@ struct SearchEntry {
   std::int32_t flow = 0;        // serial: flow control of the last trial
   char intf_name[256] = {};     // VISA interface instance name
   std::string identity;         // identity reply, or the last trial's error text
+  std::string resource;         // the full VISA resource name searched ("GPIB0::7::INSTR")
+  std::string device;           // what it reaches: "/dev/ttyUSB0", "tcp:HOST:PORT", an adapter
 };
 
 struct SearchState {

@@ -1,11 +1,11 @@
 #include "visa/alias_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <charconv>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "visa/gpib_adapter_target.h"
 
@@ -141,12 +141,38 @@ AliasFile ParseAliasFile(std::string_view text, std::string origin) {
   return file;
 }
 
+namespace {
+
+// The file decides which device or library the program talks to, so it is trusted as
+// the library it may name is: only what this user or root wrote. A group-writable file
+// is taken when the group is the user's own (the usual umask 002 of private groups).
+std::string Untrusted(int fd, const std::string& path) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return path + " cannot be looked at";
+  if (!S_ISREG(st.st_mode)) return path + " is no regular file";
+  if (st.st_uid != 0 && st.st_uid != ::geteuid()) return path + " belongs to another user (uid " + std::to_string(st.st_uid) + ")";
+  if ((st.st_mode & S_IWOTH) || ((st.st_mode & S_IWGRP) && st.st_gid != ::getegid()))
+    return path + " may be changed by other users (chmod go-w " + path + ")";
+  return {};
+}
+
+}  // namespace
+
 bool ReadAliasFile(const std::string& path, AliasFile* out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::stringstream text;
-  text << in.rdbuf();
-  *out = ParseAliasFile(text.str(), path);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  std::string text;
+  const std::string untrusted = Untrusted(fd, path);
+  if (untrusted.empty()) {
+    char buf[4096];
+    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  *out = ParseAliasFile(text, path);
+  if (!untrusted.empty()) {
+    out->refused = untrusted + "; it is not used";
+    out->default_serial_map = false;
+  }
   return true;
 }
 

@@ -34,6 +34,9 @@ struct AliasFile {
   std::vector<Alias> aliases;      // in file order; a later line for the same resource wins
   std::vector<BoardAlias> gpib_boards;  // likewise
   std::vector<std::string> errors; // "visa.conf:3: ..." for lines that were skipped
+  /// Why the file is not used at all (another user may have written it); no resource
+  /// manager opens while it is so.
+  std::string refused;
   bool default_serial_map = true;  // ASRLn without an alias is the nth serial device
   std::optional<std::string> library;  // as written: checked when it is loaded
 
@@ -42,7 +45,10 @@ struct AliasFile {
 };
 
 AliasFile ParseAliasFile(std::string_view text, std::string origin);
-/// ParseAliasFile of the whole file at `path`; false when it cannot be opened.
+/// ParseAliasFile of the whole file at `path`; false when it cannot be opened. A file
+/// that is no regular file, belongs to another user than root or this one, or may be
+/// changed by other users (writable by all, or by a group other than this user's own)
+/// is not parsed: `refused` says why.
 bool ReadAliasFile(const std::string& path, AliasFile* out);
 
 /// The first visa.conf of: the working directory, $XDG_CONFIG_HOME/quenda,

@@ -58,4 +58,24 @@ std::unique_ptr<Backend> OpenGpibAdapterBackend(const std::string& target, const
   return std::make_unique<GpibAdapterBackend>(std::move(link), GpibAddress{name.primary, name.secondary});
 }
 
+std::vector<ResourceName> ListAdapterBoard(const std::string& target, std::uint16_t board, base::Clock& clock) {
+  std::vector<ResourceName> found;
+  AdapterTarget t;
+  std::string why;
+  ViStatus status = VI_SUCCESS;
+  if (!ParseAdapterTarget(target, &t, &why)) return found;
+  // The link goes again with the list, so the port is free for the sessions that follow.
+  const auto link = AdapterLink::Acquire(t, clock, clock.Now() + std::chrono::seconds(1), &status, &why);
+  if (!link) return found;
+  for (std::uint16_t pad = 1; pad <= 30; ++pad) {
+    if (!link->Answers(pad)) continue;
+    ResourceName n;
+    n.intf = Interface::Gpib;
+    n.board = board;
+    n.primary = pad;
+    found.push_back(n);
+  }
+  return found;
+}
+
 }  // namespace visa

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/clock.h"
 #include "visa/backend.h"
@@ -18,5 +19,10 @@ namespace visa {
 std::unique_ptr<Backend> OpenGpibAdapterBackend(const std::string& target, const ResourceName& name,
                                                 base::Clock& clock, TimePoint deadline, ViStatus* status,
                                                 std::string* why);
+
+/// The instruments that answer on GPIB board `board` behind the adapter of `target`:
+/// GPIBb::n::INSTR for each address n from 1 to 30 that answers a serial poll. Empty
+/// when the adapter cannot be reached.
+std::vector<ResourceName> ListAdapterBoard(const std::string& target, std::uint16_t board, base::Clock& clock);
 
 }  // namespace visa

@@ -146,6 +146,8 @@ Chunk AdapterLink::Read(const GpibAddress& from, bool termchar_en, std::uint8_t 
 ViStatus AdapterLink::SerialPoll(const GpibAddress& of, ViUInt16* stb, TimePoint deadline) {
   std::lock_guard lock(mutex_);
   if (lost()) return Checked(VI_ERROR_CONN_LOST);
+  if (last_poll_ && clock_.Now() < *last_poll_ + kPollGap) clock_.SleepUntil(*last_poll_ + kPollGap);
+  last_poll_ = clock_.Now();
   EndRead();
   ViStatus st = Address(of, deadline);
   if (st >= 0) st = Setting("++read_tmo_ms", AdapterReadTimeoutMs(MillisecondsLeft(clock_, deadline)), &read_tmo_ms_, deadline);
@@ -169,6 +171,24 @@ ViStatus AdapterLink::DeviceClear(const GpibAddress& of, TimePoint deadline) {
   ViStatus st = Address(of, deadline);
   if (st >= 0) st = SendLine("++clr", deadline);
   return st;
+}
+
+bool AdapterLink::Answers(std::uint16_t primary) {
+  // An absent instrument is told by the adapter's own time-out, so a board of 30
+  // addresses is searched in a few seconds; a late answer is dropped by the next
+  // exchange's EndRead.
+  constexpr int kProbeMs = 30;
+  std::lock_guard lock(mutex_);
+  if (lost()) return false;
+  EndRead();
+  const TimePoint deadline = clock_.Now() + milliseconds(kProbeMs) + kLinkDelay;
+  ViStatus st = Address(GpibAddress{primary, std::nullopt}, deadline);
+  if (st >= 0) st = Setting("++read_tmo_ms", kProbeMs, &read_tmo_ms_, deadline);
+  if (st >= 0) st = SendLine("++spoll", deadline);
+  std::string answer;
+  if (st >= 0) st = ReadLine(&answer, deadline);
+  ViUInt16 stb = 0;
+  return st >= 0 && ParseAdapterStatusByte(answer, &stb);
 }
 
 ViStatus AdapterLink::DiscardInput() {

@@ -47,8 +47,14 @@ class AdapterLink {
   /// Reply bytes of the instrument at `from`, as Backend::Fill.
   Chunk Read(const GpibAddress& from, bool termchar_en, std::uint8_t termchar, std::uint8_t* buf, std::size_t max,
              TimePoint deadline);
+  /// At most one poll per kPollGap of the clock: callers waiting for a message poll
+  /// without pause, and each poll is a full exchange on the adapter's line.
   ViStatus SerialPoll(const GpibAddress& of, ViUInt16* stb, TimePoint deadline);
+  static constexpr std::chrono::milliseconds kPollGap{10};
   ViStatus DeviceClear(const GpibAddress& of, TimePoint deadline);
+  /// Whether an instrument answers a serial poll at `primary`: how a board behind the
+  /// adapter is searched, as a GPIB board's listeners are.
+  bool Answers(std::uint16_t primary);
   /// Drops what the adapter sent and nobody read, and ends the read it was running.
   ViStatus DiscardInput();
 
@@ -75,6 +81,7 @@ class AdapterLink {
   std::string address_;
   int eoi_ = -1;
   int read_tmo_ms_ = -1;
+  std::optional<TimePoint> last_poll_;
 
   // The "++read" the adapter may still be running.
   struct PendingRead {

@@ -1,6 +1,7 @@
 #include "visa/resolver.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <charconv>
@@ -46,6 +47,33 @@ bool SerialPortPresent(const std::string& path) {
 // The devices ASRL1..n stand for under these aliases.
 std::vector<std::string> MappedSerialDevices(const AliasFile& aliases) {
   return aliases.default_serial_map ? DefaultSerialDevices() : std::vector<std::string>{};
+}
+
+// The serial ports that visa.conf gives to '++' GPIB adapters: they are no analyzer's
+// port, and probing one as a serial instrument would cost the adapter's session.
+std::vector<std::string> AdapterPorts(const AliasFile& aliases) {
+  std::vector<std::string> ports;
+  auto add = [&](const std::string& target) {
+    AdapterTarget t;
+    std::string why;
+    if (IsAdapterTarget(target) && ParseAdapterTarget(target, &t, &why) && !t.tcp) ports.push_back(t.path);
+  };
+  for (const BoardAlias& b : aliases.gpib_boards) add(b.target);
+  for (const Alias& a : aliases.aliases) add(a.target);
+  return ports;
+}
+
+// Whether two device paths are one device: the same node, or the same name.
+bool SameDevice(const std::string& a, const std::string& b) {
+  if (a == b) return true;
+  struct stat sa {}, sb {};
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+bool IsAdapterPort(const std::string& path, const std::vector<std::string>& adapter_ports) {
+  return std::any_of(adapter_ports.begin(), adapter_ports.end(),
+                     [&](const std::string& p) { return SameDevice(path, p); });
 }
 
 }  // namespace
@@ -108,6 +136,20 @@ std::string AliasTarget(const ResourceName& name) {
   return a ? a->target : std::string();
 }
 
+std::string DeviceBehind(const std::string& resource) {
+  const auto name = ParseResourceName(resource);
+  if (!name) return {};
+  const AliasFile aliases = CurrentAliases();
+  if (const Alias* a = aliases.Find(*name)) return a->target;
+  if (name->intf == Interface::Gpib) {
+    if (const BoardAlias* b = aliases.FindGpibBoard(name->board)) return b->target;
+    return "gpib" + std::to_string(name->board);
+  }
+  if (name->intf == Interface::TcpSocket) return "tcp:" + name->host + ":" + std::to_string(name->port);
+  const std::vector<std::string> devices = MappedSerialDevices(aliases);
+  return name->board >= 1 && name->board <= devices.size() ? devices[name->board - 1] : std::string();
+}
+
 std::unique_ptr<Backend> OpenBackend(const ResourceName& name, base::Clock& clock, TimePoint connect_deadline,
                                      ViStatus* status, std::string* why) {
   const AliasFile aliases = CurrentAliases();
@@ -164,15 +206,23 @@ std::vector<std::string> KnownResources() {
     if (std::find(names.begin(), names.end(), n) == names.end()) names.push_back(n);
   };
   const AliasFile aliases = CurrentAliases();
-  for (const Alias& a : aliases.aliases) add(a.resource.Canonical());
+  const std::vector<std::string> adapter_ports = AdapterPorts(aliases);
+  for (const Alias& a : aliases.aliases) {
+    if (a.resource.intf == Interface::Serial && IsAdapterPort(a.target, adapter_ports)) continue;
+    add(a.resource.Canonical());
+  }
   const std::vector<std::string> devices = MappedSerialDevices(aliases);
   for (std::size_t i = 0; i < devices.size(); ++i) {
-    if (!SerialPortPresent(devices[i])) continue;
+    if (!SerialPortPresent(devices[i]) || IsAdapterPort(devices[i], adapter_ports)) continue;
     ResourceName n;
     n.board = static_cast<std::uint16_t>(i + 1);
     add(n.Canonical());
   }
   for (const ResourceName& n : ListGpibDevices()) add(n.Canonical());
+  for (const BoardAlias& b : aliases.gpib_boards) {
+    if (aliases.FindGpibBoard(b.board) != &b) continue;  // a later line for the board wins
+    for (const ResourceName& n : ListAdapterBoard(b.target, b.board, CurrentClock())) add(n.Canonical());
+  }
   return names;
 }
 

@@ -1,12 +1,18 @@
 #include "visa/serial_backend.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <thread>
 
 #include "visa/fd_io.h"
@@ -45,6 +51,9 @@ bool SameLine(const termios& a, const termios& b) {
 class SerialBackend final : public FdBackend {
  public:
   SerialBackend(Fd fd, const base::Clock& clock) : FdBackend(std::move(fd), clock, false) {}
+  // The exclusive flag belongs to the terminal, not to our descriptor: it would outlive
+  // the session while anyone else still has the port open.
+  ~SerialBackend() override { ::ioctl(fd(), TIOCNXCL); }
 
   ViStatus ConfigureSerial(const SerialSettings& s) override {
     termios t{};
@@ -139,6 +148,62 @@ class SerialBackend final : public FdBackend {
   }
 };
 
+std::string Described(const std::string& pid) {
+  std::string name;
+  std::getline(std::ifstream("/proc/" + pid + "/comm"), name);
+  return "PID " + pid + " (" + (name.empty() ? "?" : name) + ")";
+}
+
+// The process holding the advisory lock on the node, from /proc/locks:
+// "1: FLOCK  ADVISORY  WRITE 1234 00:19:3 0 EOF" (device of the file system in hex, inode).
+std::string LockHolder(const struct stat& node) {
+  std::ifstream locks("/proc/locks");
+  std::string line;
+  while (std::getline(locks, line)) {
+    char kind[16] = {}, pid[16] = {};
+    unsigned maj = 0, min = 0;
+    unsigned long long ino = 0;
+    if (std::sscanf(line.c_str(), "%*[^:]: %15s %*s %*s %15s %x:%x:%llu", kind, pid, &maj, &min, &ino) != 5) continue;
+    if (std::strcmp(kind, "FLOCK") == 0 && makedev(maj, min) == node.st_dev && ino == node.st_ino) return Described(pid);
+  }
+  return {};
+}
+
+// A process with the character device open, from /proc/PID/fd; another process before
+// this one. Empty when none can be seen (another user's processes are hidden from us).
+std::string OpenerOf(dev_t dev) {
+  DIR* procs = ::opendir("/proc");
+  if (!procs) return {};
+  const std::string self = std::to_string(::getpid());
+  std::string found;
+  while (const dirent* p = ::readdir(procs)) {
+    const std::string pid = p->d_name;
+    if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    if (pid == self && !found.empty()) continue;
+    const std::string fds = "/proc/" + pid + "/fd";
+    DIR* d = ::opendir(fds.c_str());
+    if (!d) continue;
+    bool has = false;
+    while (const dirent* f = ::readdir(d)) {
+      struct stat st {};
+      if (f->d_name[0] == '.' || ::stat((fds + "/" + f->d_name).c_str(), &st) != 0) continue;
+      if ((has = S_ISCHR(st.st_mode) && st.st_rdev == dev)) break;
+    }
+    ::closedir(d);
+    if (!has) continue;
+    found = Described(pid);
+    if (pid != self) break;
+  }
+  ::closedir(procs);
+  return found;
+}
+
+std::string InUse(const std::string& path, const struct stat& node) {
+  std::string holder = LockHolder(node);
+  if (holder.empty()) holder = OpenerOf(node.st_rdev);
+  return path + " is in use by " + (holder.empty() ? "another program" : holder);
+}
+
 }  // namespace
 
 std::unique_ptr<Backend> OpenSerialBackend(const std::string& path, const base::Clock& clock, ViStatus* status,
@@ -147,8 +212,26 @@ std::unique_ptr<Backend> OpenSerialBackend(const std::string& path, const base::
   if (!fd.valid()) {
     const int err = errno;
     *status = (err == ENOENT || err == ENXIO || err == ENODEV) ? VI_ERROR_RSRC_NFOUND : VI_ERROR_IO;
-    if (err == EBUSY) *status = VI_ERROR_RSRC_LOCKED;
-    *why = "cannot open " + path + ": " + std::strerror(err);
+    struct stat st {};
+    if (err == EBUSY && ::stat(path.c_str(), &st) == 0) {
+      *status = VI_ERROR_RSRC_LOCKED;
+      *why = InUse(path, st);
+    } else {
+      *status = err == EBUSY ? VI_ERROR_RSRC_LOCKED : *status;
+      *why = "cannot open " + path + ": " + std::strerror(err);
+    }
+    return nullptr;
+  }
+  // A port is one program's: a second one probing it (a search, a terminal) would take
+  // the replies of a run. The advisory lock is what other serial programs here take and
+  // honour; TIOCEXCL refuses their plain opens as well.
+  if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+    const int err = errno;
+    struct stat st {};
+    ::fstat(fd.get(), &st);
+    fd.Reset();  // our own descriptor must not be taken for the holder
+    *status = err == EWOULDBLOCK ? VI_ERROR_RSRC_LOCKED : VI_ERROR_IO;
+    *why = err == EWOULDBLOCK ? InUse(path, st) : "cannot lock " + path + ": " + std::strerror(err);
     return nullptr;
   }
   termios t{};
@@ -157,6 +240,7 @@ std::unique_ptr<Backend> OpenSerialBackend(const std::string& path, const base::
     *why = path + " is not a serial device";
     return nullptr;
   }
+  ::ioctl(fd.get(), TIOCEXCL);
   auto backend = std::make_unique<SerialBackend>(std::move(fd), clock);
   *status = backend->ConfigureSerial(SerialSettings{});
   if (*status < 0) {

@@ -22,6 +22,15 @@ class TcpBackend final : public FdBackend {
 
   // A serial alias over a socket has no line to break.
   ViStatus SendBreak(std::chrono::milliseconds, TimePoint) override { return VI_SUCCESS; }
+  // Nothing waiting may mean the peer has gone: the callers that poll this count before
+  // reading would otherwise wait out their whole time-out for bytes that never come.
+  ViStatus BytesWaiting(std::size_t* n) override {
+    if (const ViStatus st = FdBackend::BytesWaiting(n); st < 0 || *n > 0) return st;
+    std::uint8_t probe = 0;
+    const ssize_t r = ::recv(fd(), &probe, 1, MSG_PEEK | MSG_DONTWAIT);
+    if (r == 0 || (r < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) return VI_ERROR_CONN_LOST;
+    return VI_SUCCESS;
+  }
   // What has arrived by now goes, as a terminal's flush does; a peer that keeps sending
   // faster than it can be thrown away must not hold the caller for ever.
   ViStatus DiscardInput() override {

@@ -8,6 +8,8 @@
 #include "visa/config_state.h"
 #include "visa/find_expr.h"
 #include "visa/forward_calls.h"
+#include "visa/forward_library.h"
+#include "visa/gpib_backend.h"
 #include "visa/instrument_call.h"
 #include "visa/resolver.h"
 #include "visa/session.h"
@@ -57,7 +59,24 @@ void UseDefaultAliasFile() {
   c.fixed.reset();
 }
 
-std::vector<std::string> AliasErrors() { return CurrentAliases().errors; }
+std::string MissingLibrary() {
+  const AliasFile aliases = CurrentAliases();
+  std::string why;
+  if (aliases.library) {
+    const ForwardLibrary* lib = nullptr;
+    if (LoadForwardLibrary(*aliases.library, &lib, &why) == LoadResult::Refused)
+      return "the library named in " + aliases.origin + " is not used: " + why;
+    return {};
+  }
+  return GpibAvailable(&why) ? std::string() : why;
+}
+
+std::vector<std::string> AliasErrors() {
+  RefreshAliases();
+  AliasFile aliases = CurrentAliases();
+  if (!aliases.refused.empty()) aliases.errors.insert(aliases.errors.begin(), aliases.refused);
+  return aliases.errors;
+}
 
 void SetDeviceDirectory(const std::string& dir) {
   ConfigState& c = Config();
@@ -132,7 +151,12 @@ ViStatus viOpenDefaultRM(ViSession* vi) {
   ForgetFailureDetail();
   if (!vi) return VI_ERROR_USER_BUF;
   RefreshAliases();
-  if (const auto forwarded = forward::OpenDefaultRM(CurrentAliases(), vi)) return *forwarded;
+  const AliasFile aliases = CurrentAliases();
+  if (!aliases.refused.empty()) {
+    SetFailureDetail(VI_ERROR_INV_SETUP, aliases.refused + ".");
+    return VI_ERROR_INV_SETUP;
+  }
+  if (const auto forwarded = forward::OpenDefaultRM(aliases, vi)) return *forwarded;
   auto s = std::make_unique<Session>();
   s->kind = Session::Kind::Manager;
   return SessionTable::Instance().Add(std::move(s), vi);

@@ -26,8 +26,18 @@ ViStatus LoadAliasFile(const std::string& path);
 void LoadAliasText(const std::string& text);
 /// Back to searching visa.conf on every viOpenDefaultRM.
 void UseDefaultAliasFile();
-/// Lines of the alias file in use that were skipped, each with file and line number.
+/// Lines of the alias file in use that were skipped, each as FILE:LINE: reason; first,
+/// why the file is not used at all when it is refused. Looks for visa.conf again first.
 std::vector<std::string> AliasErrors();
+
+/// Why a library VISA needs cannot be loaded: the one a "library" line of the alias file
+/// in force names, else the system's GPIB library. Empty when both are fine.
+std::string MissingLibrary();
+
+/// What a resource name reaches here: its alias target (a device path, "tcp:HOST:PORT",
+/// an adapter target), the serial device of the default map, "gpibN" for a board of the
+/// GPIB library; empty when nothing (or no valid name).
+std::string DeviceBehind(const std::string& resource);
 
 /// Where serial devices are looked for (default "/dev").
 void SetDeviceDirectory(const std::string& dir);

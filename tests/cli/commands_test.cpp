@@ -56,6 +56,19 @@ TEST(Find, TheNamedResourceAloneAtTheGivenRate) {
   EXPECT_EQ(wrong_rate.err(), "Search result: No instrument found\n");
 }
 
+// A line of visa.conf that was skipped is told with its file and line, not left to
+// show as a missing analyzer.
+TEST(Find, SkippedAliasLinesAreToldWithFileAndLine) {
+  TempDir temp;
+  Write(temp.path() / "visa.conf",
+        "default-serial-map = off\nASRL2::INSTR = tcp:127.0.0.1\nASRL1::INSTR = sim:VARO4\nnonsense\n");
+  Cli find(temp.path(), {"find"});
+  EXPECT_EQ(find.Wait(120s), 0) << find.err();
+  EXPECT_NE(find.err().find("visa.conf:2: expected tcp:HOST:PORT\n"), std::string::npos) << find.err();
+  EXPECT_NE(find.err().find("visa.conf:4: expected RESOURCE = TARGET\n"), std::string::npos) << find.err();
+  EXPECT_NE(find.out().find("VARO4"), std::string::npos) << find.out();
+}
+
 TEST(Settings, TheScriptTheConfirmationWritesOnStandardOutputOrIntoAFile) {
   TempDir temp;
   const fs::path config = temp.path() / "bench.qcf";
@@ -155,6 +168,21 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{{"--stop", "P1"}, "P1.tml is not running"},
                       Refusal{{"--remove", "P2"}, "P2.tml is running; stop it first"}),
     [](const auto& info) { return test_support::CaseWords(info.param.args); });
+
+TEST(ProjectsDrive, ADriveThatCannotBeReadIsAFileErrorWithTheReason) {
+  TempDir temp;
+  const fs::path drive = temp.path() / "drive";
+  fs::create_directories(drive);
+  fs::permissions(drive, fs::perms::none);
+  if (::access(drive.c_str(), R_OK) == 0) {
+    fs::permissions(drive, fs::perms::owner_all);
+    GTEST_SKIP() << "this user reads every directory";
+  }
+  Cli cli(temp.path(), {"projects", drive.string()});
+  EXPECT_EQ(cli.Wait(), 1);
+  EXPECT_EQ(cli.err(), "quenda-cli: cannot read the drive " + drive.string() + ": Permission denied\n");
+  fs::permissions(drive, fs::perms::owner_all);
+}
 
 TEST(ProjectsDrive, AMissingDirectoryIsAFileError) {
   TempDir temp;

@@ -75,9 +75,11 @@ class Refused : public ::testing::Test {
     MakeConfig("VARO4", config, "bench.txt", "00:00:02");
     fs::remove(temp.path() / "setting.cfg");
   }
-  int Run(const std::string& aliases, Cli** out) {
+  int Run(const std::string& aliases, Cli** out, const std::vector<std::string>& more = {}) {
     Write(temp.path() / "visa.conf", aliases);
-    cli = std::make_unique<Cli>(temp.path(), std::vector<std::string>{"run", config.string()});
+    std::vector<std::string> args{"run", config.string()};
+    args.insert(args.end(), more.begin(), more.end());
+    cli = std::make_unique<Cli>(temp.path(), args);
     *out = cli.get();
     return cli->Wait();
   }
@@ -98,6 +100,32 @@ TEST_F(Refused, AnotherModelIsTheLoadsMessageAndNothingIsMeasured) {
   EXPECT_EQ(Run("default-serial-map = off\nASRL1::INSTR = sim:VARO8\n", &c), 1);
   EXPECT_EQ(c->err(), std::string(setupfile::kNonFatalTitle) + ": " +
                           setupfile::kAnalyzerMismatchText + "\n");
+  EXPECT_FALSE(fs::exists(temp.path() / "bench_0.txt"));
+}
+
+// The file was saved with the analyzer on ASRL1; it is now on ASRL2. The run goes to the
+// analyzer named or found, the file's interface being only where it was.
+TEST_F(Refused, TheAnalyzerNamedOrFoundIsTheOneMeasured) {
+  for (const std::vector<std::string>& more : {std::vector<std::string>{"--resource", "ASRL2::INSTR"},
+                                               std::vector<std::string>{}}) {
+    fs::remove(temp.path() / "bench_0.txt");
+    Cli* c = nullptr;
+    EXPECT_EQ(Run("default-serial-map = off\nASRL2::INSTR = sim:VARO4\n", &c, more), 0) << c->err();
+    EXPECT_TRUE(fs::exists(temp.path() / "bench_0.txt")) << (more.empty() ? "found" : "named");
+  }
+}
+
+// The notebook has one encoding, the desktop program's Windows-1252: a note given in
+// UTF-8 is written in it, and one it cannot hold is refused before anything is measured.
+TEST_F(Refused, TheNoteIsWrittenInTheNotebooksCodePageOrRefused) {
+  const std::string aliases = "default-serial-map = off\nASRL1::INSTR = sim:VARO4\n";
+  Cli* c = nullptr;
+  EXPECT_EQ(Run(aliases, &c, {"--note", "Prüfung 1 € — ok"}), 0) << c->err();
+  EXPECT_NE(Bytes(temp.path() / "bench_not.txt").find("Pr\xFC" "fung 1 \x80 \x97 ok"), std::string::npos)
+      << Bytes(temp.path() / "bench_not.txt");
+  fs::remove(temp.path() / "bench_0.txt");
+  EXPECT_EQ(Run(aliases, &c, {"--note", "Запуск"}), 1);
+  EXPECT_EQ(c->err(), "quenda-cli: the notebook is written in Windows-1252, which has no 'З' (U+0417)\n");
   EXPECT_FALSE(fs::exists(temp.path() / "bench_0.txt"));
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "state/session_records.h"
+#include "tests/support/scratch_dir.h"
 
 namespace config {
 namespace {
@@ -82,8 +83,8 @@ TEST(Settings, ScriptsMatchTheGoldenFiles) {
       {state::kModelVaro8, kModeH100, "varo8_h100.cfg"},
       {state::kModelVaro8, kModeTransient, "varo8_transient.cfg"},
   };
-  const std::string dir = ::testing::TempDir() + "settings_golden";
-  std::filesystem::create_directories(dir);
+  const test_support::ScratchDir scratch("settings_golden");
+  const std::string dir = scratch.path().string();
   for (const GoldenCase& g : cases) {
     SCOPED_TRACE(g.file);
     state::ConfigState c;

@@ -3,7 +3,11 @@
 
 #include "measure/search.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include "tests/discovery/start_page.h"
 #include "tests/support/case_name.h"
@@ -101,6 +105,94 @@ TEST_F(SearchPage, NothingFoundFallsBackToTheLogger) {
   EXPECT_TRUE(Dimmed(start, st::kDeviceList));
   EXPECT_FALSE(Dimmed(start, st::kLoggerAction));
 }
+
+// A run leaves the analyzer answering in packed blocks; the next search still reads
+// its identity as text.
+TEST_F(SearchPage, AnIdentityInPackedFormIsReadAsText) {
+  Start("ASRL1::INSTR = sim:VARO4\n");
+  ViSession rm = 0, vi = 0;
+  ASSERT_EQ(viOpenDefaultRM(&rm), VI_SUCCESS);
+  ASSERT_EQ(viOpen(rm, "ASRL1::INSTR", VI_NULL, VI_NULL, &vi), VI_SUCCESS);
+  ASSERT_EQ(viSetAttribute(vi, VI_ATTR_ASRL_BAUD, 115200), VI_SUCCESS);
+  static constexpr char kPacked[] = "FORM PACKED\n";
+  ViUInt32 put = 0;
+  ASSERT_EQ(viWrite(vi, reinterpret_cast<const ViByte*>(kPacked), sizeof kPacked - 1, &put), VI_SUCCESS);
+  viClose(rm);
+  Search();
+  ASSERT_EQ(s.search.viparam.size(), 1u);
+  EXPECT_EQ(s.search.viparam[0].identity.rfind("ORTELL,VARO4,", 0), 0u) << s.search.viparam[0].identity;
+}
+
+// A port another program holds is listed in grey with who holds it, and not probed.
+TEST_F(SearchPage, APortInUseIsListedWithItsHolderAndNotProbed) {
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  const std::string slave = ::ptsname(master);
+  const int holder = ::open(slave.c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+  Start("ASRL1::INSTR = " + slave + "\n");
+  h.op.ExpectMessage(measure::kSearchResultTitle, measure::kNothingFoundText);
+  const auto t0 = h.clock.Now();
+  Search();
+  EXPECT_LT(h.clock.Now() - t0, std::chrono::seconds(2)) << "no trial's device clear";
+  ::close(holder);
+  ::close(master);
+  ASSERT_EQ(s.search.viparam.size(), 1u);
+  EXPECT_EQ(s.search.viparam[0].unusable, 1);
+  EXPECT_NE(s.search.viparam[0].identity.find(slave + " is in use by PID " + std::to_string(::getpid())),
+            std::string::npos)
+      << s.search.viparam[0].identity;
+}
+
+// Each entry says its full resource name, what it reaches and its address, also when
+// it does not open: two instruments on one board are told apart, a missing serial port
+// is still a serial one.
+TEST_F(SearchPage, EntriesCarryTheFullNameTheDeviceAndTheAddress) {
+  Start("ASRL2::INSTR = /nonexistent/tty\nGPIB0::7::INSTR = sim:VARO8\nGPIB0::9::INSTR = sim:VARO4\n");
+  Search();
+  struct Want {
+    const char* resource;
+    const char* device;
+    std::uint16_t intf_type, intf_num;
+  };
+  const std::vector<Want> want = {{"ASRL2::INSTR", "/nonexistent/tty", VI_INTF_ASRL, 2},
+                                  {"GPIB0::7::INSTR", "sim:VARO8", VI_INTF_GPIB, 7},
+                                  {"GPIB0::9::INSTR", "sim:VARO4", VI_INTF_GPIB, 9}};
+  ASSERT_EQ(s.search.viparam.size(), want.size());
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    const state::SearchEntry& e = s.search.viparam[i];
+    EXPECT_EQ(e.resource, want[i].resource);
+    EXPECT_EQ(e.device, want[i].device) << e.resource;
+    EXPECT_EQ(e.intf_type, want[i].intf_type) << e.resource;
+    EXPECT_EQ(e.intf_num, want[i].intf_num) << e.resource;
+  }
+}
+
+struct IdentityCase {
+  const char* what;
+  const char* reply;
+  const char* text;
+};
+
+void PrintTo(const IdentityCase& c, std::ostream* os) { *os << c.what; }
+
+class Identity : public ::testing::TestWithParam<IdentityCase> {};
+
+TEST_P(Identity, IsTheTextInEitherForm) {
+  EXPECT_EQ(measure::IdentityText(GetParam().reply), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, Identity,
+    ::testing::Values(IdentityCase{"text", "ORTELL,VARO4,101234,2.10\n", "ORTELL,VARO4,101234,2.10\n"},
+                      IdentityCase{"packed", "#224ORTELL,VARO4,101234,2.10\n", "ORTELL,VARO4,101234,2.10"},
+                      IdentityCase{"packed_and_cut", "#240ORTELL,VARO4", "ORTELL,VARO4"},
+                      IdentityCase{"hash_without_digits", "#xORTELL", "#xORTELL"},
+                      IdentityCase{"zero_digit_count", "#0ORTELL", "#0ORTELL"}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(SearchPage, NoResourceAtAll) {
   Start("");

@@ -44,7 +44,9 @@ TEST_F(Close, AFailingClearIsReportedAndTheSessionAndManagerStillClose) {
   ASSERT_LT(driver_.VAROX_DeviceClear(vi_), VI_SUCCESS) << "the link is gone";
 
   EXPECT_LT(driver_.VAROX_close(vi_, VI_FALSE), VI_SUCCESS);
-  EXPECT_EQ(popups_, "Error|Cannot clear device\n");
+  EXPECT_EQ(popups_,
+            "Error|Cannot clear device\nThe device clear could not be sent: the connection was closed by the "
+            "analyzer (or its adapter).\n");
   EXPECT_FALSE(Open(vi_));
   EXPECT_FALSE(Open(rm_));
 }

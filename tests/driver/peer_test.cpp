@@ -12,6 +12,7 @@
 #include "base/clock.h"
 #include "driver/ortellVAROX.h"
 #include "tests/driver/scripted_peer.h"
+#include "tests/support/scratch_dir.h"
 #include "visa/visa_config.h"
 
 namespace driver {
@@ -53,9 +54,9 @@ class PeerTest : public testing::Test {
     return false;
   }
 
-  // One file per test process: CTest runs the cases of this fixture side by side.
-  const std::string trace_path_ =
-      testing::TempDir() + "driver_peer_trace_" + std::to_string(::getpid()) + ".tst";
+  // A directory per test: CTest runs the cases of this fixture side by side.
+  test_support::ScratchDir scratch_{"driver_peer"};
+  const std::string trace_path_ = scratch_.File("trace.tst");
   base::FakeClock clock_;
   std::vector<Popup> popups_;
   ortellVAROX driver_{clock_, [this](const std::string& t, const std::string& x) { popups_.push_back({t, x}); }};

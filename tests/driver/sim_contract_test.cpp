@@ -19,6 +19,7 @@
 #include "driver/ortellVAROX.h"
 #include "sim/analyzer.h"
 #include "tests/driver/scripted_peer.h"
+#include "tests/support/scratch_dir.h"
 #include "tests/support/sim_child.h"
 #include "visa/visa_config.h"
 
@@ -39,8 +40,8 @@ class SimContract : public testing::TestWithParam<Route> {
  protected:
   void SetUp() override {
     visa::ResetForTests();
-    log_ = testing::TempDir() + "driver_sim_" + std::to_string(::getpid()) + ".log";
-    std::remove(log_.c_str());
+    scratch_ = std::make_unique<test_support::ScratchDir>("driver_sim");
+    log_ = scratch_->File("sim.log");
     if (GetParam() == Route::InProcess) {
       clock_ = &fake_;
       visa::SetClock(fake_);
@@ -48,7 +49,7 @@ class SimContract : public testing::TestWithParam<Route> {
     } else {
       clock_ = &skip_;
       const bool pty = GetParam() == Route::Pty;
-      const std::string link = testing::TempDir() + "driver_sim_pty_" + std::to_string(::getpid());
+      const std::string link = scratch_->File("tty");
       sim_ = std::make_unique<test_support::SimChild>(
           QUENDA_SIM_PATH, pty ? std::vector<std::string>{"--pty", link, "--log", log_}
                                : std::vector<std::string>{"--tcp", "0", "--log", log_});
@@ -64,6 +65,7 @@ class SimContract : public testing::TestWithParam<Route> {
     driver_.reset();
     visa::ResetForTests();
     sim_.reset();
+    scratch_.reset();
   }
 
   // The simulator program writes its log on its own time: wait (bounded) for `last`.
@@ -92,6 +94,7 @@ class SimContract : public testing::TestWithParam<Route> {
   base::FakeClock fake_;
   driver_test::SkipClock skip_;
   base::Clock* clock_ = nullptr;
+  std::unique_ptr<test_support::ScratchDir> scratch_;
   std::unique_ptr<test_support::SimChild> sim_;
   std::unique_ptr<ortellVAROX> driver_;
   std::string popups_;

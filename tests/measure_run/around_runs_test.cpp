@@ -43,6 +43,30 @@ void RunUntilItEnds(ui::Ui& ui, state::State& state, int seconds) {
 
 fs::path NotebookFile(const fs::path& dir) { return dir / "run_not.txt"; }
 
+struct NotebookNameCase {
+  const char* what;
+  const char* log;
+  const char* notebook;
+};
+
+void PrintTo(const NotebookNameCase& c, std::ostream* os) { *os << c.log; }
+
+class NotebookName : public ::testing::TestWithParam<NotebookNameCase> {};
+
+TEST_P(NotebookName, IsTheLogFilesOwnNameInItsFolder) {
+  EXPECT_EQ(measure::NotebookFileName(GetParam().log), GetParam().notebook);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Logs, NotebookName,
+    ::testing::Values(NotebookNameCase{"plain", "C:\\data\\run.txt", "C:\\data\\run_not.txt"},
+                      NotebookNameCase{"dot_in_folder", "/data/run.2/x.txt", "/data/run.2/x_not.txt"},
+                      NotebookNameCase{"dot_in_windows_folder", "C:\\a.b\\c.txt", "C:\\a.b\\c_not.txt"},
+                      NotebookNameCase{"two_dots_in_name", "/data/run/x.tar.txt", "/data/run/x_not.txt"},
+                      NotebookNameCase{"no_extension", "/data/run.2/log", "/data/run.2/log_not.txt"},
+                      NotebookNameCase{"bare_name", "run.txt", "run_not.txt"}),
+    [](const auto& info) { return std::string(info.param.what); });
+
 TEST_F(Around, ANoteTypedDuringATimedRunIsInTheNotebookFile) {
   state.as_param.duration_limited = 1;
   state.as_param.dur_sec = 3;

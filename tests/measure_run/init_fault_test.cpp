@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "discovery/discovery.h"
 #include "measure/session_init.h"
 #include "resources/quenda_uir.h"
 #include "shell/ui/headless.h"
@@ -93,7 +94,33 @@ INSTANTIATE_TEST_SUITE_P(
         // The reset and the first script line are answered, then the link goes.
         InitFault{"dropped_link", run_test::DropAfter(2), "",
                   {{kConfiguring, "CYCL 0.500000;*OPC?\nThe connection to the analyzer was lost: check the "
-                                 "cable and the analyzer's interface settings."}, {"Error", "Cannot clear device"}}}),
+                                 "cable and the analyzer's interface settings."}, {"Error", "Cannot clear device\nThe device clear could not be sent: the connection was "
+                                                     "closed by the analyzer (or its adapter)."}}}),
     test_support::ByName());
+
+class MissingInterface : public InitFails {
+ protected:
+  bool Searched() const { return std::string(GetParam().name) == "searched"; }
+};
+
+// The set-up names a port that does not exist here (a configuration made elsewhere):
+// the operator is told so and offered the search, which finds the analyzer where it is.
+TEST_P(MissingInterface, IsToldAndTheSearchIsOffered) {
+  state.iface.com_port = 5;
+  op.ExpectMessage(kNoAnswer, "No such resource: the interface chosen on the start page does not exist here.");
+  op.ExpectConfirm(measure::kSearchOfferTitle,
+                   "The interface of this set-up, ASRL5::INSTR, does not exist here.\nSearch for the analyzer on "
+                   "the start page?",
+                   Searched());
+  // The values chosen would be lost by a new discovery: its own question, answered yes.
+  if (Searched()) op.ExpectConfirm(discovery::kNewDiscoveryTitle, discovery::kNewDiscoveryText, true);
+  EXPECT_LT(measure::InitVAROSession(ui, state), 0);
+  EXPECT_EQ(state.iface.com_port, Searched() ? 1 : 5);
+  EXPECT_EQ(ui.ViewPanel(state.panels.panelPar2)->visible, Searched());
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, MissingInterface,
+                         ::testing::Values(InitFault{"searched", {}, "", {}}, InitFault{"declined", {}, "", {}}),
+                         test_support::ByName());
 
 }  // namespace init_faults

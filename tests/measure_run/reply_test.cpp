@@ -4,9 +4,12 @@
 
 #include <vector>
 
+#include "driver/codes.h"
 #include "measure/reply.h"
 #include "measure/reply_gathering.h"
 #include "measure/run.h"
+#include "measure/status_words.h"
+#include "visa/visa_config.h"
 
 namespace {
 
@@ -143,3 +146,54 @@ TEST(ReplyGathering, PausesOnlyWhileRepliesComeFast) {
     EXPECT_FALSE(g.TakePause()) << "a pause that brought nothing is not repeated";
   }
 }
+
+namespace reply_cause {
+
+struct CauseCase {
+  const char* what;
+  ViStatus status;
+  ViStatus link;
+  const char* says;
+};
+
+void PrintTo(const CauseCase& c, std::ostream* os) { *os << c.what; }
+
+class Cause : public ::testing::TestWithParam<CauseCase> {};
+
+// The line under "No return data / Error X" says in words what the code means.
+TEST_P(Cause, SaysInWordsWhatTheCodeMeans) {
+  const std::string line = measure::ReplyCause(GetParam().status, 11.0, GetParam().link);
+  EXPECT_NE(line.find(GetParam().says), std::string::npos) << line;
+  EXPECT_EQ(line.find('\n'), std::string::npos) << "one line";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, Cause,
+    ::testing::Values(
+        CauseCase{"time_out", VI_ERROR_TMO, VI_SUCCESS, "sent nothing for 11 s: is it switched on"},
+        CauseCase{"connection_closed", VI_ERROR_CONN_LOST, VI_SUCCESS, "connection was closed by the analyzer"},
+        CauseCase{"check_on_a_closed_link", driver::kCheckFailed, VI_ERROR_CONN_LOST, "connection was closed"},
+        CauseCase{"check_on_a_live_link", driver::kCheckFailed, VI_SUCCESS, "message status could not be read"},
+        CauseCase{"no_block_header", driver::kNoBlockStart, VI_SUCCESS, "did not begin with a block header (\"#\")"},
+        CauseCase{"bad_length_digits", driver::kBadDigitCount, VI_SUCCESS, "length was not a number"},
+        CauseCase{"short_block", driver::kShortBlock, VI_SUCCESS, "ended before all its values"}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+}  // namespace reply_cause
+
+namespace library_words {
+
+// A missing library is named as it is: the GPIB library when visa.conf has no
+// "library" line, not a library line that does not exist.
+TEST(LibraryWords, NameTheLibraryThatIsMissing) {
+  visa::ResetForTests();
+  visa::LoadAliasText("default-serial-map = off\n");
+  const std::string why = visa::MissingLibrary();
+  if (why.empty()) GTEST_SKIP() << "this machine has the GPIB library";
+  const std::string words = measure::StatusWords(VI_ERROR_LIBRARY_NFOUND, "");
+  EXPECT_NE(words.find("libgpib.so.0"), std::string::npos) << words;
+  EXPECT_EQ(words.find("visa.conf"), std::string::npos) << words;
+  visa::ResetForTests();
+}
+
+}  // namespace library_words

@@ -183,7 +183,7 @@ TEST_P(RunFault, EndsTheRunClosesTheSessionAndKeepsEveryRow) {
   Init();
   analyzer->SetFaults(GetParam().faults);
   op.ExpectMessage("Error", "No return data\nError ", ui::Match::Substring);
-  if (GetParam().faults.drop_after_replies >= 0) op.ExpectMessage("Error", "Cannot clear device");
+  if (GetParam().faults.drop_after_replies >= 0) op.ExpectMessage("Error", "Cannot clear device\n", ui::Match::Substring);
   RunToEnd();
   const std::size_t rows = TableRows().size();
   EXPECT_LT(rows, 200u);

@@ -153,12 +153,37 @@ TEST_P(CorruptOverLink, AHeaderEndsTheStreamingRunAndTheCloseStopsTheStream) {
   Init();
   // The analyzer streams on after the damaged reply: the reader gives up on it within
   // its bounded drain, and the run ends with the reader's code.
-  op.ExpectMessage("Error", "No return data\nError fffffffc");  // -4: bad digit count
+  op.ExpectMessage("Error",  // -4: bad digit count
+                   "No return data\nError fffffffc\nA block header's length was not a number: the reply was "
+                   "garbled: check the baud rate, the flow control and the cable.");
   RunToEnd();
   run_test::ExpectRowsMirrorTable(ui, state, {File(0)}, 5);
   EXPECT_EQ(LastCommand("CONT OFF;:GTL"), "CONT OFF;:GTL");
 }
 
+class LostOverLink : public RunOverLinkBase, public ::testing::TestWithParam<Route> {
+ protected:
+  void SetUp() override { SetUpLink(GetParam(), {"6=drop-after=0"}); }
+  void TearDown() override { TearDownLink(); }
+};
+
+// The analyzer goes away in the middle of a run: the reader stops at once and says the
+// connection was closed, over a socket as over a serial line, instead of waiting out
+// its limit and calling it a time-out.
+TEST_P(LostOverLink, TheRunEndsAtOnceSayingTheConnectionWasClosed) {
+  Init();
+  op.ExpectMessage("Error", "No return data\nError ", ui::Match::Substring);
+  op.ExpectMessage("Error", "Cannot clear device", ui::Match::Substring);
+  const base::Clock::TimePoint start = clock.Now();
+  RunToEnd();
+  EXPECT_LT(clock.Now() - start, std::chrono::seconds(10)) << "the loss was waited out";
+  std::string shown;
+  for (const auto& popup : op.Seen()) shown += popup.text + "\n";
+  EXPECT_NE(shown.find("The connection was closed by the analyzer"), std::string::npos) << shown;
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, LostOverLink, ::testing::Values(Route::Pty, Route::Tcp),
+                         [](const auto& info) { return RouteName(info.param); });
 INSTANTIATE_TEST_SUITE_P(Links, RunOverLink, ::testing::Values(Route::Pty, Route::Tcp),
                          [](const auto& info) { return RouteName(info.param); });
 INSTANTIATE_TEST_SUITE_P(Links, CorruptOverLink, ::testing::Values(Route::Pty, Route::Tcp),

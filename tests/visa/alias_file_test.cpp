@@ -1,6 +1,7 @@
 #include "visa/alias_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -174,6 +175,56 @@ TEST_F(AliasOpen, AliasFileIsFoundInTheWorkingDirectory) {
   ::rmdir(templ);
 }
 
+struct TrustCase {
+  const char* what;
+  mode_t mode;
+  uid_t owner;  // kMe: this user
+  gid_t group;  // kMine: this user's group
+  const char* refusal;  // empty: the file is used
+};
+constexpr uid_t kMe = static_cast<uid_t>(-2);
+constexpr gid_t kMine = static_cast<gid_t>(-2);
+
+void PrintTo(const TrustCase& c, std::ostream* os) { *os << c.what; }
+
+class AliasFileTrust : public visa_test::VisaTest, public ::testing::WithParamInterface<TrustCase> {};
+
+// The file says which device or library is used: one another user could have written
+// is reported and not used, and no resource manager opens under it.
+TEST_P(AliasFileTrust, OnlyAFileOfThisUserOrRootIsUsed) {
+  const TrustCase& c = GetParam();
+  const std::string path = empty_dev_dir_ + "/visa.conf";
+  std::ofstream(path) << "ASRL7::INSTR = sim:VARO1\n";
+  ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+  const uid_t owner = c.owner == kMe ? ::geteuid() : c.owner;
+  const gid_t group = c.group == kMine ? ::getegid() : c.group;
+  if (::chown(path.c_str(), owner, group) != 0) GTEST_SKIP() << "changing the owner needs privileges";
+  viClose(rm_);
+  rm_ = 0;
+  ASSERT_EQ(LoadAliasFile(path), VI_SUCCESS);
+  ViSession rm = 0;
+  const ViStatus st = viOpenDefaultRM(&rm);
+  if (std::string(c.refusal).empty()) {
+    EXPECT_EQ(st, VI_SUCCESS) << visa_test::Desc(st);
+    EXPECT_TRUE(AliasErrors().empty());
+    viClose(rm);
+    return;
+  }
+  EXPECT_EQ(st, VI_ERROR_INV_SETUP);
+  EXPECT_NE(visa_test::Desc(st).find(path + " " + c.refusal), std::string::npos) << visa_test::Desc(st);
+  ASSERT_EQ(AliasErrors().size(), 1u);
+  EXPECT_NE(AliasErrors()[0].find("it is not used"), std::string::npos) << AliasErrors()[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, AliasFileTrust,
+    ::testing::Values(TrustCase{"mine", 0644, kMe, kMine, ""},
+                      TrustCase{"writable_by_my_own_group", 0664, kMe, kMine, ""},
+                      TrustCase{"writable_by_all", 0666, kMe, kMine, "may be changed by other users"},
+                      TrustCase{"writable_by_another_group", 0664, kMe, 4242, "may be changed by other users"},
+                      TrustCase{"another_users", 0644, 4242, kMine, "belongs to another user"}),
+    [](const auto& info) { return std::string(info.param.what); });
+
 TEST_F(AliasOpen, AnAliasFileLoadedByPathIsUsedAndAMissingOneSaysWhich) {
   const std::string path = empty_dev_dir_ + "/lab.conf";
   std::ofstream(path) << "ASRL6::INSTR = sim:VARO1\nASRL1 = ttyS0\n";
@@ -187,6 +238,16 @@ TEST_F(AliasOpen, AnAliasFileLoadedByPathIsUsedAndAMissingOneSaysWhich) {
   EXPECT_EQ(st, VI_ERROR_RSRC_NFOUND);
   EXPECT_NE(visa_test::Desc(st).find("none.conf"), std::string::npos) << visa_test::Desc(st);
   EXPECT_EQ(AliasErrors(), errors) << "a file that cannot be read leaves the loaded one in use";
+}
+
+// A port that visa.conf gives to a '++' adapter is the adapter's: the serial search
+// leaves it out, whether the machine's map or an alias names it. The numbering of the
+// other ports stays.
+TEST_F(AliasOpen, FindLeavesOutTheSerialPortsOfAdapters) {
+  for (const char* n : {"ttyUSB0", "ttyUSB1", "ttyUSB2"}) std::ofstream(empty_dev_dir_ + "/" + n).put('\0');
+  Aliases("GPIB0 = gpib-adapter:" + empty_dev_dir_ + "/ttyUSB0\n" + "GPIB1::4::INSTR = gpib-adapter:" +
+          empty_dev_dir_ + "/ttyUSB2\nASRL9::INSTR = " + empty_dev_dir_ + "/ttyUSB2\n");
+  EXPECT_EQ(visa_test::FindResources(rm_, "ASRL[^0]*::?*INSTR"), std::vector<std::string>{"ASRL2::INSTR"});
 }
 
 TEST_F(AliasOpen, FindListsAliasesAndPresentDevicesThatMatch) {

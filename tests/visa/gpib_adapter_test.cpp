@@ -8,6 +8,7 @@
 #include "base/clock.h"
 #include "sim/analyzer.h"
 #include "tests/visa/gpib_adapter_server.h"
+#include "visa/gpib_adapter_link.h"
 #include "tests/visa/test_support.h"
 
 namespace visa_test {
@@ -127,6 +128,29 @@ TEST_P(AdapterTest, SerialPollGivesTheStatusByte) {
   EXPECT_EQ(Only(server_.Log(), "++spoll").size(), 3u);
 }
 
+// A board line alone: the search of the board finds the instruments on it, as a GPIB
+// board's search does, and the port is free again for their sessions.
+TEST_P(AdapterTest, TheBoardsSearchFindsTheInstrumentsBehindTheAdapter) {
+  EXPECT_EQ(FindResources(rm_, "GPIB?*INSTR"), (std::vector<std::string>{"GPIB0::7::INSTR", "GPIB0::9::INSTR"}));
+  const ViSession vi = OpenText("GPIB0::9::INSTR");
+  ViStatus st = 0;
+  EXPECT_EQ(Query(vi, "*IDN?\n", &st), Idn("900009"));
+}
+
+// A message wait polls the status byte without pause: the adapter's line gets at most
+// one poll per gap of the clock, whatever the caller does.
+TEST_P(AdapterTest, SerialPollsComeAtABoundedRate) {
+  base::FakeClock fake;
+  visa::SetClock(fake);
+  const ViSession vi = OpenText("GPIB0::7::INSTR");
+  server_.ClearLog();
+  const auto start = fake.Now();
+  constexpr int kPolls = 20;
+  for (int i = 0; i < kPolls; ++i) Stb(vi);
+  EXPECT_EQ(Only(server_.Log(kPolls), "++spoll").size(), static_cast<std::size_t>(kPolls));
+  EXPECT_GE(fake.Now() - start, (kPolls - 1) * visa::AdapterLink::kPollGap);
+}
+
 TEST_P(AdapterTest, DeviceClearDropsThePendingReply) {
   const ViSession vi = OpenText("GPIB0::7::INSTR");
   WriteString(vi, "*IDN?\n");
@@ -144,7 +168,8 @@ TEST_P(AdapterTest, TwoAddressesShareOneAdapter) {
   // A device line for the same adapter finds the board's link.
   Aliases("GPIB0 = " + server_.Target() + "\nGPIB0::9::INSTR = " + server_.Target() + "\n");
   const std::vector<std::string> found = FindResources(rm_, "GPIB?*INSTR");
-  EXPECT_EQ(found, (std::vector<std::string>{"GPIB0::9::INSTR"}));
+  EXPECT_EQ(found, (std::vector<std::string>{"GPIB0::9::INSTR", "GPIB0::7::INSTR"}));
+  server_.ClearLog();  // the search's own polls
   const ViSession seven = OpenText("GPIB0::7::INSTR");
   const ViSession nine = OpenText("GPIB0::9::INSTR");
   ViStatus st = 0;

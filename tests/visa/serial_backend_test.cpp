@@ -8,6 +8,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <sys/file.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+
 #include <cstring>
 
 #include "tests/visa/test_support.h"
@@ -19,21 +23,15 @@ class SerialTest : public PtySessionTest {
  protected:
   termios SlaveSettings() const {
     termios t{};
-    const int fd = ::open(pty_.slave_path.c_str(), O_RDWR | O_NOCTTY);
-    EXPECT_GE(fd, 0);
-    EXPECT_EQ(::tcgetattr(fd, &t), 0);
-    ::close(fd);
+    EXPECT_EQ(::tcgetattr(pty_.observer, &t), 0);
     return t;
   }
 
   // Bytes the master sent reach the slave side asynchronously; wait for them on the
   // slave's own descriptor instead of sleeping.
   void WaitSlaveReadable() const {
-    const int fd = ::open(pty_.slave_path.c_str(), O_RDWR | O_NOCTTY);
-    ASSERT_GE(fd, 0);
-    pollfd p{fd, POLLIN, 0};
+    pollfd p{pty_.observer, POLLIN, 0};
     EXPECT_EQ(::poll(&p, 1, 1000), 1);
-    ::close(fd);
   }
 
   std::string Read(ViUInt32 count, ViStatus* st) { return ReadString(vi_, count, st); }
@@ -263,6 +261,61 @@ TEST_F(SerialTest, PeerClosingIsConnectionLost) {
   ViStatus st = 0;
   Read(10, &st);
   EXPECT_EQ(st, VI_ERROR_CONN_LOST);
+}
+
+// Another program that locks the port as serial programs do: our open leaves it alone
+// and says who has it.
+TEST_F(SerialTest, PortLockedByAnotherProcessIsRefusedWithItsHolder) {
+  ASSERT_EQ(viClose(vi_), VI_SUCCESS);
+  int ready[2], release[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(release), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(ready[0]);
+    ::close(release[1]);
+    ::prctl(PR_SET_NAME, "port-holder");
+    const int fd = ::open(pty_.slave_path.c_str(), O_RDWR | O_NOCTTY);
+    const char ok = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'n';
+    (void)!::write(ready[1], &ok, 1);
+    char c;
+    (void)!::read(release[0], &c, 1);
+    ::_exit(0);
+  }
+  ::close(ready[1]);
+  ::close(release[0]);
+  char ok = 0;
+  ASSERT_EQ(::read(ready[0], &ok, 1), 1);
+  ASSERT_EQ(ok, 'y');
+  Aliases("ASRL3::INSTR = " + pty_.slave_path + "\nASRL5::INSTR = " + pty_.slave_path + "\n");
+  const ViStatus st = OpenFails("ASRL5::INSTR");
+  ::close(release[1]);
+  ::waitpid(child, nullptr, 0);
+  ::close(ready[0]);
+  EXPECT_EQ(st, VI_ERROR_RSRC_LOCKED);
+  EXPECT_NE(Desc(st).find(pty_.slave_path + " is in use by PID " + std::to_string(child) + " (port-holder)"),
+            std::string::npos)
+      << Desc(st);
+}
+
+// The open session holds the port: neither a second session nor another program's
+// lock gets it, and the port is free again once the session is closed.
+TEST_F(SerialTest, OpenSessionHoldsItsPortAlone) {
+  Aliases("ASRL3::INSTR = " + pty_.slave_path + "\nASRL5::INSTR = " + pty_.slave_path + "\n");
+  const ViStatus st = OpenFails("ASRL5::INSTR");
+  EXPECT_EQ(st, VI_ERROR_RSRC_LOCKED);
+  EXPECT_NE(Desc(st).find("in use by PID " + std::to_string(::getpid())), std::string::npos) << Desc(st);
+  // TIOCEXCL turns away a plain open, except a privileged one; the lock holds for all.
+  const int other = ::open(pty_.slave_path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  if (other >= 0) {
+    EXPECT_NE(::flock(other, LOCK_EX | LOCK_NB), 0);
+    ::close(other);
+  } else {
+    EXPECT_EQ(errno, EBUSY);
+  }
+  ASSERT_EQ(viClose(vi_), VI_SUCCESS);
+  vi_ = Open("ASRL5::INSTR");
 }
 
 }  // namespace

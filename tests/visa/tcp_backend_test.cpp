@@ -128,5 +128,24 @@ TEST_F(TcpTest, SerialAliasOverASocketKeepsSerialSemantics) {
   EXPECT_EQ(avail, 2u);
 }
 
+// The driver polls the count of waiting bytes before it reads: a closed connection must
+// show there at once, not as a time-out after the whole wait.
+TEST_F(TcpTest, CountOfWaitingBytesSeesThePeerGone) {
+  Aliases("ASRL4::INSTR = tcp:127.0.0.1:" + std::to_string(listener_.port()) + "\n");
+  const ViSession vi = Open("ASRL4::INSTR");
+  listener_.Accept();
+  ViUInt32 avail = 7;
+  ASSERT_EQ(viGetAttribute(vi, VI_ATTR_ASRL_AVAIL_NUM, &avail), VI_SUCCESS);
+  EXPECT_EQ(avail, 0u);
+  listener_.Send("ab");
+  listener_.ClosePeer();
+  // What came before the end is still counted and read.
+  ASSERT_EQ(viGetAttribute(vi, VI_ATTR_ASRL_AVAIL_NUM, &avail), VI_SUCCESS);
+  EXPECT_EQ(avail, 2u);
+  ViStatus st = 0;
+  EXPECT_EQ(Read(vi, 2, &st), "ab");
+  EXPECT_EQ(viGetAttribute(vi, VI_ATTR_ASRL_AVAIL_NUM, &avail), VI_ERROR_CONN_LOST);
+}
+
 }  // namespace
 }  // namespace visa_test

@@ -71,9 +71,11 @@ Pty::Pty() {
   }
   slave_path = ::ptsname(master);
   ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+  observer = ::open(slave_path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
 }
 
 Pty::~Pty() {
+  if (observer >= 0) ::close(observer);
   if (master >= 0) ::close(master);
 }
 

@@ -55,6 +55,9 @@ struct Pty {
 
   int master = -1;
   std::string slave_path;
+  /// The slave opened before any session: a session holds its port exclusively, so
+  /// the test looks at the line through a descriptor it already had.
+  int observer = -1;
 };
 
 std::string Desc(ViStatus status);

@@ -7,6 +7,7 @@
 #include "resources/quenda_uir.h"
 #include "setupfile/config_file.h"
 #include "visa/resource_name.h"
+#include "visa/visa_config.h"
 
 namespace cli {
 namespace {
@@ -56,6 +57,9 @@ Program::~Program() {
 }
 
 int Program::Start() {
+  // Lines of visa.conf that were skipped change which analyzer is reached: told first,
+  // each as FILE:LINE: reason, whatever follows.
+  for (const std::string& problem : visa::AliasErrors()) Fail(problem);
   return app::StartQuenda(ui, s) == 0 ? kDone : Fail("the program did not start");
 }
 
@@ -76,7 +80,10 @@ int Program::Search(const AnalyzerChoice& choice) {
 
 int Program::FindAnalyzer(const AnalyzerChoice& choice) {
   if (Search(choice) != kDone || Failed()) return kFailed;
-  if (s.VAROX.model[0] != '\0') return kDone;
+  if (s.VAROX.model[0] != '\0') {
+    found_ = s.iface;
+    return kDone;
+  }
   std::string found;
   for (const state::SearchEntry& e : s.search.viparam)
     if (!e.unusable) found += std::string(found.empty() ? "" : ", ") + e.intf_name;
@@ -92,7 +99,9 @@ int Program::LoadConfiguration(const std::string& path) {
     return Fail("the parameters dialog was not confirmed");
   if (ui.UserMenu(s.panels.menuHandle, res::menu::kLoad) < 0)
     return Fail("the program refused to load a configuration");
-  return Failed() ? kFailed : kDone;
+  if (Failed()) return kFailed;
+  if (found_) s.iface = *found_;
+  return kDone;
 }
 
 bool Program::Failed() {

@@ -5,6 +5,7 @@
 // in local operation when it goes.
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/batch_operator.h"
@@ -47,6 +48,8 @@ class Program {
   int FindAnalyzer(const AnalyzerChoice& choice);
   /// The first confirmation of the parameters dialog, then the configuration loaded
   /// from `path` as the menu command loads it (log choosers as the operator answers).
+  /// The analyzer found before stays the one used: the interface saved in the file is
+  /// where the analyzer was then, not where the command was told to find it.
   int LoadConfiguration(const std::string& path);
 
   /// True once the program told of a failure: a message, or the error panel shown
@@ -64,6 +67,7 @@ class Program {
  private:
   std::string tool_;
   bool error_panel_told_ = false;
+  std::optional<state::Iface> found_;  // the interface of the analyzer found
 };
 
 }  // namespace cli

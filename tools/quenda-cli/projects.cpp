@@ -1,4 +1,8 @@
+#include <dirent.h>
+#include <errno.h>
+
 #include <cstdio>
+#include <cstring>
 #include <iomanip>
 #include <ostream>
 
@@ -107,6 +111,12 @@ int Projects(Program& p, const std::string& drive, const ProjectAction& action,
     std::fprintf(m.title == logger::kRemovedTitle ? stdout : stderr, "%s: %s\n", m.title.c_str(),
                  m.text.c_str());
   });
+  // A drive that cannot be read would list as one without projects.
+  if (DIR* d = ::opendir(drive.c_str())) {
+    ::closedir(d);
+  } else {
+    return p.Fail("cannot read the drive " + drive + ": " + std::strerror(errno));
+  }
   if (p.Start() != kDone) return kFailed;
   const int start = p.s.panels.panelStart;
   if (p.ui.UserClick(start, st::kLogger) < 0 || p.ui.UserSetValue(start, st::kLoggerAction, 2) < 0 ||

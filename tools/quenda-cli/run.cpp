@@ -1,5 +1,6 @@
 #include "tools/quenda-cli/run.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <regex>
@@ -101,7 +102,56 @@ void RunSteps(Program& p, const RunOptions& o, StopRequest& stop, ProgressLine& 
   if (p.s.VAROX_open.load() == 1) p.ui.UserMenu(bar, res::menu::kCloseSession);
 }
 
+// Windows-1252 bytes 0x80 to 0x9F by their code points; 0 where the code page has none.
+constexpr char32_t kHigh1252[32] = {
+    0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0,
+    0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
+
+// One code point from `s` at `*at`; false on bad UTF-8.
+bool NextCodePoint(const std::string& s, std::size_t* at, char32_t* cp) {
+  const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+  const unsigned char c = b(*at);
+  int more = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
+  if (more < 0 || *at + more >= s.size() + (more == 0 ? 1 : 0)) return false;
+  char32_t v = more == 0 ? c : c & (0x3F >> more);
+  for (int k = 1; k <= more; ++k) {
+    if ((b(*at + k) & 0xC0) != 0x80) return false;
+    v = (v << 6) | (b(*at + k) & 0x3F);
+  }
+  static constexpr char32_t kMin[] = {0, 0x80, 0x800, 0x10000};
+  if (v < kMin[more] || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return false;
+  *at += 1 + more;
+  *cp = v;
+  return true;
+}
+
 }  // namespace
+
+bool NotebookText(const std::string& utf8, std::string* out, std::string* why) {
+  out->clear();
+  for (std::size_t at = 0; at < utf8.size();) {
+    const std::size_t from = at;
+    char32_t cp = 0;
+    if (!NextCodePoint(utf8, &at, &cp)) {
+      *why = "the note is not UTF-8 text (byte " + std::to_string(from + 1) + ")";
+      return false;
+    }
+    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
+      out->push_back(static_cast<char>(cp));
+      continue;
+    }
+    const auto* hit = std::find(std::begin(kHigh1252), std::end(kHigh1252), cp);
+    if (cp == 0 || hit == std::end(kHigh1252)) {
+      char code[16];
+      std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(cp));
+      *why = "the notebook is written in Windows-1252, which has no '" + utf8.substr(from, at - from) + "' (" +
+             code + ")";
+      return false;
+    }
+    out->push_back(static_cast<char>(0x80 + (hit - std::begin(kHigh1252))));
+  }
+  return true;
+}
 
 std::string NormalDuration(const std::string& text) {
   static const std::regex form(R"((\d{1,5}):([0-5]\d):([0-5]\d))");
@@ -124,6 +174,9 @@ std::string LogPath(const std::string& dir, const std::string& file_name,
 
 int Run(Program& p, const RunOptions& o, StopRequest& stop) {
   state::State& s = p.s;
+  // Refused before anything is measured or written, never replaced by other characters.
+  std::string note, why;
+  if (!NotebookText(o.note, &note, &why)) return p.Fail(why);
   // Every log chooser of the run gets the one log file; the configuration names it.
   p.op.AnswerFile(measure::kLogChooserTitle, [&o, &s] {
     return LogPath(o.out_dir, s.as_param.file_name, o.config);
@@ -138,7 +191,7 @@ int Run(Program& p, const RunOptions& o, StopRequest& stop) {
   const int bar = s.panels.menuHandle;
   if (p.ui.UserMenu(bar, res::menu::kInitVaro) < 0 || p.Failed()) return kFailed;
   if (s.VAROX_open.load() != 1) return p.Fail("the analyzer was not connected");
-  if (!o.note.empty() && TypeNote(p, o.note) != kDone) return kFailed;
+  if (!note.empty() && TypeNote(p, note) != kDone) return kFailed;
 
   ProgressLine line(p, o.progress);
   if (s.trans_mode == 1) {

@@ -30,6 +30,10 @@ std::string NormalDuration(const std::string& text);
 std::string LogPath(const std::string& dir, const std::string& file_name,
                     const std::string& config);
 
+/// `utf8` in the notebook's code page, Windows-1252, as the desktop program types it;
+/// false with the reason (the first character it lacks, or bad UTF-8) otherwise.
+bool NotebookText(const std::string& utf8, std::string* out, std::string* why);
+
 /// Plays the run on a program that has not started yet. kDone, or kFailed once the
 /// program told of a failure; a stop request ends the run through the program's own
 /// stop and close and counts as done.
