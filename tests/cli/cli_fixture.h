@@ -198,12 +198,14 @@ inline void PlayDesktop(ui::Ui& ui, ui::ScriptedOperator& op, state::State& s,
   EXPECT_EQ(s.VAROX_open.load(), 0);
 }
 
-/// quenda-cli as a child process in `dir`. Its standard output and error go to pipes,
-/// or standard output to a pseudo-terminal (a terminal, as a person's).
+/// quenda-cli (or another of the programs) as a child process in `dir`. Its standard
+/// output and error go to pipes, or standard output to a pseudo-terminal (a terminal, as
+/// a person's).
 class Cli {
  public:
-  Cli(const fs::path& dir, std::vector<std::string> args, bool terminal = false) {
-    args.insert(args.begin(), QUENDA_CLI_PATH);
+  Cli(const fs::path& dir, std::vector<std::string> args, bool terminal = false,
+      const char* program = QUENDA_CLI_PATH) {
+    args.insert(args.begin(), program);
     int out[2] = {-1, -1}, err[2] = {-1, -1};
     if (::pipe(err) != 0) return;
     if (terminal) {

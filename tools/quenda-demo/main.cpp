@@ -11,33 +11,48 @@
 #include <vector>
 
 #include "app/startup.h"
+#include "tools/options/options.h"
 #include "tools/quenda-demo/demo_flow.h"
 
 namespace {
 
-int Usage() {
-  std::fprintf(stderr, "usage: quenda-demo --headless [--seconds N] --out DIR\n");
-  return 2;
+constexpr const char* kHelp =
+    "Usage: quenda-demo --headless [--seconds N] --out DIR\n"
+    "QUENDA with a simulated VARO4 on the first serial port, played without windows on a\n"
+    "fake clock: search, discovery, picks (one of them a harmonic order range),\n"
+    "confirmation with logging, connect, a notebook line, a continuous run of N seconds\n"
+    "and the stop. Prints each step.\n"
+    "\n"
+    "  --headless           without windows (the only way it runs)\n"
+    "  --seconds N          the run's length on the fake clock (default 5)\n"
+    "  --out DIR            where the log files and the notebook go (made if missing)\n"
+    "  --help               this text\n"
+    "  --version            the version\n";
+
+int Usage(const std::string& problem) {
+  return opts::UsageError("quenda-demo", problem, "quenda-demo");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool headless = false;
   demo::Options o;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (a == "--headless") {
-      headless = true;
-    } else if (a == "--seconds" && i + 1 < argc) {
-      o.seconds = std::atoi(argv[++i]);
-    } else if (a == "--out" && i + 1 < argc) {
-      o.dir = argv[++i];
-    } else {
-      return Usage();
-    }
+  opts::Parsed a;
+  if (const int rc = opts::ParseOrAnswer({{"headless"}, {"seconds", 0, "N"}, {"out", 0, "DIR"}}, argc,
+                                         argv, "quenda-demo", "quenda-demo", kHelp, &a);
+      rc >= 0)
+    return rc;
+  if (!a.positional.empty()) return Usage("quenda-demo takes no file: " + a.positional[0]);
+  if (!a.Has("headless")) return Usage("give --headless");
+  if (!a.Has("out")) return Usage("give the output directory with --out");
+  if (a.Has("seconds")) {
+    char* end = nullptr;
+    const long seconds = std::strtol(a.Value("seconds").c_str(), &end, 10);
+    if (*end != '\0' || a.Value("seconds").empty() || seconds <= 0 || seconds > 86400)
+      return Usage("bad number of seconds " + a.Value("seconds"));
+    o.seconds = static_cast<int>(seconds);
   }
-  if (!headless || o.dir.empty() || o.seconds <= 0) return Usage();
+  o.dir = a.Value("out");
   std::error_code ec;
   std::filesystem::create_directories(o.dir, ec);
   // A "." in the path would cut the notebook's name short, so no "./" or "../" parts.

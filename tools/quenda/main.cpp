@@ -9,6 +9,8 @@
 
 #include <QApplication>
 #include <QSettings>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <thread>
 
@@ -20,9 +22,46 @@
 #include "shell/qt/renderer.h"
 #include "shell/ui/ui.h"
 #include "state/state.h"
+#include "tools/options/options.h"
 #include "tools/quenda/operator_config.h"
 
+namespace {
+
+constexpr const char* kHelp =
+    "Usage: quenda [Qt options]\n"
+    "QUENDA on the desktop: connects to a VARO1, VARO4 or VARO8 power analyzer over a\n"
+    "serial port, a USB-serial adapter, GPIB or TCP, logs the measured values of a run,\n"
+    "captures waveforms and their spectra, and manages logging projects on a VEDRA drive.\n"
+    "Analyzers are reached through the aliases of visa.conf (working directory, then\n"
+    "~/.config/quenda). Window places and the last folders are kept in\n"
+    "$XDG_CONFIG_HOME/quenda/quenda.ini.\n"
+    "\n"
+    "  --help               this text\n"
+    "  --version            the version\n"
+    "Other options are Qt's own (-platform NAME, -display DISPLAY, ...).\n"
+    "See also quenda-cli(1) for the same program without windows and quenda-sim(1) for a\n"
+    "simulated analyzer.\n";
+
+/// --help or --version answered before any window is made; -1 when neither was asked.
+int AnsweredAtOnce(int argc, char** argv) {
+  for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::fputs(kHelp, stdout);
+      return 0;
+    }
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::puts(opts::VersionLine("quenda").c_str());
+      return 0;
+    }
+  }
+  return -1;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  // Qt takes its own options; only these two are ours, and they need no display.
+  if (const int rc = AnsweredAtOnce(argc, argv); rc >= 0) return rc;
   QApplication app(argc, argv);
   qtui::ApplyLook(app);
 
