@@ -122,7 +122,7 @@ TEST(Lines, APortInUseIsARuntimeFailureOfTheSimulator) {
 
 TEST(Help, EveryCommandHasItsOwnOnStandardOutput) {
   TempDir temp;
-  for (const char* command : {"run", "settings", "capture", "spectrum", "find", "projects"}) {
+  for (const char* command : {"run", "settings", "capture", "spectrum", "find", "projects", "export"}) {
     Cli cli(temp.path(), {command, "--help"});
     EXPECT_EQ(cli.Wait(), 0) << command;
     EXPECT_EQ(cli.out().rfind(std::string("Usage: quenda-cli ") + command, 0), 0u) << cli.out();

@@ -81,5 +81,6 @@ const Command& CaptureCommand();
 const Command& SpectrumCommand();
 const Command& FindCommand();
 const Command& ProjectsCommand();
+const Command& ExportCommand();
 
 }  // namespace cli

@@ -5,6 +5,7 @@
 
 #include "tools/quenda-cli/command.h"
 #include "tools/quenda-cli/commands.h"
+#include "tools/quenda-cli/export.h"
 #include "visa/alias_file.h"
 #include "visa/visa.h"
 #include "visa/visa_config.h"
@@ -93,13 +94,6 @@ std::string JsonString(const std::string& text) {
   }
   out << '"';
   return out.str();
-}
-
-/// A field of the tab-separated form: tabs and line ends would split it.
-std::string TsvField(std::string text) {
-  for (char& c : text)
-    if (c == '\t' || c == '\n' || c == '\r') c = ' ';
-  return text;
 }
 
 void Print(const std::vector<Row>& rows, const std::string& format, std::ostream& out) {

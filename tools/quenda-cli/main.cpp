@@ -10,7 +10,7 @@ namespace {
 
 const cli::Command* const kCommands[] = {
     &cli::RunCommand(),  &cli::SettingsCommand(), &cli::CaptureCommand(),
-    &cli::SpectrumCommand(), &cli::FindCommand(), &cli::ProjectsCommand(),
+    &cli::SpectrumCommand(), &cli::FindCommand(), &cli::ProjectsCommand(), &cli::ExportCommand(),
 };
 
 constexpr const char* kEpilogue =
