@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <string>
 #include <filesystem>
 #include <iostream>
 #include <iterator>
@@ -22,6 +23,26 @@ const char* const kAnalyzerHelp =
     "                       instead of searching every serial port and GPIB instrument\n"
     "  --baud RATE          with a serial --resource: the rate to try (115200, 57600,\n"
     "                       38400 or 230400; default 115200)\n";
+
+std::string JsonText(const std::string& text) {
+  std::string out = "\"";
+  for (const unsigned char c : text) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20) {
+      char esc[8];
+      std::snprintf(esc, sizeof esc, "\\u%04x", c);
+      out += esc;
+    } else if (c >= 0x80) {
+      out += static_cast<char>(0xC0 | c >> 6);  // Windows-1252 texts as UTF-8
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "\"";
+}
 
 int Dispatch(const Command& c, int argc, char** argv) {
   opts::Parsed a;

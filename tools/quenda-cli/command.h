@@ -37,6 +37,10 @@ std::string AnalyzerOptions(const opts::Parsed& a, AnalyzerChoice* choice);
 /// The same for a command of one configuration file, which is checked to be given.
 std::string OneConfigAndAnalyzer(const opts::Parsed& a, AnalyzerChoice* choice);
 
+/// `text` as a JSON string, quoted and escaped; the program's Windows-1252 texts (the
+/// degree sign) as UTF-8.
+std::string JsonText(const std::string& text);
+
 /// visa.conf is looked for where the command was started, whatever directory it works in.
 void KeepAliasFile();
 
@@ -82,5 +86,6 @@ const Command& SpectrumCommand();
 const Command& FindCommand();
 const Command& ProjectsCommand();
 const Command& ExportCommand();
+const Command& ConfigCommand();
 
 }  // namespace cli

@@ -1,7 +1,6 @@
 #include <iomanip>
 #include <iostream>
 #include <ostream>
-#include <sstream>
 
 #include "tools/quenda-cli/command.h"
 #include "tools/quenda-cli/commands.h"
@@ -80,34 +79,18 @@ std::vector<Row> Rows(const state::SearchState& search) {
   return rows;
 }
 
-std::string JsonString(const std::string& text) {
-  std::ostringstream out;
-  out << '"';
-  for (const unsigned char c : text) {
-    if (c == '"' || c == '\\') {
-      out << '\\' << c;
-    } else if (c < 0x20) {
-      out << "\\u" << std::hex << std::setw(4) << std::setfill('0') << static_cast<int>(c) << std::dec;
-    } else {
-      out << c;
-    }
-  }
-  out << '"';
-  return out.str();
-}
-
 void Print(const std::vector<Row>& rows, const std::string& format, std::ostream& out) {
   const auto number = [](int v) { return v > 0 ? std::to_string(v) : std::string("-"); };
   if (format == "json") {
     out << "[";
     for (std::size_t i = 0; i < rows.size(); ++i) {
       const Row& r = rows[i];
-      out << (i ? ",\n " : "\n ") << "{\"resource\": " << JsonString(r.resource)
-          << ", \"link\": " << JsonString(r.link) << ", \"device\": " << JsonString(r.device)
+      out << (i ? ",\n " : "\n ") << "{\"resource\": " << JsonText(r.resource)
+          << ", \"link\": " << JsonText(r.link) << ", \"device\": " << JsonText(r.device)
           << ", \"baud\": " << (r.baud > 0 ? std::to_string(r.baud) : "null")
           << ", \"flow\": " << (r.baud > 0 ? std::to_string(r.flow) : "null")
           << ", \"usable\": " << (r.usable ? "true" : "false") << ", \""
-          << (r.usable ? "identity" : "reason") << "\": " << JsonString(r.identity) << "}";
+          << (r.usable ? "identity" : "reason") << "\": " << JsonText(r.identity) << "}";
     }
     out << (rows.empty() ? "]\n" : "\n]\n");
     return;

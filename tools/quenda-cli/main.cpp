@@ -11,6 +11,7 @@ namespace {
 const cli::Command* const kCommands[] = {
     &cli::RunCommand(),  &cli::SettingsCommand(), &cli::CaptureCommand(),
     &cli::SpectrumCommand(), &cli::FindCommand(), &cli::ProjectsCommand(), &cli::ExportCommand(),
+    &cli::ConfigCommand(),
 };
 
 constexpr const char* kEpilogue =
