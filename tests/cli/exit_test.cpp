@@ -120,6 +120,23 @@ TEST(Lines, APortInUseIsARuntimeFailureOfTheSimulator) {
   EXPECT_EQ(first.Wait(), 0);
 }
 
+// An analyzer that never answers keeps the search going through every trial rate for
+// many seconds; Ctrl+C, a real SIGINT, ends it at once and the command exits 130.
+TEST(CtrlC, DuringTheSearchEndsTheCommandAtOnce) {
+  TempDir temp;
+  Write(temp.path() / "visa.conf", "default-serial-map = off\nASRL1::INSTR = sim:VARO8?baud=9600\n");
+  Write(temp.path() / "a.qcf", "unread: the search comes first");
+  const std::vector<std::pair<std::vector<std::string>, std::string>> lines = {
+      {{"run", "a.qcf"}, "searching for the analyzer"}, {{"find"}, "searching the serial ports"}};
+  for (const auto& [args, phase] : lines) {
+    Cli cli(temp.path(), args, /*terminal=*/true);
+    ASSERT_TRUE(cli.WaitForOutput(phase, 10s)) << cli.out();
+    cli.Signal(SIGINT);
+    EXPECT_EQ(cli.Wait(5s), 130) << args[0] << ": " << cli.out();
+    EXPECT_FALSE(cli.signaled()) << "its own exit, not the signal's default";
+  }
+}
+
 TEST(Help, EveryCommandHasItsOwnOnStandardOutput) {
   TempDir temp;
   for (const char* command : {"run", "settings", "capture", "spectrum", "find", "projects", "export"}) {

@@ -1,3 +1,6 @@
+#include <unistd.h>
+
+#include <cstdio>
 #include <iomanip>
 #include <iostream>
 #include <ostream>
@@ -5,6 +8,8 @@
 #include "tools/quenda-cli/command.h"
 #include "tools/quenda-cli/commands.h"
 #include "tools/quenda-cli/export.h"
+#include "tools/quenda-cli/progress.h"
+#include "tools/quenda-cli/stop_signals.h"
 #include "visa/alias_file.h"
 #include "visa/visa.h"
 #include "visa/visa_config.h"
@@ -19,7 +24,8 @@ constexpr const char* kHelp =
     "resource: its VISA resource name, the link, the device or address behind it (the\n"
     "visa.conf alias target, the serial device, or the GPIB address), the rate of its\n"
     "last trial, the flow control, whether it can be used and its identity or the reason\n"
-    "it cannot. Exit code 0 when an analyzer answered.\n"
+    "it cannot. Exit code 0 when an analyzer answered; Ctrl+C ends the search at once\n"
+    "(exit 130).\n"
     "\n"
     "  --format FORMAT      table (default, aligned for reading), tsv (a header line, then\n"
     "                       tab-separated fields) or json (an array of objects)\n";
@@ -126,6 +132,14 @@ int Play(const opts::Parsed& a) {
   AnalyzerChoice choice;
   if (const std::string problem = AnalyzerOptions(a, &choice); !problem.empty())
     return Usage("find", problem);
+  // Nothing a search does needs undoing: Ctrl+C ends it at once.
+  StopSignals stop;
+  stop.ExitAtOnce(true);
+  if (::isatty(STDERR_FILENO) == 1) {
+    // The search takes seconds: say so on the terminal, and clear it before the table.
+    std::fputs("searching the serial ports and GPIB ...", stderr);
+    SetLinePending(true);
+  }
   base::SystemClock clock;
   visa::SetClock(clock);
   Program p(clock, kTool);
@@ -136,6 +150,7 @@ int Play(const opts::Parsed& a) {
 
 int Find(Program& p, const AnalyzerChoice& choice, const std::string& format, std::ostream& out) {
   if (p.Start() != kDone || p.Search(choice) != kDone) return kFailed;
+  EndPendingLine();
   const std::vector<Row> rows = Rows(p.s.search);
   Print(rows, format, out);
   for (const Row& r : rows)
