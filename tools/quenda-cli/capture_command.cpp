@@ -50,7 +50,7 @@ int Play(const opts::Parsed& a) {
 }  // namespace
 
 const Command& CaptureCommand() {
-  static const Command c{"capture", "capture CONFIG.qcf   one capture of the scope memory into a samples file",
+  static const Command c{"capture", "capture CONFIG.qcf    one capture of the scope memory into a samples file",
                          kHelp, WithAnalyzerOptions({{"out", 0, "FILE"}}), Play};
   return c;
 }

@@ -390,7 +390,7 @@ int Play(const opts::Parsed& a) {
 const Command& ConfigCommand() {
   std::vector<opts::Option> options = {{"format", 0, "FORMAT"}, {"model", 0, "MODEL"}, {nullptr, 'o', "FILE"}};
   for (const char* key : kKeys) options.push_back({key, 0, "VALUE"});
-  static const Command c{"config", "config show|new|set  a configuration file shown, made or changed without the desktop",
+  static const Command c{"config", "config show|new|set   a configuration file shown, made or changed without the desktop",
                          kHelp, WithAnalyzerOptions(options), Play};
   return c;
 }

@@ -68,7 +68,7 @@ int Play(const opts::Parsed& a) {
 }  // namespace
 
 const Command& ExportCommand() {
-  static const Command c{"export", "export FILE.txt      a log, samples or spectrum file as CSV or TSV for other programs",
+  static const Command c{"export", "export FILE.txt       a log, samples or spectrum file as CSV or TSV for other programs",
                          kHelp, {{"format", 0, "FORMAT"}, {nullptr, 'o', "OUT"}}, Play};
   return c;
 }

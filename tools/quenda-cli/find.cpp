@@ -159,7 +159,7 @@ int Find(Program& p, const AnalyzerChoice& choice, const std::string& format, st
 }
 
 const Command& FindCommand() {
-  static const Command c{"find", "find                 the instrument search, as a table, TSV or JSON",
+  static const Command c{"find", "find                  the instrument search, as a table, TSV or JSON",
                          kHelp, WithAnalyzerOptions({{"format", 0, "FORMAT"}}), Play};
   return c;
 }

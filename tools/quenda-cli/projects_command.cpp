@@ -36,7 +36,7 @@ int Play(const opts::Parsed& a) {
 
 const Command& ProjectsCommand() {
   static const Command c{"projects",
-                         "projects DIR         the projects and recordings on a VEDRA drive; stop or remove one",
+                         "projects DIR          the projects and recordings on a VEDRA drive; stop or remove one",
                          kHelp, {{"stop", 0, "NAME"}, {"remove", 0, "NAME"}}, Play};
   return c;
 }

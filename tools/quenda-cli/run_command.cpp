@@ -92,7 +92,7 @@ int Play(const opts::Parsed& a) {
 }  // namespace
 
 const Command& RunCommand() {
-  static const Command c{"run", "run CONFIG.qcf       load a configuration and run the measurement it describes",
+  static const Command c{"run", "run CONFIG.qcf        load a configuration and run the measurement it describes",
                          kHelp,
                          WithAnalyzerOptions({{"duration", 0, "hh:mm:ss"},
                                               {"out", 0, "DIR"},

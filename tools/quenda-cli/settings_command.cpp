@@ -32,7 +32,7 @@ int Play(const opts::Parsed& a) {
 
 const Command& SettingsCommand() {
   static const Command c{"settings",
-                         "settings CONFIG.qcf  the settings script \"setting.cfg\" the configuration makes",
+                         "settings CONFIG.qcf   the settings script \"setting.cfg\" the configuration makes",
                          kHelp, WithAnalyzerOptions({{nullptr, 'o', "FILE"}}), Play};
   return c;
 }

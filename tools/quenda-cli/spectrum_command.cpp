@@ -60,7 +60,7 @@ int Play(const opts::Parsed& a) {
 }  // namespace
 
 const Command& SpectrumCommand() {
-  static const Command c{"spectrum", "spectrum SAMPLES.txt the spectrum file of one item of a samples file",
+  static const Command c{"spectrum", "spectrum SAMPLES.txt  the spectrum file of one item of a samples file",
                          kHelp,
                          {{"item", 0, "NAME"},
                           {"periods", 0, "P"},

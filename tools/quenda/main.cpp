@@ -8,6 +8,9 @@
 // ($XDG_CONFIG_HOME/quenda/quenda.ini).
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QIcon>
 #include <QSettings>
 #include <cstdio>
 #include <cstring>
@@ -57,6 +60,18 @@ int AnsweredAtOnce(int argc, char** argv) {
   return -1;
 }
 
+/// The application icon: the installed theme's, else the one drawn into the build tree
+/// beside a program started from it.
+QIcon ApplicationIcon() {
+  const QString built = QCoreApplication::applicationDirPath() + QStringLiteral("/../../resources/app-icon/hicolor");
+  QIcon fallback;
+  for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+    const QString file = built + QStringLiteral("/%1x%1/apps/quenda.png").arg(size);
+    if (QFile::exists(file)) fallback.addFile(QDir::cleanPath(file), QSize(size, size));
+  }
+  return QIcon::fromTheme(QStringLiteral("quenda"), fallback);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -64,6 +79,8 @@ int main(int argc, char** argv) {
   if (const int rc = AnsweredAtOnce(argc, argv); rc >= 0) return rc;
   QApplication app(argc, argv);
   qtui::ApplyLook(app);
+  // Every window's _NET_WM_ICON, and the task bar's.
+  QApplication::setWindowIcon(ApplicationIcon());
 
   QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("quenda"),
                      QStringLiteral("quenda"));
