@@ -189,6 +189,20 @@ class Refused : public ::testing::Test {
   std::unique_ptr<Cli> cli;
 };
 
+// A script reads the files a run wrote from its standard output; --quiet keeps it empty.
+TEST_F(Refused, ARunListsItsFilesUnlessQuiet) {
+  Cli* c = nullptr;
+  EXPECT_EQ(Run(kAliases, &c), 0) << c->err();
+  EXPECT_EQ(c->out(), "bench_0.txt\nsetting.cfg\n") << "no note, no notebook";
+  EXPECT_EQ(c->err(), "");
+  Write(temp.path() / "visa.conf", kAliases);
+  Cli quiet(temp.path(), {"run", "--quiet", config.string(), "--out", "q"});
+  EXPECT_EQ(quiet.Wait(), 0) << quiet.err();
+  EXPECT_EQ(quiet.out(), "");
+  EXPECT_EQ(quiet.err(), "");
+  EXPECT_TRUE(fs::exists(temp.path() / "q" / "bench_0.txt"));
+}
+
 TEST_F(Refused, NoAnalyzerIsTheSearchsMessage) {
   Cli* c = nullptr;
   EXPECT_EQ(Run("default-serial-map = off\n", &c), 1);
