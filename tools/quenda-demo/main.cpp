@@ -46,10 +46,11 @@ int main(int argc, char** argv) {
   if (!a.Has("headless")) return Usage("give --headless");
   if (!a.Has("out")) return Usage("give the output directory with --out");
   if (a.Has("seconds")) {
+    const std::string text = a.Value("seconds");
     char* end = nullptr;
-    const long seconds = std::strtol(a.Value("seconds").c_str(), &end, 10);
-    if (*end != '\0' || a.Value("seconds").empty() || seconds <= 0 || seconds > 86400)
-      return Usage("bad number of seconds " + a.Value("seconds"));
+    const long seconds = std::strtol(text.c_str(), &end, 10);
+    if (*end != '\0' || text.empty() || seconds <= 0 || seconds > 86400)
+      return Usage("bad number of seconds " + text);
     o.seconds = static_cast<int>(seconds);
   }
   o.dir = a.Value("out");
