@@ -9,7 +9,27 @@ function(quenda_target target)
     # GCC 12 reports false positives inside libstdc++'s string and algorithm code at -O2.
     $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict -Wno-stringop-overflow -Wno-stringop-overread>)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  # Debian's hardening for what the package ships, in optimised builds: fortified
+  # library calls, a strong stack protector, relocations read-only and bound at start.
+  # Tests, benchmarks and the sanitizers' builds go without (fortification wants
+  # optimisation and gets in the sanitizers' way).
+  file(RELATIVE_PATH _where ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  if(NOT QUENDA_SANITIZE AND NOT _where MATCHES "^(tests|bench|fuzz)(/|$)")
+    set(_optimised $<CONFIG:Release,RelWithDebInfo,MinSizeRel>)
+    target_compile_options(${target} PRIVATE $<${_optimised}:-U_FORTIFY_SOURCE>
+                           $<${_optimised}:-D_FORTIFY_SOURCE=2> -fstack-protector-strong)
+    target_link_options(${target} PRIVATE -Wl,-z,relro -Wl,-z,now)
+  endif()
 endfunction()
+
+# The maintainer the package names unless the build says otherwise: Debian's own
+# DEBFULLNAME and DEBEMAIL when they are set.
+if(DEFINED ENV{DEBEMAIL} AND NOT "$ENV{DEBEMAIL}" STREQUAL "")
+  set(QUENDA_DEFAULT_MAINTAINER "$ENV{DEBFULLNAME} <$ENV{DEBEMAIL}>")
+else()
+  # A placeholder under the reserved top-level domain "invalid": plainly no address.
+  set(QUENDA_DEFAULT_MAINTAINER "QUENDA developers <quenda@maintainer.invalid>")
+endif()
 
 if(QUENDA_SANITIZE)
   string(REPLACE ";" "," _san "${QUENDA_SANITIZE}")

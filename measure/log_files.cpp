@@ -115,10 +115,17 @@ void DataLine(const state::AsParam& a, std::string_view date, std::string_view t
   // place of the line feed.
   line.resize(std::max<std::size_t>(size, 1));
   char* p = line.data();
-  // Every "." of the line becomes ",", the separator's own included.
+  // Every "." of the line becomes ",", the separator's own included; but with ","
+  // as the separator a decimal comma would make the fields unreadable, so the values
+  // keep their ".".
   const char gap = sep == '.' ? ',' : sep;
-  auto put = [&p, gap](std::string_view text) {
-    CopyWithCommas(p, text);
+  const bool commas = sep != ',';
+  auto put = [&p, gap, commas](std::string_view text) {
+    if (commas) {
+      CopyWithCommas(p, text);
+    } else {
+      std::memcpy(p, text.data(), text.size());
+    }
     p += text.size();
     *p++ = gap;
   };

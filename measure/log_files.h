@@ -34,7 +34,8 @@ std::string ClaimLogFileName(state::State& s, std::string_view base, int wanted,
 std::string HeaderLine(const state::AsParam& a, const state::SignalList& list);
 
 /// A data line from the value texts of FormatValue: date and time columns when
-/// switched on, the values joined by the separator, every "." made ",", a line feed.
+/// switched on, the values joined by the separator, every "." made "," (except with
+/// "," as the separator, where the values keep their "."), a line feed.
 /// `out` is emptied first.
 void DataLine(const state::AsParam& a, std::string_view date, std::string_view time,
               const std::string_view* values, int count, std::string* out);

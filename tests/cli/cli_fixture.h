@@ -198,12 +198,14 @@ inline void PlayDesktop(ui::Ui& ui, ui::ScriptedOperator& op, state::State& s,
   EXPECT_EQ(s.VAROX_open.load(), 0);
 }
 
-/// quenda-cli as a child process in `dir`. Its standard output and error go to pipes,
-/// or standard output to a pseudo-terminal (a terminal, as a person's).
+/// quenda-cli (or another of the programs) as a child process in `dir`. Its standard
+/// output and error go to pipes, or both to one pseudo-terminal (a terminal, as a
+/// person's; then all is in out()).
 class Cli {
  public:
-  Cli(const fs::path& dir, std::vector<std::string> args, bool terminal = false) {
-    args.insert(args.begin(), QUENDA_CLI_PATH);
+  Cli(const fs::path& dir, std::vector<std::string> args, bool terminal = false,
+      const char* program = QUENDA_CLI_PATH) {
+    args.insert(args.begin(), program);
     int out[2] = {-1, -1}, err[2] = {-1, -1};
     if (::pipe(err) != 0) return;
     if (terminal) {
@@ -217,7 +219,7 @@ class Cli {
     if (pid_ == 0) {
       if (::chdir(dir.c_str()) != 0) ::_exit(126);
       ::dup2(out[1], STDOUT_FILENO);
-      ::dup2(err[1], STDERR_FILENO);
+      ::dup2(terminal ? out[1] : err[1], STDERR_FILENO);
       for (int fd : {out[0], out[1], err[0], err[1]}) ::close(fd);
       std::vector<char*> argv;
       for (std::string& a : args) argv.push_back(a.data());
@@ -271,6 +273,7 @@ class Cli {
         if (::waitpid(pid_, &status, WNOHANG) == pid_) {
           exited_ = true;
           code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+          signaled_ = WIFSIGNALED(status);
         } else {
           pollfd none{};
           ::poll(&none, 0, 5);
@@ -280,6 +283,8 @@ class Cli {
     return exited_ ? code_ : -1;
   }
   void Signal(int sig) const { ::kill(pid_, sig); }
+  /// After Wait: whether a signal ended it (rather than its own exit).
+  bool signaled() const { return signaled_; }
   const std::string& out() const { return stdout_; }
   const std::string& err() const { return stderr_; }
 
@@ -314,6 +319,7 @@ class Cli {
   int out_ = -1, err_ = -1;
   std::string stdout_, stderr_;
   bool exited_ = false;
+  bool signaled_ = false;
   int code_ = -1;
 };
 

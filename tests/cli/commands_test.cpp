@@ -35,13 +35,38 @@ TEST(Find, TheSearchsEntriesWithTheirRatesAndIdentities) {
   }();
   ASSERT_EQ(lines.size(), 4u) << find.out();
   EXPECT_EQ(lines[0].rfind("RESOURCE", 0), 0u);
-  EXPECT_TRUE(std::regex_search(lines[1], std::regex(R"(^ASRL1\S* +serial +115200 +1 +yes +.*VARO4)")))
+  EXPECT_TRUE(std::regex_search(lines[1], std::regex(R"(^ASRL1::INSTR +serial +sim:VARO4 +115200 +1 +yes +.*VARO4)")))
       << lines[1];
-  EXPECT_TRUE(std::regex_search(lines[2], std::regex(R"(^ASRL2\S* +serial +38400 +1 +yes +.*VARO1)")))
+  EXPECT_TRUE(std::regex_search(lines[2], std::regex(R"(^ASRL2::INSTR +serial +sim:VARO1\?baud=38400 +38400 +1 +yes +.*VARO1)")))
       << lines[2];
   EXPECT_TRUE(std::regex_search(
-      lines[3], std::regex(R"(^ASRL3\S* +serial +230400 +1 +no +No response from the instrument)")))
+      lines[3], std::regex(R"(^ASRL3::INSTR +serial +sim:VARO8\?baud=9600 +230400 +1 +no +No response from the instrument)")))
       << lines[3];
+}
+
+// What a script reads from the JSON form, read back by Python's own parser.
+TEST(Find, AsJsonEveryEntryWithItsDeviceRateAndIdentityOrReason) {
+  TempDir temp;
+  Write(temp.path() / "visa.conf",
+        "default-serial-map = off\nASRL1::INSTR = sim:VARO4\nASRL2::INSTR = sim:VARO1?baud=38400\n"
+        "ASRL5::INSTR = /nonexistent/tty\n");
+  Cli find(temp.path(), {"find", "--format=json"});
+  ASSERT_EQ(find.Wait(120s), 0) << find.err();
+  Write(temp.path() / "found.json", find.out());
+  Cli read(temp.path(),
+           {"-c",
+            "import json, sys\n"
+            "for e in json.load(open(sys.argv[1])):\n"
+            "    print(e['resource'], e['link'], e['device'], e['baud'], e['usable'],\n"
+            "          'VARO' in e.get('identity', ''), bool(e.get('reason')))\n",
+            "found.json"},
+           false, "/usr/bin/python3");
+  ASSERT_EQ(read.Wait(), 0) << read.err() << find.out();
+  EXPECT_EQ(read.out(),
+            "ASRL1::INSTR serial sim:VARO4 115200 True True False\n"
+            "ASRL2::INSTR serial sim:VARO1?baud=38400 38400 True True False\n"
+            "ASRL5::INSTR serial /nonexistent/tty None False False True\n")
+      << find.out();
 }
 
 TEST(Find, TheNamedResourceAloneAtTheGivenRate) {

@@ -93,7 +93,9 @@ TEST_P(RunOverLink, TheCommandLineRunWritesWhatTheDesktopFlowWrites) {
   Cli run(dir(), {"run", config.string(), "--out", cli.string(), "--note", "bench note"});
   ASSERT_EQ(run.Wait(), 0) << run.err();
   EXPECT_EQ(run.err(), "");
-  EXPECT_EQ(run.out(), "") << "quiet when standard output is no terminal";
+  EXPECT_EQ(run.out(), (cli / "bench_0.txt").string() + "\n" + (cli / "bench_not.txt").string() + "\n" +
+                          (cli / "setting.cfg").string() + "\n")
+      << "the files written, and no progress line off a terminal";
 
   const auto want = Files(desk), got = Files(cli);
   std::vector<std::string> names_want, names_got;
@@ -143,7 +145,9 @@ TEST_P(RunOverLink, CtrlCStopsTheRunThroughTheProgramsCloseOnATerminal) {
   EXPECT_EQ(run.Wait(), 0) << run.err();
   EXPECT_EQ(run.err(), "");
   EXPECT_NE(run.out().find("left 00:59:"), std::string::npos) << "the duration given: " << run.out();
+  EXPECT_NE(run.out().find("\rsearching for the analyzer and exploring it"), std::string::npos) << run.out();
   EXPECT_EQ(run.out().back(), '\n');
+  EXPECT_NE(run.out().find("\nbench_0.txt\r\n"), std::string::npos) << "the files written after the line: " << run.out();
   const std::string log = Bytes(dir() / "bench_0.txt");
   ASSERT_FALSE(log.empty());
   EXPECT_EQ(log.back(), '\n') << "closed after a whole row";

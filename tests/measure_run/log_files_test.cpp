@@ -104,6 +104,10 @@ TEST(DataLine, IsByteExact) {
   EXPECT_EQ(Line(Logging(';', 1, 0), {-1e-3}), "-1,000000e-03\n");
   EXPECT_EQ(Line(Logging(';', 1, 1), {}), "17-05-2006;09:30:00\n");
   EXPECT_EQ(Line(Logging('.', 1, 0), {1.5, 2.0}), "1,500000e+00,2,000000e+00\n");
+  EXPECT_EQ(Line(Logging('\t', 1, 1), {1.5, 2.0}), "17-05-2006\t09:30:00\t1,500000e+00\t2,000000e+00\n");
+  // With "," between the fields the decimal mark stays "." so that the row parses.
+  EXPECT_EQ(Line(Logging(',', 1, 1), {230.1, -1e-3}), "17-05-2006,09:30:00,2.301000e+02,-1.000000e-03\n");
+  EXPECT_EQ(Line(Logging(',', 1, 0), {1.5}), "1.500000e+00\n");
   EXPECT_EQ(Line(Logging(';', 1, 0), {}), "\n");
   EXPECT_EQ(Line(Logging(';', 1, 0), {3.4e38f, 1.4e-45f, 0.0}),
             "3,400000e+38;1,401298e-45;0,000000e+00\n");

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdio>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -87,14 +89,19 @@ inline std::string Slurp(const fs::path& path) {
   return ss.str();
 }
 
-/// Runs `quenda-cli report ARGS` in process; its exit code, with what it said in `*said`.
+/// Runs `quenda-cli report ARGS` in process; its exit code, with what it said on its
+/// standard output and error in `*said`.
 inline int Cli(std::vector<std::string> args, std::string* said = nullptr) {
-  args.insert(args.begin(), {"quenda-cli", "report"});
+  args.insert(args.begin(), "report");
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
-  std::ostringstream o, e;
-  const int rc = cli::ReportCommand(static_cast<int>(argv.size()), argv.data(), o, e);
-  if (said) *said = o.str() + e.str();
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  const int rc = cli::Dispatch(cli::ReportCommand(), static_cast<int>(argv.size()), argv.data());
+  std::fflush(stdout);
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  if (said) *said = out + err;
   return rc;
 }
 

@@ -9,9 +9,9 @@
 
 namespace cli {
 
-/// quenda-cli find: the search's entries as a table on `out`; kDone when an analyzer
-/// answered.
-int Find(Program& p, const AnalyzerChoice& choice, std::ostream& out);
+/// quenda-cli find: the search's entries on `out` in `format` (table, tsv or json);
+/// kDone when an analyzer answered.
+int Find(Program& p, const AnalyzerChoice& choice, const std::string& format, std::ostream& out);
 
 /// quenda-cli settings: the settings script the confirmation of `config` writes,
 /// made in the working directory and handed back in `*script`.

@@ -6,6 +6,7 @@
 #include "measure/search.h"
 #include "resources/quenda_uir.h"
 #include "setupfile/config_file.h"
+#include "tools/quenda-cli/progress.h"
 #include "visa/resource_name.h"
 #include "visa/visa_config.h"
 
@@ -47,6 +48,7 @@ Program::Program(base::Clock& c, std::string tool)
       tool_(std::move(tool)) {
   ui.SetWaitMode(ui::WaitMode::Headless);
   op.SetMessageSink([](const app::ShownMessage& m) {
+    EndPendingLine();
     std::fprintf(stderr, "%s: %s\n", m.title.c_str(), m.text.c_str());
   });
 }
@@ -109,6 +111,7 @@ bool Program::Failed() {
     if (!error_panel_told_) {
       std::string text;
       ui.GetString(s.panels.panelHandleERR, res::error::kMessage, &text);
+      EndPendingLine();
       std::fprintf(stderr, "Error: %s\n", text.c_str());
       error_panel_told_ = true;
     }
@@ -118,6 +121,7 @@ bool Program::Failed() {
 }
 
 int Program::Fail(const std::string& text) const {
+  EndPendingLine();
   std::fprintf(stderr, "%s: %s\n", tool_.c_str(), text.c_str());
   return kFailed;
 }

@@ -1,10 +1,22 @@
 #include "tools/quenda-cli/progress.h"
 
+#include <atomic>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
 
 namespace cli {
+namespace {
+
+std::atomic<bool> g_line_pending{false};
+
+}  // namespace
+
+void SetLinePending(bool pending) { g_line_pending = pending; }
+
+void EndPendingLine() {
+  if (g_line_pending.exchange(false)) std::fputc('\n', stderr);
+}
 
 void RowCounter::Follow(const std::string& path) {
   if (path == path_) {

@@ -39,6 +39,12 @@ std::string ClockText(std::int64_t seconds);
 std::int64_t SecondsLeft(const state::AsParam& a, base::Clock::TimePoint start,
                          base::Clock::TimePoint now, base::Clock::WallTime wall_now);
 
+/// A progress line drawn on standard error without its line end is ended, so that a
+/// message written after it starts on a line of its own.
+void EndPendingLine();
+/// Whether such a line stands on standard error now.
+void SetLinePending(bool pending);
+
 /// One progress line, without its line end.
 std::string ProgressText(std::int64_t rows, std::int64_t elapsed_s, std::int64_t left_s);
 

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <iostream>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -19,61 +20,42 @@ bool Real(std::string_view t, double* v) {
 
 }  // namespace
 
-int ReportCommand(int argc, char** argv, std::ostream& out, std::ostream& err) {
-  constexpr int kDone = 0, kFailed = 1, kUsage = 2;
-  auto usage = [&](const std::string& what) {
-    err << "quenda-cli report: " << what << "\n" << kReportHelp;
-    return kUsage;
-  };
-  std::string log_path, out_path;
+int Report(const opts::Parsed& a, std::ostream& out, std::ostream& err) {
+  constexpr const char* kName = "report";
   report::ReportOptions o;
-  for (int i = 2; i < argc; ++i) {
-    const std::string_view a = argv[i];
-    if (a == "--help" || a == "-h") {
-      out << kReportHelp;
-      return kDone;
-    }
-    const bool takes = a == "--class" || a == "--power" || a == "--pf" || a == "--nominal" || a == "-o";
-    if (takes && i + 1 >= argc) return usage(std::string(a) + " needs a value");
-    if (a == "--class") {
-      const auto c = analysis::ParseClass(argv[++i]);
-      if (!c) return usage(std::string("bad class ") + argv[i] + " (A, B, C or D)");
-      o.cls = *c;
-    } else if (a == "--power") {
-      double w = 0;
-      if (!Real(argv[++i], &w) || w <= 0) return usage(std::string("bad power ") + argv[i]);
-      o.power = w;
-    } else if (a == "--pf") {
-      double pf = 0;
-      if (!Real(argv[++i], &pf) || pf <= 0 || pf > 1) return usage(std::string("bad power factor ") + argv[i]);
-      o.power_factor = pf;
-    } else if (a == "--nominal") {
-      double v = 0;
-      if (!Real(argv[++i], &v) || v <= 0) return usage(std::string("bad nominal voltage ") + argv[i]);
-      o.nominal = v;
-    } else if (a == "-o") {
-      out_path = argv[++i];
-    } else if (!a.empty() && a[0] == '-') {
-      return usage("unknown option " + std::string(a));
-    } else if (log_path.empty()) {
-      log_path = std::string(a);
-    } else {
-      return usage("give one log file");
-    }
+  if (a.Has("class")) {
+    const auto c = analysis::ParseClass(a.Value("class"));
+    if (!c) return Usage(kName, "bad class " + a.Value("class") + " (A, B, C or D)");
+    o.cls = *c;
   }
-  if (log_path.empty()) return usage("give the log file");
-  if (out_path.empty()) return usage("name the report with -o FILE");
-  if (!report::FormatOfPath(out_path)) return usage("the report's name must end in .html, .pdf or .json");
+  double w = 0;
+  if (a.Has("power")) {
+    if (!Real(a.Value("power"), &w) || w <= 0) return Usage(kName, "bad power " + a.Value("power"));
+    o.power = w;
+  }
+  if (a.Has("pf")) {
+    if (!Real(a.Value("pf"), &w) || w <= 0 || w > 1) return Usage(kName, "bad power factor " + a.Value("pf"));
+    o.power_factor = w;
+  }
+  if (a.Has("nominal")) {
+    if (!Real(a.Value("nominal"), &w) || w <= 0) return Usage(kName, "bad nominal voltage " + a.Value("nominal"));
+    o.nominal = w;
+  }
+  if (a.positional.empty()) return Usage(kName, "give the log file");
+  if (a.positional.size() > 1) return Usage(kName, "give one log file");
+  const std::string log_path = a.positional[0], out_path = a.Value("-o");
+  if (out_path.empty()) return Usage(kName, "name the report with -o FILE");
+  if (!report::FormatOfPath(out_path)) return Usage(kName, "the report's name must end in .html, .pdf or .json");
 
   analysis::LogData log;
   std::string why;
   if (analysis::ReadLog(log_path, &log, &why) != analysis::kReadOk) {
-    err << "quenda-cli report: " << why << "\n";
+    err << kTool << " report: " << why << "\n";
     return kFailed;
   }
   const report::Report r = report::MakeReport(log_path, log, o);
   if (report::WriteReport(r, out_path, &why) != 0) {
-    err << "quenda-cli report: " << why << "\n";
+    err << kTool << " report: " << why << "\n";
     return kFailed;
   }
   const std::string verdict = r.Verdict();
@@ -84,6 +66,15 @@ int ReportCommand(int argc, char** argv, std::ostream& out, std::ostream& err) {
   if (r.flicker.possible) out << "; flicker " << (r.flicker.figures.pass ? "within" : "above") << " the limits";
   out << "\n";
   return kDone;
+}
+
+const Command& ReportCommand() {
+  static const Command c{"report", "report LOG.txt        a finished run's report (HTML, PDF or JSON) with its pre-checks",
+                         kReportHelp,
+                         {{"class", 0, "A|B|C|D"}, {"power", 0, "W"}, {"pf", 0, "LAMBDA"}, {"nominal", 0, "V"},
+                          {nullptr, 'o', "FILE"}},
+                         [](const opts::Parsed& a) { return Report(a, std::cout, std::cerr); }};
+  return c;
 }
 
 }  // namespace cli

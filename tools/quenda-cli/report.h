@@ -1,8 +1,9 @@
 #pragma once
-// quenda-cli report: a finished run's report from its log file, with its own option
-// parsing so that it joins any front end of the command line unchanged.
+// quenda-cli report: a finished run's report from its log file.
 
 #include <iosfwd>
+
+#include "tools/quenda-cli/command.h"
 
 namespace cli {
 
@@ -27,7 +28,9 @@ inline constexpr const char* kReportHelp =
     "that cannot be read or is no log file, a report that cannot be written); 2 a usage\n"
     "error.\n";
 
-/// Runs `quenda-cli report` on argv[2...]; messages go to `out` and `err`.
-int ReportCommand(int argc, char** argv, std::ostream& out, std::ostream& err);
+/// Plays `quenda-cli report` for a parsed line; what it says goes to `out` and `err`.
+int Report(const opts::Parsed& a, std::ostream& out, std::ostream& err);
+
+const Command& ReportCommand();
 
 }  // namespace cli

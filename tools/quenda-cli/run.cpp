@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <regex>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include "measure/log_files.h"
@@ -49,10 +50,18 @@ int TypeNote(Program& p, const std::string& note) {
   return kDone;
 }
 
+/// The progress line on standard error: the phase while the analyzer is looked for and
+/// set up, then the rows. It fits the terminal's width and is redrawn in place.
 class ProgressLine {
  public:
-  ProgressLine(Program& p, bool on)
-      : p_(p), on_(on), counter_(p.s.as_param.header_line == 1 ? 1 : 0), start_(p.clock.Now()) {}
+  ProgressLine(Program& p, bool on) : p_(p), on_(on), counter_(0) {}
+  ~ProgressLine() { EndPendingLine(); }
+  void Phase(const std::string& text) { Draw(text, false); }
+  /// The rows from now on, counted in the run's log files.
+  void Begin() {
+    counter_ = RowCounter(p_.s.as_param.header_line == 1 ? 1 : 0);
+    start_ = p_.clock.Now();
+  }
   void Update(bool last = false) {
     if (!on_) return;
     std::string file;
@@ -60,17 +69,26 @@ class ProgressLine {
     counter_.Follow(file);
     const auto now = p_.clock.Now();
     const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(now - start_).count();
-    const std::string text = ProgressText(
-        counter_.rows(), elapsed, SecondsLeft(p_.s.as_param, start_, now, p_.clock.WallNow()));
-    std::printf("\r%-72s%s", text.c_str(), last ? "\n" : "");
-    std::fflush(stdout);
+    Draw(ProgressText(counter_.rows(), elapsed, SecondsLeft(p_.s.as_param, start_, now, p_.clock.WallNow())),
+         last);
   }
 
  private:
+  void Draw(const std::string& text, bool last) {
+    if (!on_) return;
+    winsize size{};
+    const int columns = ::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 1 ? size.ws_col : 80;
+    // One column short of the width, so that the terminal never wraps the line.
+    const int width = columns - 1;
+    std::fprintf(stderr, "\r%-*.*s%s", width, width, text.c_str(), last ? "\n" : "");
+    std::fflush(stderr);
+    SetLinePending(!last);
+  }
+
   Program& p_;
   bool on_;
   RowCounter counter_;
-  base::Clock::TimePoint start_;
+  base::Clock::TimePoint start_{};
 };
 
 /// Continuous operation: the worker runs until an end condition closes the session,
@@ -181,19 +199,26 @@ int Run(Program& p, const RunOptions& o, StopRequest& stop) {
   p.op.AnswerFile(measure::kLogChooserTitle, [&o, &s] {
     return LogPath(o.out_dir, s.as_param.file_name, o.config);
   });
-  if (p.Start() != kDone || p.FindAnalyzer(o.analyzer) != kDone ||
-      p.LoadConfiguration(o.config) != kDone)
-    return kFailed;
+  ProgressLine line(p, o.progress);
+  stop.ExitAtOnce(true);
+  line.Phase(o.analyzer.resource.empty() ? "searching for the analyzer and exploring it"
+                                         : "probing " + o.analyzer.resource + " and exploring it");
+  if (p.Start() != kDone || p.FindAnalyzer(o.analyzer) != kDone) return kFailed;
+  line.Phase("loading " + fs::path(o.config).filename().string());
+  if (p.LoadConfiguration(o.config) != kDone) return kFailed;
   if (!o.duration.empty() && LimitDuration(p, o.duration) != kDone) return kFailed;
 
-  // A stop asked for while the analyzer is looked for ends the command before the run.
-  if (stop.Wait(0ms)) return kDone;
+  // From here on a stop goes through the program's own stop and close.
+  stop.ExitAtOnce(false);
+  if (stop.Wait(0ms)) return kInterrupted;
+  line.Phase("connecting and initialising the analyzer");
   const int bar = s.panels.menuHandle;
   if (p.ui.UserMenu(bar, res::menu::kInitVaro) < 0 || p.Failed()) return kFailed;
   if (s.VAROX_open.load() != 1) return p.Fail("the analyzer was not connected");
   if (!note.empty() && TypeNote(p, note) != kDone) return kFailed;
 
-  ProgressLine line(p, o.progress);
+  line.Begin();
+  line.Update();
   if (s.trans_mode == 1) {
     RunSteps(p, o, stop, line);
   } else {

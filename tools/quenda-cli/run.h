@@ -18,7 +18,7 @@ struct RunOptions {
   std::string out_dir;   // where the log files go
   std::string note;      // typed into the notebook when not empty
   int steps = 1;         // step operation: readings taken, one per logging interval
-  bool progress = false; // a progress line on standard output
+  bool progress = false; // a progress line on standard error (a terminal), from the start
 };
 
 /// The duration as the start/stop page writes it, or "" when `text` is no duration
@@ -36,7 +36,8 @@ bool NotebookText(const std::string& utf8, std::string* out, std::string* why);
 
 /// Plays the run on a program that has not started yet. kDone, or kFailed once the
 /// program told of a failure; a stop request ends the run through the program's own
-/// stop and close and counts as done.
+/// stop and close and counts as done. Until the analyzer is connected a stop request
+/// ends the command at once (kInterrupted): nothing was done yet.
 int Run(Program& p, const RunOptions& o, StopRequest& stop);
 
 }  // namespace cli

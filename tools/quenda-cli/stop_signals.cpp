@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 
 namespace cli {
@@ -12,8 +13,13 @@ namespace {
 
 int g_pipe[2] = {-1, -1};
 struct sigaction g_old_int {}, g_old_term {};
+std::atomic<int> g_signals{0};
+std::atomic<bool> g_at_once{false};
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
+              "used in a signal handler");
 
 extern "C" void OnStopSignal(int) {
+  if (g_signals.fetch_add(1) > 0 || g_at_once.load()) ::_exit(kInterrupted);
   const int saved = errno;
   const char byte = 1;
   // A full pipe already holds a request.
@@ -24,6 +30,8 @@ extern "C" void OnStopSignal(int) {
 }  // namespace
 
 StopSignals::StopSignals() {
+  g_signals = 0;
+  g_at_once = false;
   if (::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) g_pipe[0] = g_pipe[1] = -1;
   struct sigaction sa {};
   sa.sa_handler = OnStopSignal;
@@ -41,6 +49,8 @@ StopSignals::~StopSignals() {
     fd = -1;
   }
 }
+
+void StopSignals::ExitAtOnce(bool on) { g_at_once = on; }
 
 bool StopSignals::Wait(std::chrono::milliseconds limit) {
   if (requested_) return true;

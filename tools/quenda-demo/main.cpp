@@ -11,15 +11,32 @@
 #include <vector>
 
 #include "app/startup.h"
+#include "tools/options/options.h"
 #include "tools/quenda-demo/demo_flow.h"
 
 namespace {
 
-int Usage() {
-  std::fprintf(stderr,
-               "usage: quenda-demo --headless [--seconds N] --out DIR [--analyzer sim:MODEL[?OPTIONS]]\n"
-               "                   [--mode 0..3] [--values A,B,...] [--harmonic LABEL FROM TO | --no-harmonic]\n");
-  return 2;
+constexpr const char* kHelp =
+    "Usage: quenda-demo --headless [--seconds N] --out DIR [--analyzer sim:MODEL[?OPTIONS]]\n"
+    "                   [--mode 0..3] [--values A,B,...] [--harmonic LABEL:FROM:TO | --no-harmonic]\n"
+    "QUENDA with a simulated VARO4 on the first serial port, played without windows on a\n"
+    "fake clock: search, discovery, picks (one of them a harmonic order range),\n"
+    "confirmation with logging, connect, a notebook line, a continuous run of N seconds\n"
+    "and the stop. Prints each step.\n"
+    "\n"
+    "  --headless           without windows (the only way it runs)\n"
+    "  --seconds N          the run's length on the fake clock (default 5)\n"
+    "  --out DIR            where the log files and the notebook go (made if missing)\n"
+    "  --analyzer TARGET    the simulated analyzer (default sim:VARO4)\n"
+    "  --mode M             the measuring mode to choose (default 3, harmonics to order 99)\n"
+    "  --values A,B,...     the values to pick instead of the usual three\n"
+    "  --harmonic L:F:T     the harmonic value L with the orders F to T (default Uharm1:1:5)\n"
+    "  --no-harmonic        no harmonic order range\n"
+    "  --help               this text\n"
+    "  --version            the version\n";
+
+int Usage(const std::string& problem) {
+  return opts::UsageError("quenda-demo", problem, "quenda-demo");
 }
 
 std::vector<std::string> Labels(const std::string& list) {
@@ -38,34 +55,57 @@ std::vector<std::string> Labels(const std::string& list) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool headless = false;
   demo::Options o;
-  std::string analyzer = "sim:VARO4";
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (a == "--headless") {
-      headless = true;
-    } else if (a == "--seconds" && i + 1 < argc) {
-      o.seconds = std::atoi(argv[++i]);
-    } else if (a == "--out" && i + 1 < argc) {
-      o.dir = argv[++i];
-    } else if (a == "--analyzer" && i + 1 < argc) {
-      analyzer = argv[++i];
-    } else if (a == "--mode" && i + 1 < argc) {
-      o.mode = std::atoi(argv[++i]);
-    } else if (a == "--values" && i + 1 < argc) {
-      o.values = Labels(argv[++i]);
-    } else if (a == "--harmonic" && i + 3 < argc) {
-      o.harmonic = argv[++i];
-      o.order_from = std::atoi(argv[++i]);
-      o.order_to = std::atoi(argv[++i]);
-    } else if (a == "--no-harmonic") {
-      o.harmonic.clear();
-    } else {
-      return Usage();
-    }
+  opts::Parsed a;
+  if (const int rc = opts::ParseOrAnswer({{"headless"},
+                                           {"seconds", 0, "N"},
+                                           {"out", 0, "DIR"},
+                                           {"analyzer", 0, "TARGET"},
+                                           {"mode", 0, "M"},
+                                           {"values", 0, "A,B,..."},
+                                           {"harmonic", 0, "L:F:T"},
+                                           {"no-harmonic"}}, argc,
+                                         argv, "quenda-demo", "quenda-demo", kHelp, &a);
+      rc >= 0)
+    return rc;
+  if (!a.positional.empty()) return Usage("quenda-demo takes no file: " + a.positional[0]);
+  if (!a.Has("headless")) return Usage("give --headless");
+  if (!a.Has("out")) return Usage("give the output directory with --out");
+  if (a.Has("seconds")) {
+    const std::string text = a.Value("seconds");
+    char* end = nullptr;
+    const long seconds = std::strtol(text.c_str(), &end, 10);
+    if (*end != '\0' || text.empty() || seconds <= 0 || seconds > 86400)
+      return Usage("bad number of seconds " + text);
+    o.seconds = static_cast<int>(seconds);
   }
-  if (!headless || o.dir.empty() || o.seconds <= 0) return Usage();
+  if (a.Has("mode")) {
+    const std::string text = a.Value("mode");
+    if (text.size() != 1 || text[0] < '0' || text[0] > '4') return Usage("bad mode " + text);
+    o.mode = text[0] - '0';
+  }
+  if (a.Has("values")) o.values = Labels(a.Value("values"));
+  if (a.Has("no-harmonic")) o.harmonic.clear();
+  if (a.Has("harmonic")) {
+    const std::vector<std::string> parts = [&] {
+      std::vector<std::string> out;
+      std::string rest = a.Value("harmonic");
+      for (std::size_t at; (at = rest.find(':')) != std::string::npos; rest.erase(0, at + 1))
+        out.push_back(rest.substr(0, at));
+      out.push_back(rest);
+      return out;
+    }();
+    char* end1 = nullptr;
+    char* end2 = nullptr;
+    const long from = parts.size() == 3 ? std::strtol(parts[1].c_str(), &end1, 10) : 0;
+    const long to = parts.size() == 3 ? std::strtol(parts[2].c_str(), &end2, 10) : 0;
+    if (parts.size() != 3 || parts[0].empty() || *end1 != '\0' || *end2 != '\0' || from < 1 || to < from)
+      return Usage("bad harmonic " + a.Value("harmonic") + " (LABEL:FROM:TO)");
+    o.harmonic = parts[0];
+    o.order_from = static_cast<int>(from);
+    o.order_to = static_cast<int>(to);
+  }
+  o.dir = a.Value("out");
   std::error_code ec;
   std::filesystem::create_directories(o.dir, ec);
   // A "." in the path would cut the notebook's name short, so no "./" or "../" parts.
@@ -80,7 +120,7 @@ int main(int argc, char** argv) {
   ui::Headless h;
   h.op.SetLogOnly(true);
   h.op.SetLogSink([](const std::string& line) { std::printf("popup: %s\n", line.c_str()); });
-  demo::UseSimulatedAnalyzer(h, analyzer);
+  demo::UseSimulatedAnalyzer(h, a.Has("analyzer") ? a.Value("analyzer") : "sim:VARO4");
 
   state::State s;
   if (app::StartQuenda(h.ui, s) != 0) {

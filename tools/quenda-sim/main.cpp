@@ -22,6 +22,7 @@
 #include "sim/server_loop.h"
 #include "sim/tcp_server.h"
 #include "sim/vedra.h"
+#include "tools/options/options.h"
 
 namespace {
 
@@ -71,9 +72,11 @@ constexpr const char* kUsage =
     "  --stop-ack-delay-ms N|never  the VEDRA acknowledges a stop request N ms after it\n"
     "                             sees it (default 0); never: it hangs and never does\n"
     "  --help                     this text\n"
+    "  --version                  the version\n"
     "\n"
     "Prints one line telling where it listens (or which directory it serves) and runs\n"
-    "until SIGINT or SIGTERM.\n"
+    "until SIGINT or SIGTERM. Exit codes: 0 stopped by a signal, 1 it could not serve\n"
+    "(a port in use, a path it cannot make), 2 a usage error.\n"
     "A zero byte from the host on the serial link (a clear's filler) is a device clear.\n";
 
 sim::ServerLoop* g_loop = nullptr;
@@ -85,10 +88,27 @@ extern "C" void OnSignal(int) {
   if (g_loop) g_loop->Stop();
 }
 
-int Fail(const std::string& message) {
+/// A usage problem: exit 2.
+int Fail(const std::string& message) { return opts::UsageError("quenda-sim", message, "quenda-sim"); }
+
+/// A failure while serving (a port taken, a path that cannot be made): exit 1.
+int Broken(const std::string& message) {
   std::fprintf(stderr, "quenda-sim: %s\n", message.c_str());
-  return 2;
+  return 1;
 }
+
+const std::vector<opts::Option> kOptions = {
+    {"model", 0, "MODEL"},          {"pty", 0, "PATH"},
+    {"tcp", 0, "PORT"},             {"bind", 0, "ADDR"},
+    {"baud", 0, "N"},               {"serial", 0, "TEXT"},
+    {"firmware", 0, "TEXT"},        {"fault", 0, "F", true},
+    {"time-scale", 0, "X"},         {"options", 0, "N"},
+    {"key-after", 0, "N=CODE"},     {"digital-inputs", 0, "WORD"},
+    {"fault-after", 0, "N=F", true}, {"transient-delay-ms", 0, "N"},
+    {"scope-kinds", 0, "MASK"},     {"clock-start", 0, "TIME"},
+    {"log", 0, "FILE"},             {"vedra", 0, "DIR"},
+    {"vedra-old-firmware"},         {"stop-ack-delay-ms", 0, "N"},
+};
 
 /// "DD-MM-YYYY hh:mm:ss" as a local calendar instant.
 bool ParseClockStart(const char* text, base::Clock::WallTime& at) {
@@ -143,7 +163,7 @@ int RunVedra(const std::string& dir, sim::VedraOptions options) {
   base::Clock& clock = base::SystemClockInstance();
   sim::Vedra box(dir, std::move(options), clock);
   if (int rc = box.Start(); rc < 0)
-    return Fail("cannot serve the drive directory " + dir + ": " + std::strerror(-rc));
+    return Broken("cannot serve the drive directory " + dir + ": " + std::strerror(-rc));
   CatchStopSignals();
   std::printf("quenda-sim VEDRA serving drive directory %s\n", dir.c_str());
   std::fflush(stdout);
@@ -169,18 +189,19 @@ int main(int argc, char** argv) {
   std::string vedra_dir;
   sim::VedraOptions vedra;
 
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    }
-    if (arg == "--vedra-old-firmware") {
-      vedra.old_firmware = true;
-      continue;
-    }
-    if (i + 1 >= argc) return Fail("missing value after " + std::string(arg) + " (see --help)");
-    const char* value = argv[++i];
+  opts::Parsed parsed;
+  if (const int rc = opts::ParseOrAnswer(kOptions, argc, argv, "quenda-sim", "quenda-sim", kUsage,
+                                         &parsed);
+      rc >= 0)
+    return rc;
+  if (!parsed.positional.empty()) return Fail("quenda-sim takes no file: " + parsed.positional[0]);
+  vedra.old_firmware = parsed.Has("vedra-old-firmware");
+  std::vector<std::pair<std::string, std::string>> given;  // "--name", value
+  for (const auto& [name, values] : parsed.given)
+    for (const std::string& v : values) given.emplace_back("--" + name, v);
+  for (const auto& [arg, text] : given) {
+    if (arg == "--vedra-old-firmware") continue;
+    const char* value = text.c_str();
     double number = 0.0;
     if (arg == "--model") {
       const std::string_view m = value;
@@ -271,8 +292,6 @@ int main(int argc, char** argv) {
       } else {
         return Fail("bad stop acknowledgement delay " + std::string(value) + " (N ms or never)");
       }
-    } else {
-      return Fail("unknown option " + std::string(arg) + " (see --help)");
     }
   }
   if (!vedra_dir.empty()) {
@@ -309,7 +328,7 @@ int main(int argc, char** argv) {
     serial_analyzer = analyzer_on(sim::Link::Serial);
     pty = std::make_unique<sim::PtyServer>(*serial_analyzer, clock);
     if (int rc = pty->Open(pty_path); rc < 0)
-      return Fail("cannot serve a pseudo-terminal at " + pty_path + ": " + std::strerror(-rc));
+      return Broken("cannot serve a pseudo-terminal at " + pty_path + ": " + std::strerror(-rc));
     loop.Add(*pty);
     where += " pty " + pty_path + " -> " + pty->slave_name() + " (" +
              std::to_string(options.baud) + " baud)";
@@ -318,7 +337,7 @@ int main(int argc, char** argv) {
     socket_analyzer = analyzer_on(sim::Link::Socket);
     tcp = std::make_unique<sim::TcpServer>(*socket_analyzer, clock);
     if (int rc = tcp->Listen(static_cast<std::uint16_t>(tcp_port), bind); rc < 0)
-      return Fail("cannot listen on " + bind + ":" + std::to_string(tcp_port) + ": " +
+      return Broken("cannot listen on " + bind + ":" + std::to_string(tcp_port) + ": " +
                   std::strerror(-rc));
     loop.Add(*tcp);
     where += " tcp " + bind + ":" + std::to_string(tcp->port());
