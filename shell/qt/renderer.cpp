@@ -109,12 +109,15 @@ bool IsTabPage(const QWidget* canvas) {
   return canvas && qobject_cast<QStackedWidget*>(canvas->parentWidget()) != nullptr;
 }
 
-// Key codes the panels listen to: menu-key combinations, Enter and Esc.
-int ModelKey(const QKeyEvent* e) {
+// Key codes the panels listen to: menu-key combinations, Enter and Esc, and on a
+// control the arrow keys up and down too.
+int ModelKey(const QKeyEvent* e, bool on_control) {
   const int k = e->key();
   int code = 0;
   if (k == Qt::Key_Escape) code = ui::kKeyEsc;
   else if (k == Qt::Key_Return || k == Qt::Key_Enter) code = ui::kKeyEnter;
+  else if (on_control && k == Qt::Key_Up) code = ui::kKeyUp;
+  else if (on_control && k == Qt::Key_Down) code = ui::kKeyDown;
   else if ((e->modifiers() & Qt::ControlModifier) && k >= 0x20 && k < 0x7F) code = k;
   else return 0;
   if (e->modifiers() & Qt::ControlModifier) code |= ui::kKeyMenuModifier;
@@ -597,9 +600,20 @@ bool Renderer::eventFilter(QObject* watched, QEvent* event) {
     auto* w = qobject_cast<QWidget*>(watched);
     QWidget* focus = QApplication::focusWidget();
     if (w && (w == focus || (!focus && w->isWindow()))) {
-      const int key = ModelKey(static_cast<QKeyEvent*>(event));
-      QWidget* top = w->window();
-      const int panel = key ? PanelOfWindow(top) : 0;
+      // A key on a control goes to the control's callback, then to its panel's.
+      const QWidget* owner = w;
+      while (owner && !owner->isWindow() && !owner->property(kControlProperty).isValid())
+        owner = owner->parentWidget();
+      const bool on_control = owner && !owner->isWindow();
+      const int key = ModelKey(static_cast<QKeyEvent*>(event), on_control);
+      if (key && on_control) {
+        const int panel = owner->property(kPanelProperty).toInt();
+        const int control = owner->property(kControlProperty).toInt();
+        Act(panel, control, [panel, control, key](ui::Ui& u) { u.UserControlKey(panel, control, key); });
+        // The model moves a list's or ring's choice itself, and the widget follows it.
+        return (key == ui::kKeyUp || key == ui::kKeyDown) && owner->property(kMovesProperty).toBool();
+      }
+      const int panel = key ? PanelOfWindow(w->window()) : 0;
       if (panel) Act(panel, 0, [panel, key](ui::Ui& u) { u.UserKey(panel, key); });
     }
   }

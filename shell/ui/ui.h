@@ -254,6 +254,7 @@ struct ControlView {
   std::string label, tooltip;
   int top = 0, left = 0, width = 0, height = 0;
   bool dimmed = false, visible = true, indicator = false, check_mode = false;
+  bool has_callback = false;     // the program listens to the control's events
   int frame_colour = -1, text_colour = -1, on_colour = 0;
   Value value;
   std::vector<ListItem> items;   // rings and list boxes
