@@ -9,44 +9,16 @@
 
 #include <QApplication>
 #include <QSettings>
-#include <memory>
-#include <thread>
 
-#include "app/startup.h"
-#include "base/clock.h"
-#include "shell/qt/dialog_operator.h"
 #include "shell/qt/look.h"
-#include "shell/qt/operator_view.h"
-#include "shell/qt/renderer.h"
-#include "shell/ui/ui.h"
-#include "state/state.h"
-#include "tools/quenda/operator_config.h"
+#include "tools/quenda/desktop.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   qtui::ApplyLook(app);
-
   QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("quenda"),
                      QStringLiteral("quenda"));
-  base::SystemClock clock;
-  qtui::DialogOperator op;
-  op.SetSettings(&settings);
-  auto state = std::make_unique<state::State>();  // large; outlives the model's workers
-  ui::Ui model(clock, op);
-  qtui::RendererOptions options;
+  quenda_desktop::DesktopOptions options;
   options.settings = &settings;
-  qtui::Renderer renderer(model, options);
-  qtui::OperatorView view(renderer, quenda_desktop::OperatorConfig());
-  op.SetParentSource([&renderer] { return renderer.DialogParent(); });
-
-  int rc = 0;
-  std::thread program([&] {
-    model.BindUiThread();
-    rc = app::RunQuenda(model, *state);
-    QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
-  });
-  app.exec();
-  program.join();
-  op.SetParentSource({});
-  return rc;
+  return quenda_desktop::RunDesktop(app, options);
 }
