@@ -580,6 +580,21 @@ void Renderer::ShowCursor() {
   else QApplication::restoreOverrideCursor();
 }
 
+bool Renderer::Dismiss(int panel) {
+  const std::optional<ui::PanelView> view = panel ? ui_.ViewPanel(panel) : std::nullopt;
+  if (!view || view->has_callback) return false;
+  for (const ui::ControlView& c : view->controls) {
+    QString label = FromModel(c.label);
+    label.remove(QStringLiteral("__"));
+    if (c.kind != ui::ControlKind::Button || label != QLatin1String("Cancel") || !c.visible ||
+        c.dimmed)
+      continue;
+    Act(panel, c.id, [panel, id = c.id](ui::Ui& u) { u.UserClick(panel, id); });
+    return true;
+  }
+  return false;
+}
+
 int Renderer::PanelOfWindow(const QWidget* w) const {
   for (const auto& [h, pw] : panels_)
     if (pw->window && pw->window.data() == w) return h;
@@ -591,9 +606,10 @@ bool Renderer::eventFilter(QObject* watched, QEvent* event) {
     auto* w = qobject_cast<QWidget*>(watched);
     if (w && w == stdio_) return false;  // the operator may close the diagnostic window
     if (const int panel = w && w->isWindow() ? PanelOfWindow(w) : 0) {
-      // The program decides what closing means (hide, discard, quit).
+      // The program decides what closing means (hide, discard, quit); a dialog whose
+      // program does not say is closed as its Cancel closes it.
       event->ignore();
-      Act(panel, 0, [panel](ui::Ui& u) { u.UserClosePanel(panel); });
+      if (!Dismiss(panel)) Act(panel, 0, [panel](ui::Ui& u) { u.UserClosePanel(panel); });
       return true;
     }
   } else if (event->type() == QEvent::KeyPress) {
@@ -609,12 +625,14 @@ bool Renderer::eventFilter(QObject* watched, QEvent* event) {
       if (key && on_control) {
         const int panel = owner->property(kPanelProperty).toInt();
         const int control = owner->property(kControlProperty).toInt();
+        if (key == ui::kKeyEsc) Dismiss(PanelOfWindow(w->window()));
         Act(panel, control, [panel, control, key](ui::Ui& u) { u.UserControlKey(panel, control, key); });
         // The model moves a list's or ring's choice itself, and the widget follows it.
         return (key == ui::kKeyUp || key == ui::kKeyDown) && owner->property(kMovesProperty).toBool();
       }
       const int panel = key ? PanelOfWindow(w->window()) : 0;
-      if (panel) Act(panel, 0, [panel, key](ui::Ui& u) { u.UserKey(panel, key); });
+      if (panel && !(key == ui::kKeyEsc && Dismiss(panel)))
+        Act(panel, 0, [panel, key](ui::Ui& u) { u.UserKey(panel, key); });
     }
   }
   return false;

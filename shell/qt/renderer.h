@@ -137,6 +137,9 @@ class Renderer final : public QObject, public ui::Listener, public Host {
   void ShowCursor();
   bool eventFilter(QObject* watched, QEvent* event) override;
   int PanelOfWindow(const QWidget* w) const;
+  /// Closing or Esc on a dialog whose program does not listen to its panel: a click on
+  /// its Cancel button, when it has one it can use. Whether it had.
+  bool Dismiss(int panel);
 
   ui::Ui& ui_;
   RendererOptions options_;

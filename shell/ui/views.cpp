@@ -97,6 +97,7 @@ std::optional<PanelView> Ui::ViewPanel(int panel) const {
   v.toolbar = p->toolbar;
   v.active_control = p->active_control;
   v.focus_asked = p->focus_asked;
+  v.has_callback = static_cast<bool>(p->callback);
   for (const CtrlState& c : p->controls) v.controls.push_back(MakeControlView(c));
   return v;
 }

@@ -25,6 +25,8 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QWindow>
 #include <QTimer>
 #include <QToolBar>
 #include <atomic>
@@ -180,6 +182,30 @@ TEST_F(QtFrontEnd, StartUpShowsTheParametersDialogModalOverTheMainWindow) {
   model_.RemovePopup(0);
   renderer_->Flush();
   EXPECT_FALSE(par2->isVisible());
+}
+
+// The parameters dialog's program listens to its buttons only: the window system's close
+// (title bar, Alt+F4) and Esc are its Cancel.
+TEST_F(QtFrontEnd, ClosingTheParametersDialogOrEscIsItsCancel) {
+  const int par2 = state_->panels.panelPar2;
+  const std::pair<const char*, std::function<void(QWidget*)>> gestures[] = {
+      {"close", [](QWidget* w) { w->windowHandle()->close(); }},
+      {"Esc", [](QWidget* w) { QTest::keyClick(w->windowHandle(), Qt::Key_Escape); }},
+  };
+  for (const auto& [name, gesture] : gestures) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(model_.PopupStack(), std::vector<int>{par2});
+    QWidget* window = renderer_->Window(par2);
+    ASSERT_TRUE(window && window->isVisible());
+    window->activateWindow();
+    QCoreApplication::processEvents();
+    gesture(window);
+    RunModel();
+    EXPECT_TRUE(model_.PopupStack().empty());
+    EXPECT_FALSE(window->isVisible());
+    app::StartSetup(model_, *state_);  // up again for the next gesture
+    RunModel();
+  }
 }
 
 // A dialog made larger gives its tab control the room, and the pages in it theirs: the
