@@ -41,7 +41,11 @@ double TimeStep(double span, int ticks) {
 QString ClockText(double t, bool elapsed, double origin) {
   if (elapsed) {
     const double e = t - origin;
-    return QString::fromStdString((e < 0 ? "-" : "") + SpanText(std::abs(e)));
+    // The sign put on as a QString: GCC 12 at -O3 reads the std::string form of this
+    // concatenation as an out-of-bounds copy.
+    QString text = QString::fromStdString(SpanText(std::abs(e)));
+    if (e < 0) text.prepend(QLatin1Char('-'));
+    return text;
   }
   double in_day = std::fmod(t, kDay);
   if (in_day < 0) in_day += kDay;
