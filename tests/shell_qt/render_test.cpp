@@ -15,6 +15,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -328,6 +330,40 @@ TEST_F(QtFrontEnd, QuitFromTheMenuEndsTheLoopAndDropsTheMainWindow) {
   RunModel();
   EXPECT_TRUE(PumpUntil([&] { return quit; }));
   EXPECT_EQ(renderer_->MainWindow(), nullptr);
+}
+
+// Every menu opens by Alt and a letter of its own; Ctrl+Q is the Quit command.
+TEST_F(QtFrontEnd, MenusOpenByAltAndTheirLetterAndCtrlQQuits) {
+  model_.RemovePopup(0);
+  renderer_->Flush();
+  QMainWindow* main = renderer_->MainWindow();
+  main->activateWindow();
+  QCoreApplication::processEvents();
+  QString letters;
+  for (QAction* menu : main->menuBar()->actions()) {
+    const QString text = menu->text();
+    const qsizetype at = text.indexOf(QLatin1Char('&'));
+    ASSERT_TRUE(at >= 0 && at + 1 < text.size()) << text.toStdString();
+    const QChar letter = text[at + 1].toLower();
+    EXPECT_FALSE(letters.contains(letter)) << text.toStdString();
+    letters.append(letter);
+    if (!menu->isEnabled()) continue;
+    QTest::keyClick(main->windowHandle(), static_cast<Qt::Key>(letter.toUpper().unicode()),
+                    Qt::AltModifier);
+    auto* open = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    EXPECT_TRUE(open && open->menuAction() == menu) << text.toStdString();
+    if (open) open->close();
+    QCoreApplication::processEvents();
+  }
+  EXPECT_GE(letters.size(), 6);
+  bool quit = false;
+  QObject::connect(renderer_.get(), &Renderer::QuitRequested, [&] { quit = true; });
+  main->activateWindow();
+  QCoreApplication::processEvents();
+  QTest::keyClick(main->windowHandle(), Qt::Key_Q, Qt::ControlModifier);
+  RunModel();
+  EXPECT_TRUE(quit);
+  EXPECT_FALSE(model_.ViewPanel(main_).has_value());
 }
 
 TEST_F(QtFrontEnd, ChangesFromAWorkerThreadReachTheWidgets) {
