@@ -99,6 +99,44 @@ TEST(RunTable, TrendStoreThinsEvenlyPastItsBound) {
   EXPECT_TRUE(store.column(5).empty());
 }
 
+// A time axis has round steps, labels as fine as the step and all different, each with
+// room of its own, however short the span or small the plot.
+TEST(TrendAxis, TicksAreRoundDistinctAndHaveRoomAtEverySpan) {
+  struct Case {
+    const char* name;
+    double start, span, width;
+    bool elapsed;
+    double step;
+    QString first;
+  };
+  const auto chars = [](const QString& s) { return static_cast<int>(s.size()) * 7; };
+  const Case cases[] = {
+      {"a day's clock over ten minutes", 86'100, 600, 900, false, 60, QStringLiteral("23:55:00")},
+      {"three seconds in a small dock", 86'245.2, 3, 300, false, 1, QStringLiteral("23:57:26")},
+      {"three seconds in a wide plot", 86'245.2, 3, 1600, false, 0.2, QStringLiteral("23:57:25.2")},
+      {"a fifth of a second", 10.05, 0.2, 900, true, 0.05, QStringLiteral("00:00:07.05")},
+      {"a few milliseconds", 3.0001, 0.004, 600, true, 0.001, QStringLiteral("00:00:00.001")},
+      {"before the first row", -2, 4, 600, true, 1, QStringLiteral("-00:00:05")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TimeTicks t = TimeAxis(c.start, c.start + c.span, c.width, c.elapsed, c.elapsed ? 3 : 0, chars);
+    EXPECT_DOUBLE_EQ(t.step, c.step);
+    ASSERT_FALSE(t.at.empty());
+    EXPECT_EQ(t.text.front(), c.first);
+    int room = 0;
+    for (std::size_t i = 0; i < t.at.size(); ++i) {
+      EXPECT_GE(t.at[i], c.start - 1e-9);
+      EXPECT_LE(t.at[i], c.start + c.span + 1e-9);
+      if (i) {
+        EXPECT_NE(t.text[i], t.text[i - 1]);
+      }
+      room += chars(t.text[i]) + 8;
+    }
+    EXPECT_LE(room, c.width);
+  }
+}
+
 // ---- canvases ---------------------------------------------------------------------------------
 
 TEST(Canvas, ChangeGoesToWhatGrowsAndTheRestMovesWithIt) {
