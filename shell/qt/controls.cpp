@@ -126,6 +126,16 @@ class NumericItem final : public ControlItem {
       b->setSingleStep(v.increment ? std::max(1, AsInt(*v.increment)) : 1);
       b->setValue(AsInt(v.value));
     }
+    // A box refuses what lies outside its range as it is typed: the range is said where
+    // the operator looks for help, and an entry left past a limit takes the limit.
+    box_->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
+    if (!v.indicator && v.min && v.max) {
+      const QString range = QObject::tr("From %1 to %2")
+                                .arg(QString::fromStdString(AsString(*v.min)),
+                                     QString::fromStdString(AsString(*v.max)));
+      const QString tip = box_->toolTip();
+      box_->setToolTip(tip.isEmpty() ? range : tip + QLatin1Char('\n') + range);
+    }
   }
 
   bool real_;

@@ -827,6 +827,16 @@ TEST_F(QtInput, OperatorInputOnEveryKindReachesTheModel) {
   }
 }
 
+// A number's range is in its tooltip, after the program's own tip.
+TEST_F(QtInput, ANumbersRangeIsShownWithItsTip) {
+  model_.SetAttr(panel_, probe::kReal, ui::Attr::Min, -0.0667);
+  model_.SetAttr(panel_, probe::kReal, ui::Attr::Max, 0.59998);
+  model_.SetAttr(panel_, probe::kReal, ui::Attr::Tooltip, std::string("Start / s"));
+  renderer_->Flush();
+  EXPECT_EQ(W(probe::kReal)->toolTip(), QStringLiteral("Start / s\nFrom -0.0667 to 0.59998"));
+  EXPECT_EQ(W(probe::kInt)->toolTip(), QString());  // no range set: none said
+}
+
 TEST_F(QtInput, RefusedInputIsUndoneFromTheModel) {
   model_.SetAttr(panel_, probe::kInt, ui::Attr::Dimmed, 1);
   model_.SetAttr(panel_, probe::kList, ui::Attr::Dimmed, 1);
