@@ -279,7 +279,7 @@ std::vector<double> DrawnPhases(const std::vector<double>& amplitude, const std:
     if (std::isfinite(amplitude[i])) largest = std::max(largest, std::abs(amplitude[i]));
   std::vector<double> drawn(phase.begin(), phase.begin() + static_cast<std::ptrdiff_t>(lines));
   for (std::size_t i = 0; i < lines; ++i)
-    if (!(std::abs(amplitude[i]) >= largest * 1e-3) || largest == 0) drawn[i] = 0;
+    if (!(std::abs(amplitude[i]) >= largest * 1e-2) || largest == 0) drawn[i] = 0;
   return drawn;
 }
 

@@ -20,7 +20,7 @@ std::string UnitOf(const std::string& label);
 /// The channel number after the label's leading letters; 0 when there is none.
 int ChannelOf(const std::string& label);
 
-/// The phases the phase graph draws: a line of no weight (below a thousandth of the
+/// The phases the phase graph draws: a line of no weight (below a hundredth of the
 /// largest amplitude) has a phase made of rounding and noise, drawn as none; the table
 /// and the file keep every computed phase.
 std::vector<double> DrawnPhases(const std::vector<double>& amplitude, const std::vector<double>& phase,

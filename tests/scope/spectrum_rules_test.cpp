@@ -188,7 +188,7 @@ namespace {
 
 // Lines of no weight draw no phase; every other line its own, whatever its sign.
 TEST(DrawnPhases, OnlyLinesOfWeightShowTheirPhase) {
-  const std::vector<double> amplitude = {230, 0.5, 0.2, 0, -5, std::nan("")};
+  const std::vector<double> amplitude = {230, 5, 2, 0, -5, std::nan("")};
   const std::vector<double> phase = {10, -170, 179.9, -90, 45, 30};
   EXPECT_EQ(scope::DrawnPhases(amplitude, phase, 6), (std::vector<double>{10, -170, 0, 0, 45, 0}));
   EXPECT_EQ(scope::DrawnPhases(amplitude, phase, 2), (std::vector<double>{10, -170}));
