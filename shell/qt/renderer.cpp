@@ -662,6 +662,11 @@ QWidget* Renderer::DialogParent() const {
   const std::vector<int> stack = ui_.PopupStack();
   for (auto it = stack.rbegin(); it != stack.rend(); ++it)
     if (QWidget* w = Window(*it); w && w->isVisible()) return w;
+  // Over the program's window the operator works in: a message over the main window
+  // would leave that one behind the main window once answered.
+  if (QWidget* active = QApplication::activeWindow();
+      active && active->isVisible() && PanelOfWindow(active))
+    return active;
   return MainWindow();
 }
 

@@ -210,6 +210,25 @@ TEST_F(QtFrontEnd, ClosingTheParametersDialogOrEscIsItsCancel) {
   }
 }
 
+// A message stays over the window the operator works in, and with it above the main
+// window once answered.
+TEST_F(QtFrontEnd, DialogsSitOverTheProgramsWindowInUse) {
+  QWidget* par2 = renderer_->Window(state_->panels.panelPar2);
+  EXPECT_EQ(renderer_->DialogParent(), par2);  // a modal panel first
+  model_.RemovePopup(0);
+  const int view = state_->panels.panelView;
+  model_.DisplayPanel(view);
+  renderer_->Flush();
+  QWidget* window = renderer_->Window(view);
+  ASSERT_TRUE(window && window->isVisible());
+  window->activateWindow();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(renderer_->DialogParent(), window);
+  renderer_->MainWindow()->activateWindow();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(renderer_->DialogParent(), renderer_->MainWindow());
+}
+
 // A dialog made larger gives its tab control the room, and the pages in it theirs: the
 // list of analyzers found grows, the dialog's buttons keep their size.
 TEST_F(QtFrontEnd, DialogsGrowWithTheirWindowDownToTheirPages) {
