@@ -89,6 +89,7 @@ struct Case {
 };
 
 std::string CaseName(const testing::TestParamInfo<Case>& info) { return info.param.name; }
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 // Once: an action made by the operator, done as the step's first turn.
 std::function<bool()> Once(std::function<void()> act) {

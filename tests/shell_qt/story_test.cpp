@@ -22,6 +22,7 @@
 
 #include "app/startup.h"
 #include "base/clock.h"
+#include "measure/log_files.h"
 #include "resources/quenda_uir.h"
 #include "shell/qt/dialog_operator.h"
 #include "shell/qt/renderer.h"
@@ -53,16 +54,18 @@ class Chooser {
       if (!dlg) return;
       look_.stop();
       title_ = dlg->windowTitle();
+      initial_ = dlg->selectedFiles().value(0);
       dlg->selectFile(path_);
       static_cast<QDialog*>(dlg)->accept();  // its Save, Open or Choose button
     });
     look_.start(0);
   }
   const QString& title() const { return title_; }
+  const QString& initial() const { return initial_; }  // the file it offered first
 
  private:
   QString path_;
-  QString title_;
+  QString title_, initial_;
   QTimer look_;
 };
 
@@ -175,6 +178,18 @@ TEST_F(Story, TheSpectrumTableIsSavedByARightClickOnIt) {
             "50,000000;230,000000;0,000000\n"
             "150,000000;11,500000;-12,500000\n");
   EXPECT_EQ(QApplication::activePopupWidget(), nullptr);  // no menu of the text box's own
+}
+
+// The log-file chooser starts from the name typed on the logging page.
+TEST_F(Story, TheLogFileChooserStartsFromTheTypedName) {
+  const QString typed = dir_.filePath(QStringLiteral("typed.txt"));
+  ASSERT_EQ(model_.SetValue(state_->panels.panelParam, res::param::kFileName, typed.toStdString()), 0);
+  Chooser chooser(typed);
+  std::string path;
+  EXPECT_EQ(measure::ChooseAndCheck(model_, &path), 2);  // a new file
+  EXPECT_EQ(chooser.title(), QString::fromLatin1(measure::kLogChooserTitle));
+  EXPECT_EQ(chooser.initial(), typed);
+  EXPECT_EQ(path, typed.toStdString());
 }
 
 }  // namespace
