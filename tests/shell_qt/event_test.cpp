@@ -57,8 +57,8 @@ const char* GestureName(Gesture g) {
 //   model takes no value from the operator there;
 // - every gesture on timers (no widget; their ticks come from the loop) and pictures
 //   (frames behind the controls, transparent to the mouse);
-// - a tab control's own gestures: its tabs switch pages (checked elsewhere), a click
-//   anywhere else lands on the page panel's controls;
+// - a tab control's own gestures: no tab control of the panels names a callback; its
+//   tabs switch its pages, and a click anywhere else lands on the page panel's controls;
 // - indicators and dimmed or hidden controls: the model refuses the input.
 struct Takes {
   Gesture gesture;
