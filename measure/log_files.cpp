@@ -164,6 +164,12 @@ int ChooseAndCheck(ui::Ui& ui, std::string* path) {
   request.title = kLogChooserTitle;
   request.mode = ui::FileMode::Save;
   request.restrict_extension = true;
+  // The chooser starts from the name on the logging page, which the operator may have
+  // typed there (the page shows "No file" for none).
+  std::string typed;
+  if (const int page = ui.PanelByName("panelParam"); page > 0)
+    ui.GetString(page, res::param::kFileName, &typed);
+  if (!typed.empty() && typed != "No file") request.default_name = typed;
   for (;;) {
     const int chosen = ui.FileSelectPopup(request, path);
     if (chosen <= 0) return 0;

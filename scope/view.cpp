@@ -224,7 +224,7 @@ int ShowItem(ui::Ui& ui, state::State& s, int panel) {
   if (lines > 0) {
     const std::vector<double> fx(freq.begin(), freq.begin() + static_cast<std::ptrdiff_t>(lines));
     ui.PlotXY(panel, v::kGraph, fx, std::vector<double>(out.amplitude.begin(), out.amplitude.begin() + lines), kRed, ui::PlotStyle::Bars);
-    ui.PlotXY(panel, v::kPhaseGraph, fx, std::vector<double>(out.phase.begin(), out.phase.begin() + lines), kRed, ui::PlotStyle::Bars);
+    ui.PlotXY(panel, v::kPhaseGraph, fx, DrawnPhases(out.amplitude, out.phase, lines), kRed, ui::PlotStyle::Bars);
   }
   ui.SetAttr(panel, v::kResolution, ui::Attr::Label, std::string("df/ Hz"));
   ui.SetValue(panel, v::kResolution, out.n > 0 ? fs / static_cast<double>(out.n) : 0.0);
@@ -269,6 +269,18 @@ void ShowSpectrum(ui::Ui& ui, int panel, int control, const std::vector<float>& 
     Cell(&line, config::FixedSix(values[count / 2 + i]));
     ui.AppendLine(panel, control, line);
   }
+}
+
+std::vector<double> DrawnPhases(const std::vector<double>& amplitude, const std::vector<double>& phase,
+                                std::size_t lines) {
+  lines = std::min({lines, amplitude.size(), phase.size()});
+  double largest = 0;
+  for (std::size_t i = 0; i < lines; ++i)
+    if (std::isfinite(amplitude[i])) largest = std::max(largest, std::abs(amplitude[i]));
+  std::vector<double> drawn(phase.begin(), phase.begin() + static_cast<std::ptrdiff_t>(lines));
+  for (std::size_t i = 0; i < lines; ++i)
+    if (!(std::abs(amplitude[i]) >= largest * 1e-2) || largest == 0) drawn[i] = 0;
+  return drawn;
 }
 
 std::string SpectrumFileText(ui::Ui& ui, const state::State& s, const std::string& label, int panel,

@@ -20,6 +20,12 @@ std::string UnitOf(const std::string& label);
 /// The channel number after the label's leading letters; 0 when there is none.
 int ChannelOf(const std::string& label);
 
+/// The phases the phase graph draws: a line of no weight (below a hundredth of the
+/// largest amplitude) has a phase made of rounding and noise, drawn as none; the table
+/// and the file keep every computed phase.
+std::vector<double> DrawnPhases(const std::vector<double>& amplitude, const std::vector<double>& phase,
+                                std::size_t lines);
+
 /// The spectrum table: `values` holds the amplitudes followed by the phases, `count`
 /// twice the number of lines.
 void ShowSpectrum(ui::Ui& ui, int panel, int control, const std::vector<float>& values,

@@ -3,7 +3,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QElapsedTimer>
 #include <QEvent>
+#include <QMouseEvent>
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QLabel>
@@ -25,6 +30,7 @@
 #include <deque>
 #include <optional>
 #include <cmath>
+#include <tuple>
 
 #include "shell/qt/list_box.h"
 #include "shell/qt/list_codes.h"
@@ -120,6 +126,16 @@ class NumericItem final : public ControlItem {
       b->setSingleStep(v.increment ? std::max(1, AsInt(*v.increment)) : 1);
       b->setValue(AsInt(v.value));
     }
+    // A box refuses what lies outside its range as it is typed: the range is said where
+    // the operator looks for help, and an entry left past a limit takes the limit.
+    box_->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
+    if (!v.indicator && v.min && v.max) {
+      const QString range = QObject::tr("From %1 to %2")
+                                .arg(QString::fromStdString(AsString(*v.min)),
+                                     QString::fromStdString(AsString(*v.max)));
+      const QString tip = box_->toolTip();
+      box_->setToolTip(tip.isEmpty() ? range : tip + QLatin1Char('\n') + range);
+    }
   }
 
   bool real_;
@@ -195,6 +211,7 @@ class ButtonItem final : public ControlItem {
   }
 
  private:
+  OwnGestures Own() const override { return {.click = true}; }
   void Apply(const ui::ControlView& v) override { button_->setText(MnemonicText(v.label)); }
   QPushButton* button_;
 };
@@ -211,6 +228,7 @@ class ToggleItem final : public ControlItem {
   }
 
  private:
+  OwnGestures Own() const override { return {.click = true}; }
   void Apply(const ui::ControlView& v) override {
     box_->setText(MnemonicText(v.label));
     box_->setChecked(AsInt(v.value) != 0);
@@ -232,6 +250,7 @@ class SwitchItem final : public ControlItem {
   }
 
  private:
+  OwnGestures Own() const override { return {.click = true}; }
   void Apply(const ui::ControlView& v) override {
     indicator_ = v.indicator;
     switch_->Set(AsInt(v.value) != 0, CaptionText(v.label), FromModel(v.off_text),
@@ -251,9 +270,13 @@ class RingItem final : public ControlItem {
         Act([p = panel_, c = id_, index](ui::Ui& u) { u.UserSelectItem(p, c, index); });
     });
     SetWidget(combo_);
+    // The first click of a double-click opens the list; the second lands on it.
+    WatchGestures(combo_->view());
+    WatchGestures(combo_->view()->viewport());
   }
 
  private:
+  void DismissPopup() override { combo_->hidePopup(); }
   void Apply(const ui::ControlView& v) override {
     std::vector<std::string> labels = ItemLabels(v);
     if (labels != labels_) {
@@ -311,6 +334,7 @@ class ListItem final : public ControlItem {
   }
 
  private:
+  OwnGestures Own() const override { return {true, true, true}; }
   void Apply(const ui::ControlView& v) override {
     std::vector<std::string> labels = ItemLabels(v);
     const bool rebuild = labels != labels_ || check_mode_ != v.check_mode;
@@ -513,6 +537,7 @@ class StripItem final : public ControlItem {
   }
 
  private:
+  OwnGestures Own() const override { return {.click = true}; }
   void Apply(const ui::ControlView& v) override {
     strip_->SetAxisLabels(FromModel(v.x_label), FromModel(v.y_label));
     strip_->SetScaling({v.y_autoscale, v.y_min, v.y_max});
@@ -613,6 +638,71 @@ class PictureItem final : public ControlItem {
 
 }  // namespace
 
+// The gestures the panel model knows on a control of any kind, for those its widget does
+// not report itself: a left click, a left double-click and a right-click (the context
+// menu's gesture, by mouse or by the keyboard's menu key) reach the program when the
+// control's callback listens. The program's right-click then replaces the widget's own
+// menu. An event that a child ignored and Qt hands on to its parent counts once.
+class ControlItem::Gestures final : public QObject {
+ public:
+  Gestures(ControlItem& item, QWidget* owner) : QObject(owner), item_(item) {}
+
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (!item_.listens_) return false;
+    const OwnGestures own = item_.Own();
+    const int p = item_.panel_, c = item_.id_;
+    switch (e->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick: {
+        auto* m = static_cast<QMouseEvent*>(e);
+        if (m->button() != Qt::LeftButton || !Fresh(m)) return false;
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (w && item_.widget_ && w->window() != item_.widget_->window()) {
+          // The list its first click opened: a second click at once and in place is
+          // the double-click the operator made on the control.
+          const bool second = pressed_.isValid() &&
+                              pressed_.elapsed() < QApplication::doubleClickInterval() &&
+                              (m->globalPosition().toPoint() - pressed_at_).manhattanLength() <=
+                                  QApplication::startDragDistance();
+          if (!second || own.double_click) return false;
+          pressed_.invalidate();
+          item_.DismissPopup();
+          item_.Act([p, c](ui::Ui& u) { u.UserDoubleClick(p, c, 0); });
+          return true;
+        }
+        if (e->type() == QEvent::MouseButtonDblClick) {
+          pressed_.invalidate();
+          if (!own.double_click) item_.Act([p, c](ui::Ui& u) { u.UserDoubleClick(p, c, 0); });
+          return false;
+        }
+        pressed_.start();
+        pressed_at_ = m->globalPosition().toPoint();
+        if (!own.click) item_.Act([p, c](ui::Ui& u) { u.UserClick(p, c); });
+        return false;
+      }
+      case QEvent::ContextMenu:
+        if (own.right_click || !Fresh(static_cast<QInputEvent*>(e))) return false;
+        item_.Act([p, c](ui::Ui& u) { u.UserRightClick(p, c, 0); });
+        return true;
+      default:
+        return false;
+    }
+  }
+
+ private:
+  bool Fresh(const QInputEvent* e) {
+    const auto key = std::make_tuple(static_cast<const void*>(e), e->type(), e->timestamp());
+    if (key == last_) return false;
+    last_ = key;
+    return true;
+  }
+
+  ControlItem& item_;
+  std::tuple<const void*, QEvent::Type, quint64> last_{nullptr, QEvent::None, 0};
+  QElapsedTimer pressed_;
+  QPoint pressed_at_;
+};
+
 ControlItem::ControlItem(Host& host, int panel, const ui::ControlView& view, Caption caption)
     : host_(host), panel_(panel), id_(view.id), kind_(view.kind), caption_kind_(caption) {}
 
@@ -626,10 +716,21 @@ void ControlItem::SetWidget(QWidget* w) {
   widget_ = w;
   canvas_ = dynamic_cast<PanelCanvas*>(w->parentWidget());
   w->setObjectName(QStringLiteral("c%1_%2").arg(panel_).arg(id_));
+  // The renderer's key handling finds the control of the focused widget by these.
+  w->setProperty(kPanelProperty, panel_);
+  w->setProperty(kControlProperty, id_);
+  w->setProperty(kMovesProperty, kind_ == ui::ControlKind::ListBox || kind_ == ui::ControlKind::Ring);
+  gestures_ = new Gestures(*this, w);
+  WatchGestures(w);
+  for (QWidget* part : w->findChildren<QWidget*>()) WatchGestures(part);
   if (caption_kind_ != Caption::None) {
     caption_ = new QLabel(w->parentWidget());
     caption_->setTextFormat(Qt::PlainText);
   }
+}
+
+void ControlItem::WatchGestures(QWidget* w) {
+  if (gestures_ && w) w->installEventFilter(gestures_);
 }
 
 void ControlItem::Act(std::function<void(ui::Ui&)> action) {
@@ -665,6 +766,7 @@ void ControlItem::TakeFocus() {
 void ControlItem::Refresh(const ui::ControlView& v) {
   updating_ = true;
   design_ = QRect(v.left, v.top, std::max(1, v.width), std::max(1, v.height));
+  listens_ = v.has_callback;
   widget_->setEnabled(!v.dimmed);
   widget_->setToolTip(FromModel(v.tooltip));
   PlaceCaption(v);

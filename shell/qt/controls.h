@@ -17,6 +17,12 @@ namespace qtui {
 class Host;
 class PanelCanvas;
 
+// Dynamic properties of a control's main widget: its panel and control handles, and
+// whether the arrow keys move its choice in the model (rings and list boxes).
+inline constexpr const char* kPanelProperty = "quendaPanel";
+inline constexpr const char* kControlProperty = "quendaControl";
+inline constexpr const char* kMovesProperty = "quendaMoves";
+
 class ControlItem {
  public:
   virtual ~ControlItem();
@@ -43,6 +49,20 @@ class ControlItem {
   virtual void Placed(const QRect& /*design*/, const QRect& /*at*/) {}
   /// Sends an operator action for this control.
   void Act(std::function<void(ui::Ui&)> action);
+  /// Which of the gestures every kind may be given the item's widget reports itself
+  /// (a list box with the row under the mouse); the rest come from the gesture filter.
+  struct OwnGestures {
+    bool click = false, double_click = false, right_click = false;
+  };
+  virtual OwnGestures Own() const { return {}; }
+  /// Watches `w` (a part of the control the mouse lands on, such as a pop-up list) for
+  /// the gestures the item does not report itself.
+  void WatchGestures(QWidget* w);
+  /// Closes a pop-up the item's widget opened (a ring's list), when a double-click
+  /// whose first click opened it is the operator's meaning.
+  virtual void DismissPopup() {}
+  /// Whether the program listens to the control's events (its last snapshot said so).
+  bool listens() const { return listens_; }
 
   Host& host_;
   const int panel_;
@@ -55,7 +75,12 @@ class ControlItem {
   /// Puts the widget and its caption at `at`, the control's rectangle on its canvas now.
   void PlaceAt(const QRect& at);
 
+  class Gestures;
+  friend class Gestures;
+
   Caption caption_kind_;
+  bool listens_ = false;
+  Gestures* gestures_ = nullptr;  // owned by the widget
   QPointer<QWidget> widget_;
   QPointer<QLabel> caption_;
   QPointer<PanelCanvas> canvas_;

@@ -288,6 +288,34 @@ QString GraphWidget::ReadOutAt(QPointF at) const {
   return lines.join(QLatin1Char('\n'));
 }
 
+namespace {
+
+// Cuts the segment [*from, *to] to `box` (Liang-Barsky); false when none of it is inside.
+bool ClipSegment(const QRectF& box, QPointF* from, QPointF* to) {
+  const double dx = to->x() - from->x(), dy = to->y() - from->y();
+  double t0 = 0, t1 = 1;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {from->x() - box.left(), box.right() - from->x(), from->y() - box.top(),
+                       box.bottom() - from->y()};
+  for (int k = 0; k < 4; ++k) {
+    if (p[k] == 0) {
+      if (q[k] < 0) return false;
+      continue;
+    }
+    const double r = q[k] / p[k];
+    if (p[k] < 0) t0 = std::max(t0, r);
+    else t1 = std::min(t1, r);
+    if (t0 > t1) return false;
+  }
+  // Ends inside stay exactly as they were: the next piece joins there.
+  const QPointF start = *from;
+  if (t0 > 0) *from = start + QPointF(dx * t0, dy * t0);
+  if (t1 < 1) *to = start + QPointF(dx * t1, dy * t1);
+  return true;
+}
+
+}  // namespace
+
 void GraphWidget::Draw(QPainter& p, const QRect& all, bool marks) const {
   p.setFont(font());
   const ValueRange x = XRange(), y = YRange();
@@ -316,16 +344,46 @@ void GraphWidget::Draw(QPainter& p, const QRect& all, bool marks) const {
       }
       continue;
     }
+    // The curve is cut at the plot area itself, not only by the painter's clip, which a
+    // drawing written to a file does not keep; points closer than a fraction of a pixel
+    // to the last one drawn add nothing to the picture and are left out.
+    const QRectF box = a.adjusted(-1, -1, 1, 1);
     QPainterPath path;
-    bool pen_down = false;
+    bool have_prev = false, have_drawn = false;
+    QPointF prev, drawn;  // the last point, and where the pen stands
     for (std::size_t i = 0; i < n; ++i) {
       const QPointF pt = MapToArea(a, x, y, XOf(plot, i), AxisY(plot.y[i]));
       if (!std::isfinite(pt.x()) || !std::isfinite(pt.y())) {
-        pen_down = false;
+        have_prev = have_drawn = false;
         continue;
       }
-      if (pen_down) path.lineTo(pt); else path.moveTo(pt);
-      pen_down = true;
+      QPointF from = prev, to = pt;
+      const bool first = !have_prev;
+      prev = pt;
+      have_prev = true;
+      if (first) {
+        if (box.contains(pt)) {
+          path.moveTo(pt);
+          drawn = pt;
+          have_drawn = true;
+        }
+        continue;
+      }
+      if (!ClipSegment(box, &from, &to)) {
+        have_drawn = false;
+        continue;
+      }
+      const bool joined = have_drawn && drawn == from;
+      if (!joined) path.moveTo(from);
+      // Within the same pixel of where the pen stands: it stays there for the next piece.
+      if (joined && std::abs(to.x() - from.x()) < 0.25 && std::abs(to.y() - from.y()) < 0.25 &&
+          box.contains(pt)) {
+        prev = drawn;
+        continue;
+      }
+      path.lineTo(to);
+      drawn = to;
+      have_drawn = true;
     }
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setPen(QPen(colour, 1.4));

@@ -1,6 +1,7 @@
 #include "shell/qt/menus.h"
 
 #include <QAction>
+#include <QKeySequence>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -58,6 +59,45 @@ QString IconFile(const QString& path) {
 
 }  // namespace
 
+namespace {
+
+// The texts of sibling menus or items, each with a mnemonic: the one its label marks,
+// else its first letter no sibling has taken yet (Alt+letter opens a menu, a letter
+// picks an item in an open one). Separators get an empty text.
+std::vector<QString> MnemonicTexts(const std::vector<ui::MenuItemView>& items) {
+  std::vector<QString> texts;
+  QString taken;
+  for (const auto& item : items) {
+    texts.push_back(item.separator ? QString() : MnemonicText(item.label));
+    const QString& t = texts.back();
+    for (qsizetype i = t.indexOf(QLatin1Char('&')); i >= 0 && i + 1 < t.size();
+         i = t.indexOf(QLatin1Char('&'), i + 2))
+      if (t[i + 1] != QLatin1Char('&')) taken.append(t[i + 1].toLower());
+  }
+  for (QString& t : texts) {
+    if (t.isEmpty() || t.contains(QLatin1Char('&'))) continue;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+      const QChar c = t[i].toLower();
+      if (!c.isLetterOrNumber() || taken.contains(c)) continue;
+      taken.append(c);
+      t.insert(i, QLatin1Char('&'));
+      break;
+    }
+  }
+  return texts;
+}
+
+// The desktop's standard keys for the commands that have one.
+QKeySequence StandardKey(const ui::MenuItemView& item) {
+  QString label = FromModel(item.label);
+  label.remove(QStringLiteral("__"));
+  // Ctrl+Q named, not the platform's "quit" binding: some platforms have none.
+  if (label == QLatin1String("Quit")) return QKeySequence(Qt::CTRL | Qt::Key_Q);
+  return {};
+}
+
+}  // namespace
+
 MenuBarItem::MenuBarItem(Host& host, int panel, QMainWindow* window)
     : host_(host), panel_(panel), window_(window) {}
 
@@ -67,18 +107,21 @@ QAction* MenuBarItem::Action(int item) const {
 }
 
 void MenuBarItem::AddItems(QMenu* menu, const std::vector<ui::MenuItemView>& items) {
-  for (const auto& item : items) {
+  const std::vector<QString> texts = MnemonicTexts(items);
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const ui::MenuItemView& item = items[i];
     if (item.separator) {
       menu->addSeparator();
       continue;
     }
     if (!item.items.empty()) {
-      QMenu* sub = menu->addMenu(MnemonicText(item.label));
+      QMenu* sub = menu->addMenu(texts[i]);
       actions_[item.id] = sub->menuAction();
       AddItems(sub, item.items);
       continue;
     }
-    QAction* a = menu->addAction(MnemonicText(item.label));
+    QAction* a = menu->addAction(texts[i]);
+    a->setShortcut(StandardKey(item));
     actions_[item.id] = a;
     QObject::connect(a, &QAction::triggered, a, [this, id = item.id] {
       const int bar = handle_;
@@ -91,8 +134,10 @@ void MenuBarItem::Build(const ui::MenuBarView& view) {
   QMenuBar* bar = window_->menuBar();
   bar->clear();
   actions_.clear();
-  for (const auto& menu : view.menus) {
-    QMenu* m = bar->addMenu(MnemonicText(menu.label));
+  const std::vector<QString> texts = MnemonicTexts(view.menus);
+  for (std::size_t i = 0; i < view.menus.size(); ++i) {
+    const ui::MenuItemView& menu = view.menus[i];
+    QMenu* m = bar->addMenu(texts[i]);
     actions_[menu.id] = m->menuAction();
     AddItems(m, menu.items);
   }
@@ -100,10 +145,12 @@ void MenuBarItem::Build(const ui::MenuBarView& view) {
 }
 
 void MenuBarItem::Update(const std::vector<ui::MenuItemView>& items) {
-  for (const auto& item : items) {
+  const std::vector<QString> texts = MnemonicTexts(items);
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const ui::MenuItemView& item = items[i];
     if (item.separator) continue;
     if (QAction* a = Action(item.id)) {
-      a->setText(MnemonicText(item.label));
+      a->setText(texts[i]);
       a->setEnabled(!item.dimmed);
       a->setCheckable(item.checkable || item.checked);
       a->setChecked(item.checked);

@@ -29,10 +29,33 @@ OperatorView::OperatorView(Renderer& renderer, OperatorViewConfig config)
   };
   connect(&renderer_, &Renderer::WindowBuilt, this, attach);
   attach(renderer_.model().PanelByName(config_.main_panel));
-  connect(&renderer_, &Renderer::ControlRefreshed, this, [this](int panel, int) {
+  connect(&renderer_, &Renderer::ControlRefreshed, this, [this](int panel, int control) {
     if (panel == renderer_.model().PanelByName(config_.plot_panel)) FollowUnits();
+    if (config_.connection_lamp && control == config_.connection_lamp &&
+        panel == renderer_.model().PanelByName(config_.main_panel))
+      FollowLamp();
   });
   connect(feed_.get(), &RunFeed::Restarted, this, &OperatorView::FollowUnits);
+  connect(feed_.get(), &RunFeed::Restarted, this, [this] { ShowEnded(false); });
+}
+
+void OperatorView::FollowLamp() {
+  int lit = 0;
+  renderer_.model().GetInt(renderer_.model().PanelByName(config_.main_panel), config_.connection_lamp, &lit);
+  if (lit) ShowEnded(false);
+  else if (feed_->counts().rows > 0) ShowEnded(true);
+}
+
+void OperatorView::ShowEnded(bool ended) {
+  if (ended == ended_) return;
+  ended_ = ended;
+  // The last values stay to be read, greyed: they are no longer the analyzer's now.
+  if (readout_) {
+    readout_->setEnabled(!ended);
+    readout_->setToolTip(ended ? tr("The last values of a run that has ended") : QString());
+  }
+  if (readout_dock_) readout_dock_->setWindowTitle(ended ? tr("Readout (run ended)") : tr("Readout"));
+  if (status_) status_->SetEnded(ended);
 }
 
 OperatorView::~OperatorView() {

@@ -30,6 +30,9 @@ struct OperatorViewConfig {
   std::string plot_panel;        // the panel of the strip charts the trends follow
   std::vector<int> charts;
   RunLimitControls limits;
+  /// The main panel's lamp that is lit while a session is open (0: none): once it goes
+  /// out after rows came, the readout and the status bar say the run has ended.
+  int connection_lamp = 0;
 };
 
 class OperatorView final : public QObject {
@@ -46,6 +49,8 @@ class OperatorView final : public QObject {
   /// The harmonics, phasor and compliance docks; nullptr until the window exists.
   QualityDocks* quality() const { return quality_.get(); }
   RunFeed& feed() const { return *feed_; }
+  /// Whether the view shows the last values of a run that has ended.
+  bool ended() const { return ended_; }
   /// Gives the trends the height the main panel leaves at the window's present size, as
   /// the first start does.
   void FitTrends();
@@ -53,6 +58,9 @@ class OperatorView final : public QObject {
  private:
   void Attach(QMainWindow* window);
   void FollowUnits();
+  /// Follows the connection lamp: lit, a run may come; out after rows, it has ended.
+  void FollowLamp();
+  void ShowEnded(bool ended);
 
   Renderer& renderer_;
   OperatorViewConfig config_;
@@ -63,6 +71,7 @@ class OperatorView final : public QObject {
   QPointer<TrendView> trends_;
   QPointer<RunStatus> status_;
   std::unique_ptr<QualityDocks> quality_;
+  bool ended_ = false;
 };
 
 }  // namespace qtui

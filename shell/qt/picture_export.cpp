@@ -1,6 +1,7 @@
 #include "shell/qt/picture_export.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QSvgGenerator>
@@ -34,6 +35,11 @@ bool WriteSvg(const QString& path, QSize size, const QString& title, const Paint
   return p.end();
 }
 
+QString WithSuffix(const QString& path, bool svg) {
+  if (!QFileInfo(path).suffix().isEmpty()) return path;
+  return path + (svg ? QStringLiteral(".svg") : QStringLiteral(".png"));
+}
+
 QString ChooseExportPath(QWidget* parent, const WindowMemory& memory, bool svg, const QString& what) {
   const QString path = QFileDialog::getSaveFileName(
       parent,
@@ -41,8 +47,9 @@ QString ChooseExportPath(QWidget* parent, const WindowMemory& memory, bool svg, 
       memory.LastFolder(),
       svg ? QObject::tr("SVG drawings (*.svg)") : QObject::tr("PNG pictures (*.png)"), nullptr,
       QFileDialog::DontUseNativeDialog);
-  if (!path.isEmpty()) memory.NoteFolder(path);
-  return path;
+  if (path.isEmpty()) return path;
+  memory.NoteFolder(path);
+  return WithSuffix(path, svg);
 }
 
 }  // namespace qtui

@@ -21,8 +21,11 @@ using PaintPicture = std::function<void(QPainter&)>;
 bool WritePng(const QString& path, QSize size, const PaintPicture& paint);
 bool WriteSvg(const QString& path, QSize size, const QString& title, const PaintPicture& paint);
 
+/// `path`, with the format's extension when it has none of its own.
+QString WithSuffix(const QString& path, bool svg);
+
 /// Asks for the file to export into, starting in the folder last used (which it notes);
-/// empty when cancelled. `what` names the plot in the chooser's title ("the trends").
+/// empty when cancelled; a name typed without an extension gets the format's. `what` names the plot in the chooser's title ("the trends").
 QString ChooseExportPath(QWidget* parent, const WindowMemory& memory, bool svg, const QString& what);
 
 }  // namespace qtui

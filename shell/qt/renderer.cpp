@@ -109,12 +109,15 @@ bool IsTabPage(const QWidget* canvas) {
   return canvas && qobject_cast<QStackedWidget*>(canvas->parentWidget()) != nullptr;
 }
 
-// Key codes the panels listen to: menu-key combinations, Enter and Esc.
-int ModelKey(const QKeyEvent* e) {
+// Key codes the panels listen to: menu-key combinations, Enter and Esc, and on a
+// control the arrow keys up and down too.
+int ModelKey(const QKeyEvent* e, bool on_control) {
   const int k = e->key();
   int code = 0;
   if (k == Qt::Key_Escape) code = ui::kKeyEsc;
   else if (k == Qt::Key_Return || k == Qt::Key_Enter) code = ui::kKeyEnter;
+  else if (on_control && k == Qt::Key_Up) code = ui::kKeyUp;
+  else if (on_control && k == Qt::Key_Down) code = ui::kKeyDown;
   else if ((e->modifiers() & Qt::ControlModifier) && k >= 0x20 && k < 0x7F) code = k;
   else return 0;
   if (e->modifiers() & Qt::ControlModifier) code |= ui::kKeyMenuModifier;
@@ -577,6 +580,21 @@ void Renderer::ShowCursor() {
   else QApplication::restoreOverrideCursor();
 }
 
+bool Renderer::Dismiss(int panel) {
+  const std::optional<ui::PanelView> view = panel ? ui_.ViewPanel(panel) : std::nullopt;
+  if (!view || view->has_callback) return false;
+  for (const ui::ControlView& c : view->controls) {
+    QString label = FromModel(c.label);
+    label.remove(QStringLiteral("__"));
+    if (c.kind != ui::ControlKind::Button || label != QLatin1String("Cancel") || !c.visible ||
+        c.dimmed)
+      continue;
+    Act(panel, c.id, [panel, id = c.id](ui::Ui& u) { u.UserClick(panel, id); });
+    return true;
+  }
+  return false;
+}
+
 int Renderer::PanelOfWindow(const QWidget* w) const {
   for (const auto& [h, pw] : panels_)
     if (pw->window && pw->window.data() == w) return h;
@@ -588,19 +606,33 @@ bool Renderer::eventFilter(QObject* watched, QEvent* event) {
     auto* w = qobject_cast<QWidget*>(watched);
     if (w && w == stdio_) return false;  // the operator may close the diagnostic window
     if (const int panel = w && w->isWindow() ? PanelOfWindow(w) : 0) {
-      // The program decides what closing means (hide, discard, quit).
+      // The program decides what closing means (hide, discard, quit); a dialog whose
+      // program does not say is closed as its Cancel closes it.
       event->ignore();
-      Act(panel, 0, [panel](ui::Ui& u) { u.UserClosePanel(panel); });
+      if (!Dismiss(panel)) Act(panel, 0, [panel](ui::Ui& u) { u.UserClosePanel(panel); });
       return true;
     }
   } else if (event->type() == QEvent::KeyPress) {
     auto* w = qobject_cast<QWidget*>(watched);
     QWidget* focus = QApplication::focusWidget();
     if (w && (w == focus || (!focus && w->isWindow()))) {
-      const int key = ModelKey(static_cast<QKeyEvent*>(event));
-      QWidget* top = w->window();
-      const int panel = key ? PanelOfWindow(top) : 0;
-      if (panel) Act(panel, 0, [panel, key](ui::Ui& u) { u.UserKey(panel, key); });
+      // A key on a control goes to the control's callback, then to its panel's.
+      const QWidget* owner = w;
+      while (owner && !owner->isWindow() && !owner->property(kControlProperty).isValid())
+        owner = owner->parentWidget();
+      const bool on_control = owner && !owner->isWindow();
+      const int key = ModelKey(static_cast<QKeyEvent*>(event), on_control);
+      if (key && on_control) {
+        const int panel = owner->property(kPanelProperty).toInt();
+        const int control = owner->property(kControlProperty).toInt();
+        if (key == ui::kKeyEsc) Dismiss(PanelOfWindow(w->window()));
+        Act(panel, control, [panel, control, key](ui::Ui& u) { u.UserControlKey(panel, control, key); });
+        // The model moves a list's or ring's choice itself, and the widget follows it.
+        return (key == ui::kKeyUp || key == ui::kKeyDown) && owner->property(kMovesProperty).toBool();
+      }
+      const int panel = key ? PanelOfWindow(w->window()) : 0;
+      if (panel && !(key == ui::kKeyEsc && Dismiss(panel)))
+        Act(panel, 0, [panel, key](ui::Ui& u) { u.UserKey(panel, key); });
     }
   }
   return false;
@@ -630,6 +662,11 @@ QWidget* Renderer::DialogParent() const {
   const std::vector<int> stack = ui_.PopupStack();
   for (auto it = stack.rbegin(); it != stack.rend(); ++it)
     if (QWidget* w = Window(*it); w && w->isVisible()) return w;
+  // Over the program's window the operator works in: a message over the main window
+  // would leave that one behind the main window once answered.
+  if (QWidget* active = QApplication::activeWindow();
+      active && active->isVisible() && PanelOfWindow(active))
+    return active;
   return MainWindow();
 }
 

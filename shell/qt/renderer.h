@@ -93,7 +93,8 @@ class Renderer final : public QObject, public ui::Listener, public Host {
   QWidget* Window(int panel) const;              // a top-level panel's window
   QWidget* ControlWidget(int panel, int control) const;
   QMainWindow* MainWindow() const;
-  /// The window dialogs should sit over: the top modal panel, else the main window.
+  /// The window dialogs should sit over: the top modal panel, else the program's window
+  /// the operator works in, else the main window.
   QWidget* DialogParent() const;
   QAction* MenuAction(int menu_bar, int item) const;
   QAction* ToolAction(int toolbar, int position) const;
@@ -137,6 +138,9 @@ class Renderer final : public QObject, public ui::Listener, public Host {
   void ShowCursor();
   bool eventFilter(QObject* watched, QEvent* event) override;
   int PanelOfWindow(const QWidget* w) const;
+  /// Closing or Esc on a dialog whose program does not listen to its panel: a click on
+  /// its Cancel button, when it has one it can use. Whether it had.
+  bool Dismiss(int panel);
 
   ui::Ui& ui_;
   RendererOptions options_;

@@ -73,6 +73,9 @@ RunStatus::RunStatus(ui::Ui& model, RunFeed& feed, RunLimitControls limits, QSta
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 4, 0);
   row->setSpacing(10);
+  state_ = new QLabel(tr("Run ended"), this);
+  state_->setObjectName(QStringLiteral("runEnded"));
+  state_->hide();
   rows_ = new QLabel(this);
   rate_ = new QLabel(this);
   elapsed_ = new QLabel(this);
@@ -82,7 +85,7 @@ RunStatus::RunStatus(ui::Ui& model, RunFeed& feed, RunLimitControls limits, QSta
   progress_->setRange(0, 1000);
   progress_->setFormat(QStringLiteral("%p%"));
   progress_->setFixedWidth(120);
-  for (QLabel* l : {rows_, rate_, elapsed_, left_}) row->addWidget(l);
+  for (QLabel* l : {state_, rows_, rate_, elapsed_, left_}) row->addWidget(l);
   row->addWidget(progress_);
   bar->addPermanentWidget(this);
   connect(&feed_, &RunFeed::Restarted, this, &RunStatus::Update);
@@ -93,7 +96,7 @@ RunStatus::RunStatus(ui::Ui& model, RunFeed& feed, RunLimitControls limits, QSta
 void RunStatus::Update() {
   const RunCounts& c = feed_.counts();
   rows_->setText(tr("Readings %1").arg(c.rows));
-  rate_->setText(c.rate > 0 ? tr("%1 /s").arg(c.rate, 0, 'f', c.rate < 10 ? 2 : 1) : tr("- /s"));
+  rate_->setText(c.rate > 0 && !ended_ ? tr("%1 /s").arg(c.rate, 0, 'f', c.rate < 10 ? 2 : 1) : tr("- /s"));
   elapsed_->setText(tr("Elapsed %1").arg(QString::fromStdString(SpanText(c.Elapsed()))));
   const std::optional<RunProgress> p = ProgressOf(model_, limits_, c);
   left_->setVisible(p.has_value());
@@ -104,8 +107,15 @@ void RunStatus::Update() {
   }
 }
 
+void RunStatus::SetEnded(bool ended) {
+  ended_ = ended;
+  state_->setVisible(ended);
+  Update();
+}
+
 QString RunStatus::Text() const {
-  QString t = rows_->text() + QStringLiteral(" | ") + rate_->text() + QStringLiteral(" | ") +
+  QString t = ended_ ? state_->text() + QStringLiteral(" | ") : QString();
+  t += rows_->text() + QStringLiteral(" | ") + rate_->text() + QStringLiteral(" | ") +
               elapsed_->text();
   if (!left_->isHidden()) t += QStringLiteral(" | ") + left_->text();
   return t;

@@ -43,12 +43,15 @@ class RunStatus final : public QWidget {
   QString Text() const;
   QProgressBar* progress() const { return progress_; }
   void Update();
+  /// A run that has ended shows so, and no rate; its counts stay.
+  void SetEnded(bool ended);
 
  private:
   ui::Ui& model_;
   RunFeed& feed_;
   RunLimitControls limits_;
-  QLabel *rows_, *rate_, *elapsed_, *left_;
+  QLabel *state_, *rows_, *rate_, *elapsed_, *left_;
+  bool ended_ = false;
   QProgressBar* progress_;
 };
 

@@ -27,10 +27,11 @@ namespace {
 constexpr double kDay = 86400.0;
 constexpr int kPlotHeight = 100;  // the least height a plot is readable at
 
-// Tick steps of a time axis, in seconds: clock-like divisions.
+// Tick steps of a time axis, in seconds: decimal below a second, clock-like above.
 double TimeStep(double span, int ticks) {
-  static constexpr double kSteps[] = {0.5,  1,    2,    5,    10,    15,    30,    60,
-                                      120,  300,  600,  900,  1800,  3600,  7200,  10800,
+  static constexpr double kSteps[] = {0.001, 0.002, 0.005, 0.01, 0.02,  0.05,  0.1,   0.2,
+                                      0.5,   1,     2,     5,    10,    15,    30,    60,
+                                      120,   300,   600,   900,  1800,  3600,  7200,  10800,
                                       21600, 43200, 86400, 172800, 604800};
   const double raw = span / std::max(1, ticks);
   for (double s : kSteps)
@@ -38,17 +39,58 @@ double TimeStep(double span, int ticks) {
   return kSteps[std::size(kSteps) - 1] * std::ceil(raw / kSteps[std::size(kSteps) - 1]);
 }
 
-QString ClockText(double t, bool elapsed, double origin) {
-  if (elapsed) {
-    const double e = t - origin;
-    return QString::fromStdString((e < 0 ? "-" : "") + SpanText(std::abs(e)));
-  }
-  double in_day = std::fmod(t, kDay);
-  if (in_day < 0) in_day += kDay;
-  return QString::fromStdString(SpanText(in_day));
+// Decimals of a second a step needs: none from a second on.
+int StepDecimals(double step) {
+  if (step >= 1) return 0;
+  return std::clamp(static_cast<int>(std::ceil(-std::log10(step) - 1e-9)), 1, 3);
+}
+
+QString ClockText(double t, bool elapsed, double origin, int decimals) {
+  double v = elapsed ? t - origin : std::fmod(t, kDay);
+  if (!elapsed && v < 0) v += kDay;
+  const bool negative = v < 0;
+  const double scale = std::pow(10.0, decimals);
+  // Rounded once at the shown resolution, so that 0.9999 reads 00:00:01.000.
+  const double shown = std::round(std::abs(v) * scale) / scale;
+  const double whole = std::floor(shown);
+  // The sign put on as a QString: GCC 12 at -O3 reads the std::string form of this
+  // concatenation as an out-of-bounds copy.
+  QString text = QString::fromStdString(SpanText(whole));
+  if (decimals > 0)
+    text += QLatin1Char('.') + QString::number(std::lround((shown - whole) * scale))
+                                   .rightJustified(decimals, QLatin1Char('0'));
+  if (negative && shown > 0) text.prepend(QLatin1Char('-'));
+  return text;
 }
 
 }  // namespace
+
+TimeTicks TimeAxis(double start, double end, double width, bool elapsed, double origin,
+                   const std::function<int(const QString&)>& text_width) {
+  TimeTicks out;
+  const double span = end - start;
+  if (!(span > 0) || !(width > 0)) return out;
+  // As many ticks as labels of the resolution they need fit; a finer step may need
+  // wider labels, so the step is sought again with those.
+  int decimals = 0;
+  for (int pass = 0; pass < 3; ++pass) {
+    QString sample = QStringLiteral("-00:00:00");
+    if (decimals > 0) sample += QLatin1Char('.') + QString(decimals, QLatin1Char('0'));
+    const int slot = text_width(sample) + 16;
+    out.step = TimeStep(span, std::max(1, static_cast<int>(width / slot)));
+    if (StepDecimals(out.step) <= decimals) break;
+    decimals = StepDecimals(out.step);
+  }
+  decimals = StepDecimals(out.step);
+  const double base = elapsed ? origin : 0.0;
+  for (double k = std::ceil((start - base) / out.step - 1e-9);; ++k) {
+    const double v = base + k * out.step;
+    if (v > end + out.step * 1e-9) break;
+    out.at.push_back(v);
+    out.text.push_back(ClockText(v, elapsed, origin, decimals));
+  }
+  return out;
+}
 
 std::vector<TrendCurve> CurvesOfTitle(const std::string& title,
                                       const std::vector<std::string>& columns) {
@@ -249,11 +291,12 @@ class TrendView::Plot final : public QWidget {
       p.drawText(QRectF(all.left(), py(v) - fm.height() / 2.0, left - 6, fm.height()),
                  Qt::AlignRight | Qt::AlignVCenter, ReadingText(std::abs(v) < ystep * 1e-6 ? 0.0 : v));
     }
-    const int label_w = fm.horizontalAdvance(QStringLiteral("00:00:00")) + 16;
-    const double tstep = TimeStep(w.end - w.start, std::max(1, static_cast<int>(area_.width() / label_w)));
     const double origin = store.size() ? t.front() : w.start;
-    const double base = view_.elapsed_ ? origin : 0.0;
-    for (double v = base + std::ceil((w.start - base) / tstep) * tstep; v <= w.end + 1e-9; v += tstep) {
+    const TimeTicks ticks = TimeAxis(w.start, w.end, area_.width(), view_.elapsed_, origin,
+                                     [&fm](const QString& s) { return fm.horizontalAdvance(s); });
+    for (std::size_t i = 0; i < ticks.at.size(); ++i) {
+      const double v = ticks.at[i];
+      const int label_w = fm.horizontalAdvance(ticks.text[i]) + 8;
       p.setPen(QPen(kPlotGrid, 1, Qt::DotLine));
       p.drawLine(QPointF(px(v), area_.top()), QPointF(px(v), area_.bottom()));
       // A label that would pass the plot's edge moves inside it.
@@ -261,7 +304,7 @@ class TrendView::Plot final : public QWidget {
                                   static_cast<double>(all.right() - label_w));
       p.setPen(kPlotText);
       p.drawText(QRectF(x, area_.bottom() + 3, label_w, fm.height()), Qt::AlignHCenter,
-                 ClockText(v, view_.elapsed_, origin));
+                 ticks.text[i]);
     }
 
     p.save();

@@ -7,6 +7,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,18 @@ struct TrendCurve {
   std::string name, unit;
   int column = -1;   // -1: the run has no such column
 };
+
+/// The labelled ticks of a time axis over [start, end] seconds (of the day, or since
+/// `origin` when `elapsed`): at round steps, each label as fine as the step needs
+/// (tenths to thousandths when zoomed in), every label with room for itself in `width`
+/// pixels as `text_width` measures texts.
+struct TimeTicks {
+  double step = 0;
+  std::vector<double> at;
+  std::vector<QString> text;
+};
+TimeTicks TimeAxis(double start, double end, double width, bool elapsed, double origin,
+                   const std::function<int(const QString&)>& text_width);
 
 /// The curves a chart's title names: "name,unit" entries separated by two spaces.
 std::vector<TrendCurve> CurvesOfTitle(const std::string& title,

@@ -254,6 +254,7 @@ struct ControlView {
   std::string label, tooltip;
   int top = 0, left = 0, width = 0, height = 0;
   bool dimmed = false, visible = true, indicator = false, check_mode = false;
+  bool has_callback = false;     // the program listens to the control's events
   int frame_colour = -1, text_colour = -1, on_colour = 0;
   Value value;
   std::vector<ListItem> items;   // rings and list boxes
@@ -287,6 +288,7 @@ struct PanelView {
   std::string name, title;
   int top = 0, left = 0, width = 0, height = 0;
   bool visible = false, dimmed = false, popup = false, frame_visible = true;
+  bool has_callback = false;     // the program listens to the panel's close and keys
   int menu_bar = 0;
   int toolbar = 0;
   int active_control = 0;        // the control given the keyboard focus (SetActiveCtrl)

@@ -19,6 +19,7 @@ ControlView MakeControlView(const CtrlState& c, ViewDetail detail) {
   v.visible = c.visible;
   v.indicator = c.indicator;
   v.check_mode = c.check_mode;
+  v.has_callback = static_cast<bool>(c.callback);
   v.frame_colour = c.frame_colour;
   v.text_colour = c.text_colour;
   v.on_colour = c.on_colour;
@@ -96,6 +97,7 @@ std::optional<PanelView> Ui::ViewPanel(int panel) const {
   v.toolbar = p->toolbar;
   v.active_control = p->active_control;
   v.focus_asked = p->focus_asked;
+  v.has_callback = static_cast<bool>(p->callback);
   for (const CtrlState& c : p->controls) v.controls.push_back(MakeControlView(c));
   return v;
 }

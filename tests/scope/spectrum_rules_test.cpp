@@ -10,6 +10,7 @@
 
 #include "scope/phase.h"
 #include "scope/spectrum.h"
+#include "scope/view.h"
 
 namespace {
 
@@ -182,6 +183,19 @@ TEST(PhaseDegrees, AgreesWithTheLibrarysAtan2Everywhere) {
                         {-1.0, 0.0, -90.0}, {1.0, 1.0, 45.0},   {-1.0, -1.0, -135.0}, {0.0, 0.0, 0.0},
                         {0.0, -0.0, 180.0}, {-0.0, 0.0, -0.0}, {1.0, std::sqrt(3.0), 30.0}};
   for (const Case& c : cases) EXPECT_NEAR(scope::PhaseDegrees(c.y, c.x), c.degrees, 1e-13) << c.y << " " << c.x;
+}
+
+}  // namespace
+
+namespace {
+
+// Lines of no weight draw no phase; every other line its own, whatever its sign.
+TEST(DrawnPhases, OnlyLinesOfWeightShowTheirPhase) {
+  const std::vector<double> amplitude = {230, 5, 2, 0, -5, std::nan("")};
+  const std::vector<double> phase = {10, -170, 179.9, -90, 45, 30};
+  EXPECT_EQ(scope::DrawnPhases(amplitude, phase, 6), (std::vector<double>{10, -170, 0, 0, 45, 0}));
+  EXPECT_EQ(scope::DrawnPhases(amplitude, phase, 2), (std::vector<double>{10, -170}));
+  EXPECT_EQ(scope::DrawnPhases({0, 0}, {5, 6}, 2), (std::vector<double>{0, 0}));
 }
 
 }  // namespace

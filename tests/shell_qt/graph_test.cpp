@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -28,6 +29,7 @@
 #include "app/startup.h"
 #include "resources/quenda_uir.h"
 #include "shell/qt/graph_widget.h"
+#include "shell/qt/picture_export.h"
 #include "shell/qt/look.h"
 #include "shell/qt/renderer.h"
 #include "shell/ui/headless.h"
@@ -304,6 +306,58 @@ TEST_F(GraphTest, ExportWritesThePlotAsShownAsPngAndSvg) {
   EXPECT_TRUE(text.contains("<title>u1 / V</title>"));
   EXPECT_TRUE(text.contains("Frequency / Hz"));
   EXPECT_FALSE(graph_->ExportPng(dir.filePath(QStringLiteral("missing/folder/x.png"))));
+}
+
+// A zoomed curve of many points written as a drawing stays inside the plot area (a
+// drawing keeps no clip of its own) and holds about as many points as it has pixels.
+TEST_F(GraphTest, SvgOfAZoomedDenseCurveIsCutAtThePlotArea) {
+  ui::Plot wave;
+  for (int i = 0; i < 20000; ++i) {
+    wave.x.push_back(i * 1e-4);
+    wave.y.push_back(300 * std::sin(i * 1e-3));
+  }
+  wave.colour = kRed;
+  graph_->SetPlots({wave});
+  Wheel(graph_, Frac(0.5, 0.5), 3, Qt::ControlModifier);  // the values' axis zoomed in
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString svg = dir.filePath(QStringLiteral("wave.svg"));
+  ASSERT_TRUE(graph_->ExportSvg(svg));
+  EXPECT_LT(QFileInfo(svg).size(), 200'000);
+  QSvgRenderer drawing(svg);
+  ASSERT_TRUE(drawing.isValid());
+  QImage picture(graph_->size(), QImage::Format_RGB32);
+  picture.fill(Qt::white);
+  {
+    QPainter p(&picture);
+    drawing.render(&p);
+  }
+  // The plot as the screen shows it: red only where it is red on the screen, give or
+  // take a pixel of smoothing.
+  QImage screen(graph_->size(), QImage::Format_RGB32);
+  {
+    QPainter p(&screen);
+    graph_->Draw(p, graph_->rect(), false);
+  }
+  int red = 0;
+  for (int y = 1; y + 1 < picture.height(); ++y)
+    for (int x = 1; x + 1 < picture.width(); ++x) {
+      if (!IsRed(picture.pixel(x, y))) continue;
+      ++red;
+      bool near = false;
+      for (int dy = -1; dy <= 1 && !near; ++dy)
+        for (int dx = -1; dx <= 1 && !near; ++dx) near = IsRed(screen.pixel(x + dx, y + dy));
+      EXPECT_TRUE(near) << "red at " << x << "," << y << " outside the plot";
+      if (!near) return;
+    }
+  EXPECT_GT(red, 100);
+}
+
+TEST(PictureExport, ANameWithoutExtensionGetsTheFormats) {
+  EXPECT_EQ(WithSuffix(QStringLiteral("/tmp/trends"), true), QStringLiteral("/tmp/trends.svg"));
+  EXPECT_EQ(WithSuffix(QStringLiteral("/tmp/trends"), false), QStringLiteral("/tmp/trends.png"));
+  EXPECT_EQ(WithSuffix(QStringLiteral("/tmp/run.1/plot.svg"), true), QStringLiteral("/tmp/run.1/plot.svg"));
+  EXPECT_EQ(WithSuffix(QStringLiteral("/tmp/run.1/plot"), false), QStringLiteral("/tmp/run.1/plot.png"));
 }
 
 // ---- the program's view panel ----------------------------------------------------------

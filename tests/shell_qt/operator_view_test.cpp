@@ -99,6 +99,44 @@ TEST(RunTable, TrendStoreThinsEvenlyPastItsBound) {
   EXPECT_TRUE(store.column(5).empty());
 }
 
+// A time axis has round steps, labels as fine as the step and all different, each with
+// room of its own, however short the span or small the plot.
+TEST(TrendAxis, TicksAreRoundDistinctAndHaveRoomAtEverySpan) {
+  struct Case {
+    const char* name;
+    double start, span, width;
+    bool elapsed;
+    double step;
+    QString first;
+  };
+  const auto chars = [](const QString& s) { return static_cast<int>(s.size()) * 7; };
+  const Case cases[] = {
+      {"a day's clock over ten minutes", 86'100, 600, 900, false, 60, QStringLiteral("23:55:00")},
+      {"three seconds in a small dock", 86'245.2, 3, 300, false, 1, QStringLiteral("23:57:26")},
+      {"three seconds in a wide plot", 86'245.2, 3, 1600, false, 0.2, QStringLiteral("23:57:25.2")},
+      {"a fifth of a second", 10.05, 0.2, 900, true, 0.05, QStringLiteral("00:00:07.05")},
+      {"a few milliseconds", 3.0001, 0.004, 600, true, 0.001, QStringLiteral("00:00:00.001")},
+      {"before the first row", -2, 4, 600, true, 1, QStringLiteral("-00:00:05")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TimeTicks t = TimeAxis(c.start, c.start + c.span, c.width, c.elapsed, c.elapsed ? 3 : 0, chars);
+    EXPECT_DOUBLE_EQ(t.step, c.step);
+    ASSERT_FALSE(t.at.empty());
+    EXPECT_EQ(t.text.front(), c.first);
+    int room = 0;
+    for (std::size_t i = 0; i < t.at.size(); ++i) {
+      EXPECT_GE(t.at[i], c.start - 1e-9);
+      EXPECT_LE(t.at[i], c.start + c.span + 1e-9);
+      if (i) {
+        EXPECT_NE(t.text[i], t.text[i - 1]);
+      }
+      room += chars(t.text[i]) + 8;
+    }
+    EXPECT_LE(room, c.width);
+  }
+}
+
 // ---- canvases ---------------------------------------------------------------------------------
 
 TEST(Canvas, ChangeGoesToWhatGrowsAndTheRestMovesWithIt) {
@@ -131,7 +169,7 @@ TEST(Canvas, ChangeGoesToWhatGrowsAndTheRestMovesWithIt) {
 
 namespace runs {
 constexpr int kRun = 1, kPlots = 2, kLimits = 3;
-constexpr int kTable = 1, kChartA = 1, kChartB = 2, kList = 2;
+constexpr int kTable = 1, kChartA = 1, kChartB = 2, kList = 2, kLamp = 3;
 constexpr int kDurationOn = 1, kDuration = 2, kDateOn = 3, kStartDate = 4, kStartTime = 5,
               kStopDate = 6, kStopTime = 7;
 
@@ -150,7 +188,8 @@ ui::ControlDef Def(int id, ui::ControlKind kind, QRect at, ui::Value v = 0) {
 ui::Resource Resource() {
   ui::PanelDef run{.id = kRun, .name = "panelRun", .title = "Run", .width = 620, .height = 300};
   run.controls = {Def(kTable, ui::ControlKind::TextBox, {320, 30, 290, 240}, std::string()),
-                  Def(kList, ui::ControlKind::ListBox, {10, 30, 290, 240})};
+                  Def(kList, ui::ControlKind::ListBox, {10, 30, 290, 240}),
+                  Def(kLamp, ui::ControlKind::Led, {10, 280, 100, 16})};
   run.menu_bar = ui::MenuBarDef{1, {}};
   ui::PanelDef plots{.id = kPlots, .name = "panelPlots", .width = 400, .height = 300};
   for (int c : {kChartA, kChartB}) {
@@ -176,6 +215,7 @@ OperatorViewConfig Config() {
   c.plot_panel = "panelPlots";
   c.charts = {kChartA, kChartB};
   c.limits = {"panelLimits", kDurationOn, kDuration, kDateOn, kStartDate, kStartTime, kStopDate, kStopTime};
+  c.connection_lamp = kLamp;
   return c;
 }
 }  // namespace runs
@@ -247,6 +287,33 @@ class OperatorViewTest : public testing::Test {
   int run_ = 0, plots_ = 0, limits_ = 0;
   std::vector<int> clicks_;
 };
+
+// A run whose session went (the analyzer unplugged, the link lost): the last values stay
+// to be read, marked as such, and the status bar says the run has ended; the next run's
+// rows are live again.
+TEST_F(OperatorViewTest, AnEndedRunsLastValuesAreMarkedAsSuch) {
+  model_.SetValue(run_, runs::kLamp, 1);
+  Header("U1             P1");
+  for (int i = 0; i < 4; ++i) Row(i, "2.300000e+02   1.000000e+03");
+  Flush();
+  ASSERT_TRUE(view_->readout()->isEnabled());
+  EXPECT_FALSE(view_->status()->Text().contains(QStringLiteral("Run ended")));
+  EXPECT_FALSE(view_->status()->Text().contains(QStringLiteral("- /s")));
+  model_.SetValue(run_, runs::kLamp, 0);
+  Flush();
+  EXPECT_TRUE(view_->ended());
+  EXPECT_FALSE(view_->readout()->isEnabled());
+  EXPECT_EQ(view_->readout_dock()->windowTitle(), QStringLiteral("Readout (run ended)"));
+  EXPECT_TRUE(view_->status()->Text().startsWith(QStringLiteral("Run ended | Readings 4 | - /s")))
+      << view_->status()->Text().toStdString();
+  model_.SetValue(run_, runs::kLamp, 1);  // connected again
+  Header("U1             P1");
+  Row(10, "2.310000e+02   1.000000e+03");
+  Flush();
+  EXPECT_FALSE(view_->ended());
+  EXPECT_TRUE(view_->readout()->isEnabled());
+  EXPECT_EQ(view_->readout_dock()->windowTitle(), QStringLiteral("Readout"));
+}
 
 // Two rows a second for a minute: the readout shows the newest row with the plots'
 // units, the status bar counts them, and the duration limit gives the time left.

@@ -15,6 +15,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -25,6 +27,8 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QWindow>
 #include <QTimer>
 #include <QToolBar>
 #include <atomic>
@@ -182,6 +186,49 @@ TEST_F(QtFrontEnd, StartUpShowsTheParametersDialogModalOverTheMainWindow) {
   EXPECT_FALSE(par2->isVisible());
 }
 
+// The parameters dialog's program listens to its buttons only: the window system's close
+// (title bar, Alt+F4) and Esc are its Cancel.
+TEST_F(QtFrontEnd, ClosingTheParametersDialogOrEscIsItsCancel) {
+  const int par2 = state_->panels.panelPar2;
+  const std::pair<const char*, std::function<void(QWidget*)>> gestures[] = {
+      {"close", [](QWidget* w) { w->windowHandle()->close(); }},
+      {"Esc", [](QWidget* w) { QTest::keyClick(w->windowHandle(), Qt::Key_Escape); }},
+  };
+  for (const auto& [name, gesture] : gestures) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(model_.PopupStack(), std::vector<int>{par2});
+    QWidget* window = renderer_->Window(par2);
+    ASSERT_TRUE(window && window->isVisible());
+    window->activateWindow();
+    QCoreApplication::processEvents();
+    gesture(window);
+    RunModel();
+    EXPECT_TRUE(model_.PopupStack().empty());
+    EXPECT_FALSE(window->isVisible());
+    app::StartSetup(model_, *state_);  // up again for the next gesture
+    RunModel();
+  }
+}
+
+// A message stays over the window the operator works in, and with it above the main
+// window once answered.
+TEST_F(QtFrontEnd, DialogsSitOverTheProgramsWindowInUse) {
+  QWidget* par2 = renderer_->Window(state_->panels.panelPar2);
+  EXPECT_EQ(renderer_->DialogParent(), par2);  // a modal panel first
+  model_.RemovePopup(0);
+  const int view = state_->panels.panelView;
+  model_.DisplayPanel(view);
+  renderer_->Flush();
+  QWidget* window = renderer_->Window(view);
+  ASSERT_TRUE(window && window->isVisible());
+  window->activateWindow();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(renderer_->DialogParent(), window);
+  renderer_->MainWindow()->activateWindow();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(renderer_->DialogParent(), renderer_->MainWindow());
+}
+
 // A dialog made larger gives its tab control the room, and the pages in it theirs: the
 // list of analyzers found grows, the dialog's buttons keep their size.
 TEST_F(QtFrontEnd, DialogsGrowWithTheirWindowDownToTheirPages) {
@@ -302,6 +349,40 @@ TEST_F(QtFrontEnd, QuitFromTheMenuEndsTheLoopAndDropsTheMainWindow) {
   RunModel();
   EXPECT_TRUE(PumpUntil([&] { return quit; }));
   EXPECT_EQ(renderer_->MainWindow(), nullptr);
+}
+
+// Every menu opens by Alt and a letter of its own; Ctrl+Q is the Quit command.
+TEST_F(QtFrontEnd, MenusOpenByAltAndTheirLetterAndCtrlQQuits) {
+  model_.RemovePopup(0);
+  renderer_->Flush();
+  QMainWindow* main = renderer_->MainWindow();
+  main->activateWindow();
+  QCoreApplication::processEvents();
+  QString letters;
+  for (QAction* menu : main->menuBar()->actions()) {
+    const QString text = menu->text();
+    const qsizetype at = text.indexOf(QLatin1Char('&'));
+    ASSERT_TRUE(at >= 0 && at + 1 < text.size()) << text.toStdString();
+    const QChar letter = text[at + 1].toLower();
+    EXPECT_FALSE(letters.contains(letter)) << text.toStdString();
+    letters.append(letter);
+    if (!menu->isEnabled()) continue;
+    QTest::keyClick(main->windowHandle(), static_cast<Qt::Key>(letter.toUpper().unicode()),
+                    Qt::AltModifier);
+    auto* open = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    EXPECT_TRUE(open && open->menuAction() == menu) << text.toStdString();
+    if (open) open->close();
+    QCoreApplication::processEvents();
+  }
+  EXPECT_GE(letters.size(), 6);
+  bool quit = false;
+  QObject::connect(renderer_.get(), &Renderer::QuitRequested, [&] { quit = true; });
+  main->activateWindow();
+  QCoreApplication::processEvents();
+  QTest::keyClick(main->windowHandle(), Qt::Key_Q, Qt::ControlModifier);
+  RunModel();
+  EXPECT_TRUE(quit);
+  EXPECT_FALSE(model_.ViewPanel(main_).has_value());
 }
 
 TEST_F(QtFrontEnd, ChangesFromAWorkerThreadReachTheWidgets) {
@@ -763,6 +844,16 @@ TEST_F(QtInput, OperatorInputOnEveryKindReachesTheModel) {
     EXPECT_EQ(c.read(model_, panel_), c.expected);
     EXPECT_EQ(commits_, std::vector<int>{c.control});
   }
+}
+
+// A number's range is in its tooltip, after the program's own tip.
+TEST_F(QtInput, ANumbersRangeIsShownWithItsTip) {
+  model_.SetAttr(panel_, probe::kReal, ui::Attr::Min, -0.0667);
+  model_.SetAttr(panel_, probe::kReal, ui::Attr::Max, 0.59998);
+  model_.SetAttr(panel_, probe::kReal, ui::Attr::Tooltip, std::string("Start / s"));
+  renderer_->Flush();
+  EXPECT_EQ(W(probe::kReal)->toolTip(), QStringLiteral("Start / s\nFrom -0.0667 to 0.59998"));
+  EXPECT_EQ(W(probe::kInt)->toolTip(), QString());  // no range set: none said
 }
 
 TEST_F(QtInput, RefusedInputIsUndoneFromTheModel) {

@@ -14,22 +14,10 @@
 #include <QSettings>
 #include <cstdio>
 #include <cstring>
-#include <memory>
-#include <QObject>
-#include <thread>
 
-#include "app/startup.h"
-#include "base/clock.h"
-#include "shell/qt/dialog_operator.h"
-#include "shell/qt/log_review.h"
 #include "shell/qt/look.h"
-#include "shell/qt/operator_view.h"
-#include "shell/qt/quality_docks.h"
-#include "shell/qt/renderer.h"
-#include "shell/ui/ui.h"
-#include "state/state.h"
 #include "tools/options/options.h"
-#include "tools/quenda/operator_config.h"
+#include "tools/quenda/desktop.h"
 
 namespace {
 
@@ -87,35 +75,9 @@ int main(int argc, char** argv) {
 
   QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("quenda"),
                      QStringLiteral("quenda"));
-  base::SystemClock clock;
-  qtui::DialogOperator op;
-  op.SetSettings(&settings);
-  auto state = std::make_unique<state::State>();  // large; outlives the model's workers
-  ui::Ui model(clock, op);
-  qtui::RendererOptions options;
+  quenda_desktop::DesktopOptions options;
   options.settings = &settings;
-  qtui::Renderer renderer(model, options);
-  qtui::OperatorView view(renderer, quenda_desktop::OperatorConfig());
-  op.SetParentSource([&renderer] { return renderer.DialogParent(); });
   // "quenda LOG.txt": the finished run opens for review once the main window is up.
-  if (argc > 1) {
-    const QString log = QString::fromLocal8Bit(argv[argc - 1]);
-    auto opened = std::make_shared<bool>(false);
-    QObject::connect(&renderer, &qtui::Renderer::PanelShown, &view, [&view, log, opened](int) {
-      if (*opened || view.quality() == nullptr) return;
-      *opened = true;
-      view.quality()->review().Open(log);
-    });
-  }
-
-  int rc = 0;
-  std::thread program([&] {
-    model.BindUiThread();
-    rc = app::RunQuenda(model, *state);
-    QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
-  });
-  app.exec();
-  program.join();
-  op.SetParentSource({});
-  return rc;
+  if (argc > 1) options.review_log = QString::fromLocal8Bit(argv[argc - 1]);
+  return quenda_desktop::RunDesktop(app, options);
 }

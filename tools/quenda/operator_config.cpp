@@ -13,6 +13,7 @@ qtui::OperatorViewConfig OperatorConfig() {
   namespace ss = res::start_stop;
   c.limits = {"panelStartStop", ss::kDurationSwitch, ss::kDuration, ss::kDateSwitch,
               ss::kStartDate,   ss::kStartTime,      ss::kStopDate, ss::kStopTime};
+  c.connection_lamp = res::main_panel::kConnectionLed;
   return c;
 }
 
