@@ -216,5 +216,13 @@ TEST(ProjectsDrive, AMissingDirectoryIsAFileError) {
   EXPECT_EQ(cli.err(), "quenda-cli: nowhere: no such directory\n");
 }
 
+TEST(ProjectsDrive, AFileGivenAsTheDriveIsNotADirectory) {
+  TempDir temp;
+  Write(temp.path() / "drive.txt", "x");
+  Cli cli(temp.path(), {"projects", "drive.txt"});
+  EXPECT_EQ(cli.Wait(), 1);
+  EXPECT_EQ(cli.err(), "quenda-cli: drive.txt: not a directory\n");
+}
+
 }  // namespace
 }  // namespace cli_test

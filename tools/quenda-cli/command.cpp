@@ -113,9 +113,11 @@ InputFile::~InputFile() {
 
 std::string EnterDirectory(const std::string& dir) {
   std::error_code ec;
-  fs::create_directories(dir, ec);
-  const fs::path at = fs::weakly_canonical(fs::absolute(dir, ec), ec);
-  fs::current_path(at, ec);
+  fs::path at;
+  // The first failure is the reason: a directory that could not be made is then also
+  // one that cannot be entered, for a reason of less use.
+  if (fs::create_directories(dir, ec); !ec) at = fs::weakly_canonical(fs::absolute(dir, ec), ec);
+  if (!ec) fs::current_path(at, ec);
   if (ec) {
     std::fprintf(stderr, "%s: cannot work in %s: %s\n", kTool, dir.c_str(), ec.message().c_str());
     return {};

@@ -20,8 +20,10 @@ int Play(const opts::Parsed& a) {
   if (a.positional.size() != 1) return Usage("projects", "give one drive directory");
   if (a.Has("stop") && a.Has("remove")) return Usage("projects", "--stop or --remove, not both");
   std::error_code ec;
-  if (!fs::is_directory(a.positional[0], ec)) {
-    std::fprintf(stderr, "%s: %s: no such directory\n", kTool, a.positional[0].c_str());
+  const fs::file_status st = fs::status(a.positional[0], ec);
+  if (!fs::is_directory(st)) {
+    const std::string why = fs::exists(st) ? "not a directory" : ec && ec != std::errc::no_such_file_or_directory ? ec.message() : "no such directory";
+    std::fprintf(stderr, "%s: %s: %s\n", kTool, a.positional[0].c_str(), why.c_str());
     return kFailed;
   }
   ProjectAction action;
