@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "shell/qt/list_box.h"
 #include "shell/qt/list_codes.h"
 #include "shell/qt/text_codec.h"
 
@@ -103,6 +104,32 @@ TEST(ListCodes, SplitIntoPlacedRuns) {
 TEST(ListCodes, PlainTextSeparatesColumns) {
   const std::string esc(1, kListEscape);
   EXPECT_EQ(PlainListText(esc + "p80c1" + esc + "p120l" + esc + "fgA0A0A0P sum"), "1 P sum");
+}
+
+TEST(ListCodes, ANameIsShortenedBeforeTheNextColumnAndColumnsNeverOverlap) {
+  // 7 pixels a character.
+  const auto width = [](const QString& t) { return 7 * static_cast<int>(t.size()); };
+  struct Case {
+    const char* name;
+    std::string label;
+    std::vector<std::pair<int, int>> x_room;  // each piece's place and room (-1: none)
+  } const cases[] = {
+      {"short name, columns where they were put", "ab\x1bp100l14-01-2026\x1bp180l08:30:00",
+       {{0, 94}, {100, -1}, {180, -1}}},
+      {"long name, its room ends before the first column", "/tmp/quenda-shots-drive/p_0.hdr\x1bp100lrunning",
+       {{0, 94}, {100, -1}}},
+      {"a column still covered moves right of the one before", "a\x1bp100l14-01-2026\x1bp150l08:30:00",
+       {{0, 94}, {100, -1}, {176, -1}}},
+      {"no columns, no limit", "just a name", {{0, -1}}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<PlacedPiece> placed = PlaceListRuns(SplitListText(c.label), {}, 56, width);
+    ASSERT_EQ(placed.size(), c.x_room.size()) << c.name;
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+      EXPECT_EQ(placed[i].x, c.x_room[i].first) << c.name << ", piece " << i;
+      EXPECT_EQ(placed[i].room, c.x_room[i].second) << c.name << ", piece " << i;
+    }
+  }
 }
 
 }  // namespace

@@ -183,7 +183,13 @@ bool RunPictures(const std::function<bool(QWidget*, const std::string&)>& write)
   // going while the full plot buffer is pictured.
   o.seconds = 36000;
   o.note = "run pictured";
-  o.before_connect = [&] { return MarkPlots(h.ui, *state); };
+  o.before_connect = [&] {
+    // The parameters dialog as the discovered analyzer and the confirmed set-up leave it.
+    renderer.Flush();
+    Settle(renderer);
+    pictured = write(renderer.Window(state->panels.panelPar2), "parameters-discovered");
+    return MarkPlots(h.ui, *state);
+  };
   o.watching = [&] {
     // The operator's view follows the run as a screen would show it, row by row.
     renderer.Flush();
@@ -197,7 +203,7 @@ bool RunPictures(const std::function<bool(QWidget*, const std::string&)>& write)
                      ui::Event::TimerTick, 0, 0);
     renderer.Flush();
     QMainWindow* main = renderer.MainWindow();
-    pictured = write(renderer.Window(state->panels.panelGraph), "graph-run");
+    pictured = write(renderer.Window(state->panels.panelGraph), "graph-run") && pictured;
     // The docks stay out of the README's picture of the panel itself.
     view.readout_dock()->hide();
     view.trend_dock()->hide();
