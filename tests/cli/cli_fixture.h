@@ -29,6 +29,7 @@
 #include "setupfile/config_file.h"
 #include "shell/ui/headless.h"
 #include "state/state.h"
+#include "tests/support/child_process.h"
 #include "tools/quenda-cli/stop_signals.h"
 #include "visa/visa_config.h"
 
@@ -221,11 +222,7 @@ class Cli {
       ::dup2(out[1], STDOUT_FILENO);
       ::dup2(terminal ? out[1] : err[1], STDERR_FILENO);
       for (int fd : {out[0], out[1], err[0], err[1]}) ::close(fd);
-      std::vector<char*> argv;
-      for (std::string& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      ::execv(argv[0], argv.data());
-      ::_exit(127);
+      test_support::ExecOrExit(args);
     }
     ::close(out[1]);
     ::close(err[1]);

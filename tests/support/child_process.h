@@ -13,6 +13,15 @@
 
 namespace test_support {
 
+/// In a forked child: becomes `argv` (argv[0] the program's path), or exits 127.
+[[noreturn]] inline void ExecOrExit(std::vector<std::string>& argv) {
+  std::vector<char*> args;
+  for (std::string& a : argv) args.push_back(a.data());
+  args.push_back(nullptr);
+  ::execv(args[0], args.data());
+  ::_exit(127);
+}
+
 class ChildProcess {
  public:
   /// Runs `argv` (argv[0] the program's path) with its standard output on a pipe.
@@ -24,11 +33,7 @@ class ChildProcess {
       ::dup2(out[1], STDOUT_FILENO);
       ::close(out[0]);
       ::close(out[1]);
-      std::vector<char*> args;
-      for (std::string& a : argv) args.push_back(a.data());
-      args.push_back(nullptr);
-      ::execv(args[0], args.data());
-      ::_exit(127);
+      ExecOrExit(argv);
     }
     ::close(out[1]);
     fd_ = out[0];

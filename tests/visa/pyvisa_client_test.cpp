@@ -14,6 +14,7 @@
 
 #include "base/clock.h"
 #include "sim/analyzer.h"
+#include "tests/support/child_process.h"
 #include "tests/support/sim_child.h"
 #include "tests/visa/gpib_adapter_server.h"
 
@@ -41,11 +42,7 @@ PythonRun RunInDirectory(std::vector<std::string> argv, const std::string& dir) 
     ::setenv("LD_PRELOAD", QUENDA_SANITIZER_RUNTIME, 1);
     ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
 #endif
-    std::vector<char*> args;
-    for (std::string& a : argv) args.push_back(a.data());
-    args.push_back(nullptr);
-    ::execv(args[0], args.data());
-    ::_exit(127);
+    test_support::ExecOrExit(argv);
   }
   ::close(out[1]);
   char buf[4096];
