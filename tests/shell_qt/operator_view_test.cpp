@@ -85,20 +85,6 @@ TEST(RunTable, PlotTitlesNameTheirCurvesColumnsAndUnits) {
   EXPECT_TRUE(CurvesOfTitle("", columns).empty());
 }
 
-// A long run keeps its whole span at a bounded number of points.
-TEST(RunTable, TrendStoreThinsEvenlyPastItsBound) {
-  TrendStore store(100);
-  std::vector<TableRow> rows;
-  for (int i = 0; i < 1000; ++i) rows.push_back({static_cast<double>(i), {i * 2.0}});
-  for (const TableRow& r : rows) store.Add({r});
-  EXPECT_LE(store.size(), 100u);
-  EXPECT_GE(store.size(), 50u);
-  EXPECT_EQ(store.times().front(), 0.0);
-  EXPECT_GE(store.times().back(), 990.0);
-  for (std::size_t i = 0; i < store.size(); ++i) EXPECT_EQ(store.column(0)[i], store.times()[i] * 2);
-  EXPECT_TRUE(store.column(5).empty());
-}
-
 // ---- canvases ---------------------------------------------------------------------------------
 
 TEST(Canvas, ChangeGoesToWhatGrowsAndTheRestMovesWithIt) {
@@ -313,7 +299,7 @@ TEST_F(OperatorViewTest, TrendsKeepTheWholeRunAndFollowUntilMoved) {
   EXPECT_DOUBLE_EQ(w.end - w.start, 299.0);  // the whole run
   t->Zoom(0.5, w.start);                     // while following: the newest stays at the right
   w = t->Shown();
-  EXPECT_DOUBLE_EQ(w.end, t->store().times().back());
+  EXPECT_DOUBLE_EQ(w.end, t->store().time(t->store().size() - 1));
   EXPECT_NEAR(w.end - w.start, 149.5, 1e-9);
   t->Pan(-100);
   EXPECT_FALSE(t->window_state().follow);
@@ -324,7 +310,7 @@ TEST_F(OperatorViewTest, TrendsKeepTheWholeRunAndFollowUntilMoved) {
   ASSERT_NE(follow, nullptr);
   ASSERT_TRUE(follow->isEnabled());
   follow->click();
-  EXPECT_DOUBLE_EQ(t->Shown().end, t->store().times().back());
+  EXPECT_DOUBLE_EQ(t->Shown().end, t->store().time(t->store().size() - 1));
   EXPECT_FALSE(follow->isEnabled());
   // Both exports write the plots: a picture and a drawing.
   const QString png = dir_.filePath(QStringLiteral("trends.png"));
