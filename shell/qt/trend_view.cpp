@@ -244,13 +244,16 @@ class TrendView::Plot final : public QWidget {
     bounds[static_cast<std::size_t>(width)] = to;
     for (std::size_t k = 0; k < curves_.size(); ++k) {
       const int c = curves_[k].column;
-      QPainterPath path;
+      // Pieces of polyline, broken where the values are: a thin pen over them takes the
+      // painter's fast line path, where a path of thousands of points would be stroked.
+      std::vector<QPolygonF> pieces;
       bool down = false;
       auto point = [&](double x, double y) {
-        if (down) path.lineTo(QPointF(x, py(y)));
-        else path.moveTo(QPointF(x, py(y)));
+        if (!down) pieces.emplace_back();
+        pieces.back().append(QPointF(x, py(y)));
         down = true;
       };
+      auto line_to = [&](double x, double y) { pieces.back().append(QPointF(x, py(y))); };
       // From the edge, not from the first row in view: the rows just outside it count.
       auto outside = [&](std::size_t row) {
         if (const double y = store.value(c, row); std::isfinite(y)) point(px(store.time(row)), y);
@@ -273,13 +276,15 @@ class TrendView::Plot final : public QWidget {
         const double cx = std::round(area_.left() + static_cast<double>(x)) + 0.5;
         const double first = store.value(c, a), last = store.value(c, b - 1);
         point(cx, std::isfinite(first) ? first : m.lo);
-        path.lineTo(QPointF(cx, py(m.lo)));
-        path.lineTo(QPointF(cx, py(m.hi)));
-        path.lineTo(QPointF(cx, py(std::isfinite(last) ? last : m.hi)));
+        line_to(cx, m.lo);
+        line_to(cx, m.hi);
+        line_to(cx, std::isfinite(last) ? last : m.hi);
       }
       if (to < store.size()) outside(to);
-      p.setPen(QPen(StripWidget::TraceColour(static_cast<int>(k)), 1.4));
-      p.drawPath(path);
+      QPen pen(StripWidget::TraceColour(static_cast<int>(k)), 1.0);
+      pen.setCosmetic(true);
+      p.setPen(pen);
+      for (const QPolygonF& piece : pieces) p.drawPolyline(piece);
     }
     p.restore();
 
