@@ -16,6 +16,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QWheelEvent>
 
@@ -28,6 +29,7 @@
 #include "shell/qt/readout.h"
 #include "shell/qt/renderer.h"
 #include "shell/qt/run_feed.h"
+#include "shell/qt/run_table.h"
 #include "shell/qt/trend_view.h"
 #include "shell/ui/ui.h"
 #include "tests/shell_qt/window_fit.h"
@@ -345,6 +347,61 @@ TEST_F(OperatorViewTest, TrendsKeepTheWholeRunAndFollowUntilMoved) {
   QCoreApplication::sendEvent(strip, &on_strip);
   model_.ProcessSystemEvents();
   EXPECT_EQ(clicks_, (std::vector<int>{runs::kChartA, runs::kChartB}));
+}
+
+// The data table of a long run holds only what is on screen, yet every row is there:
+// those the program's table has rolled out come back from the run's store exactly as it
+// wrote them, at the start, in the middle and at the end, and the end follows new rows.
+TEST_F(OperatorViewTest, DataTableReachesTheWholeRunByScrolling) {
+  Header("U1             P1             ");
+  std::vector<std::string> written;
+  auto row = [&](int i) {
+    char values[64];
+    std::snprintf(values, sizeof values, "%-15.6e%-15.6e", i * 0.25 - 300, std::sqrt(i) * 1e3);
+    Row(i, values);
+    char time[16];
+    std::snprintf(time, sizeof time, "%02d:%02d:%02d", 10 + i / 3600, i / 60 % 60, i % 60);
+    written.push_back(std::string("01-01-2026     ") + time + "       " + values);
+  };
+  constexpr int kRows = 3000;
+  for (int i = 0; i < kRows; ++i) {
+    row(i);
+    if (i % 50 == 49) Flush();
+  }
+  Flush();
+  auto* table = renderer_->ControlWidget(run_, runs::kTable)->findChild<QTableView*>();
+  if (!table) table = qobject_cast<QTableView*>(renderer_->ControlWidget(run_, runs::kTable));
+  ASSERT_NE(table, nullptr);
+  auto* lines = dynamic_cast<RunLines*>(table->model());
+  ASSERT_NE(lines, nullptr);
+  ASSERT_EQ(table->model()->rowCount(), kRows);
+  EXPECT_EQ(lines->Restored(), static_cast<std::size_t>(kRows - 51));
+  EXPECT_EQ(table->model()->headerData(0, Qt::Horizontal).toString().toStdString(),
+            "Date           Time           U1             P1             ");
+  for (int i = 0; i < kRows; ++i) ASSERT_EQ(lines->Line(i + 1), written[static_cast<std::size_t>(i)]) << i;
+  // What the operator sees at each place: the first row shown is the one scrolled to.
+  auto first_shown = [&] { return table->indexAt(QPoint(2, 2)).row(); };
+  auto last_shown = [&] { return table->indexAt(QPoint(2, table->viewport()->height() - 2)).row(); };
+  table->scrollToTop();
+  EXPECT_EQ(first_shown(), 0);
+  EXPECT_EQ(table->model()->data(table->indexAt(QPoint(2, 2))).toString().toStdString(), written[0]);
+  table->scrollTo(table->model()->index(kRows / 2, 0), QAbstractItemView::PositionAtTop);
+  EXPECT_EQ(first_shown(), kRows / 2);
+  EXPECT_EQ(table->model()->data(table->indexAt(QPoint(2, 2))).toString().toStdString(),
+            written[kRows / 2]);
+  table->scrollToBottom();
+  EXPECT_EQ(last_shown(), kRows - 1);
+  for (int i = kRows; i < kRows + 20; ++i) row(i);
+  Flush();
+  EXPECT_EQ(last_shown(), kRows + 19);  // at the end, the table follows the run
+  EXPECT_EQ(table->model()->data(table->model()->index(kRows + 19, 0)).toString().toStdString(),
+            written.back());
+  // A new run starts the table afresh.
+  Header("U1             ");
+  Row(0, "1.000000e+00   ");
+  Flush();
+  EXPECT_EQ(table->model()->rowCount(), 1);
+  EXPECT_EQ(lines->Restored(), 0u);
 }
 
 // Docks start in the main window; where the operator leaves them, and the window's size,
