@@ -1,9 +1,9 @@
 // A week of ten rows a second (6 048 000 rows) written into the program's data table as
 // the run writes it (rolling its oldest row out beyond 51), read by the real operator's
 // view on the offscreen platform. Then the trends, undocked to 1920x1080, are drawn while
-// following the run, zooming from the whole week to seconds and back, and panning; the
-// data table is scrolled through. Prints frame times (min / median / max against 16 ms)
-// and the peak resident memory the replay added per point.
+// following the run, zooming from the whole week to seconds and back, and panning, and
+// the data table is scrolled from its first row to its last. Prints frame times (min /
+// median / max against 16 ms) and the peak resident memory the replay added per point.
 //
 //   shell_qt_trend_bench [--rows N] [--columns C]
 
@@ -11,6 +11,8 @@
 #include <QDockWidget>
 #include <QImage>
 #include <QPainter>
+#include <QScrollBar>
+#include <QListView>
 
 #include <algorithm>
 #include <chrono>
@@ -103,7 +105,7 @@ int main(int argc, char** argv) {
     QCoreApplication::processEvents();
   };
   settle();
-  const int main_panel = state->panels.panelHandle, table = res::main_panel::kDataTable;
+  const int main_panel = state->panels.panelHandle, table_control = res::main_panel::kDataTable;
   // One curve per plot, each its own column.
   std::string header = "Date           Time           ";
   for (int c = 0; c < columns; ++c) {
@@ -112,8 +114,8 @@ int main(int argc, char** argv) {
     h.ui.SetAttr(state->panels.panelGraph, res::graph::Chart(c + 1), ui::Attr::Label, name + ",V  ");
     h.ui.SetAttr(state->panels.panelGraph, res::graph::Chart(c + 1), ui::Attr::Dimmed, 0);
   }
-  h.ui.ResetTextBox(main_panel, table, "");
-  h.ui.InsertLine(main_panel, table, 0, header);
+  h.ui.ResetTextBox(main_panel, table_control, "");
+  h.ui.InsertLine(main_panel, table_control, 0, header);
   settle();
   qtui::TrendView* trends = view.trends();
   QDockWidget* dock = view.trend_dock();
@@ -134,9 +136,9 @@ int main(int argc, char** argv) {
   for (long i = 0; i < rows; ++i) {
     RowLine(i, columns, &line);
     if (lines > 51) {
-      h.ui.RollLine(main_panel, table, 1, &line);
+      h.ui.RollLine(main_panel, table_control, 1, &line);
     } else {
-      h.ui.AppendLine(main_panel, table, line);
+      h.ui.AppendLine(main_panel, table_control, line);
       ++lines;
     }
     // The front end takes what came since its last look, well within the edits the table
@@ -172,7 +174,7 @@ int main(int argc, char** argv) {
   for (int k = 0; k < 60; ++k) {  // a second of rows, then a frame
     for (int j = 0; j < 10; ++j) {
       RowLine(rows + k * 10 + j, columns, &line);
-      h.ui.RollLine(main_panel, table, 1, &line);
+      h.ui.RollLine(main_panel, table_control, 1, &line);
     }
     settle();
     follow.ms.push_back(draw());
@@ -207,11 +209,33 @@ int main(int argc, char** argv) {
   for (int k = 0; k < 60; ++k) {
     for (int j = 0; j < 10; ++j) {
       RowLine(rows + 600 + k * 10 + j, columns, &line);
-      h.ui.RollLine(main_panel, table, 1, &line);
+      h.ui.RollLine(main_panel, table_control, 1, &line);
     }
     settle();
     follow_zoomed.ms.push_back(draw());
   }
   follow_zoomed.Print("following, the newest 10 minutes");
+
+  // The data table: the whole run by scrolling, drawn a screenful at a time.
+  QWidget* box = renderer.ControlWidget(main_panel, table_control);
+  auto* table = box ? box->findChild<QListView*>() : nullptr;
+  if (!table) {
+    std::fprintf(stderr, "trend bench: no data table view\n");
+    return 1;
+  }
+  std::printf("data table: %d rows reachable, %zu in the run\n", table->model()->rowCount(),
+              view.feed().store().size());
+  QImage shot(box->size(), QImage::Format_ARGB32_Premultiplied);
+  Frames scroll;
+  QScrollBar* bar = table->verticalScrollBar();
+  for (int k = 0; k <= 60; ++k) {
+    const auto t0 = Clock::now();
+    bar->setValue(static_cast<int>(static_cast<long long>(bar->maximum()) * k / 60));
+    QPainter p(&shot);
+    box->render(&p);
+    p.end();
+    scroll.ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+  }
+  scroll.Print("data table, start to end");
   return 0;
 }

@@ -3,7 +3,9 @@
 #include <QFontDatabase>
 #include <QHeaderView>
 #include <QScrollBar>
-#include <QTableView>
+#include <QFrame>
+#include <QListView>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <charconv>
@@ -67,7 +69,9 @@ int RunLines::rowCount(const QModelIndex& parent) const {
 int RunLines::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 1; }
 
 QVariant RunLines::data(const QModelIndex& index, int role) const {
-  if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rowCount()) return {};
+  if (!index.isValid() || index.row() >= rowCount()) return {};
+  if (role == Qt::SizeHintRole && width_ > 0) return QSize(width_, height_);
+  if (role != Qt::DisplayRole) return {};
   return FromModel(Line(index.row() + pinned_));
 }
 
@@ -161,59 +165,77 @@ void RunLines::Sync() {
 
 namespace {
 
+// A list view keeps nothing per row (a table view's row header keeps a section each, 8
+// bytes a row); the header line sits above it and scrolls sideways with it.
 class RunTableItem final : public ControlItem {
  public:
   RunTableItem(Host& h, int panel, const ui::ControlView& v, QWidget* canvas, const RunFeed& feed)
-      : ControlItem(h, panel, v, Caption::Above), view_(new QTableView(canvas)), lines_(new RunLines(feed, view_)) {
-    view_->setObjectName(QStringLiteral("runTable"));
-    view_->setModel(lines_);
-    view_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    view_->horizontalHeader()->setFont(view_->font());
-    view_->horizontalHeader()->setVisible(false);
-    view_->verticalHeader()->hide();
-    view_->setShowGrid(false);
-    view_->setWordWrap(false);
-    view_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    // Every line is as high as the font: the view finds the rows on screen by arithmetic.
-    view_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    view_->verticalHeader()->setDefaultSectionSize(view_->fontMetrics().height() + 2);
-    view_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    QObject::connect(lines_, &QAbstractItemModel::rowsAboutToBeInserted, view_,
-                     [this] { at_end_ = view_->verticalScrollBar()->value() == view_->verticalScrollBar()->maximum(); });
-    QObject::connect(lines_, &QAbstractItemModel::rowsInserted, view_, [this] {
-      if (at_end_) view_->scrollToBottom();  // a log display follows its newest line
+      : ControlItem(h, panel, v, Caption::Above),
+        frame_(new QFrame(canvas)),
+        header_(new QHeaderView(Qt::Horizontal, frame_)),
+        list_(new QListView(frame_)),
+        lines_(new RunLines(feed, frame_)) {
+    frame_->setObjectName(QStringLiteral("runTable"));
+    frame_->setFrameShape(QFrame::StyledPanel);
+    auto* box = new QVBoxLayout(frame_);
+    box->setContentsMargins(1, 1, 1, 1);
+    box->setSpacing(0);
+    box->addWidget(header_);
+    box->addWidget(list_, 1);
+    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    header_->setModel(lines_);
+    header_->setFont(fixed);
+    header_->setSectionResizeMode(QHeaderView::Fixed);
+    header_->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    header_->setFixedHeight(QFontMetrics(fixed).height() + 8);
+    header_->setVisible(false);
+    list_->setModel(lines_);
+    list_->setFont(fixed);
+    list_->setFrameShape(QFrame::NoFrame);
+    // Every line is as high and as wide as the first: the view finds the rows on screen by
+    // arithmetic.
+    list_->setUniformItemSizes(true);
+    list_->setWordWrap(false);
+    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    QObject::connect(list_->horizontalScrollBar(), &QScrollBar::valueChanged, header_, &QHeaderView::setOffset);
+    QObject::connect(lines_, &QAbstractItemModel::rowsAboutToBeInserted, list_,
+                     [this] { at_end_ = list_->verticalScrollBar()->value() == list_->verticalScrollBar()->maximum(); });
+    QObject::connect(lines_, &QAbstractItemModel::rowsInserted, list_, [this] {
       Widen();
+      if (at_end_) list_->scrollToBottom();  // a log display follows its newest line
     });
-    SetWidget(view_);
+    SetWidget(frame_);
   }
   bool WantsLines() const override { return false; }
-  RunLines& lines() { return *lines_; }
 
  private:
   void Apply(const ui::ControlView& v) override {
-    view_->horizontalHeader()->setVisible(lines_->pinned());
     if (revision_ && *revision_ == v.text_revision) return;
     ui::TextChanges ch;
     if (host_.model().TextBoxChanges(panel_, id_, revision_.value_or(~std::uint64_t{0}), &ch) < 0) return;
     revision_ = ch.revision;
     lines_->Take(std::move(ch));
-    view_->horizontalHeader()->setVisible(lines_->pinned());
+    header_->setVisible(lines_->pinned());
     Widen();
   }
 
-  // One column as wide as the longest of the lines at hand (the header and the newest).
+  // The lines as wide as the longest of those at hand (the header and the newest).
   void Widen() {
     const int n = lines_->rowCount() + (lines_->pinned() ? 1 : 0);
-    int width = view_->columnWidth(0);
-    const QFontMetrics fm = view_->fontMetrics();
+    int width = lines_->width();
+    const QFontMetrics fm = list_->fontMetrics();
     for (int i : {0, n - 1})
       if (i >= 0) width = std::max(width, fm.horizontalAdvance(FromModel(lines_->Line(i))) + 12);
-    if (width != view_->columnWidth(0)) view_->setColumnWidth(0, width);
+    if (width == lines_->width()) return;
+    lines_->SetWidth(width, fm.height() + 2);
+    header_->resizeSection(0, width);
+    list_->doItemsLayout();
   }
 
-  QTableView* view_;
+  QFrame* frame_;
+  QHeaderView* header_;
+  QListView* list_;
   RunLines* lines_;
   std::optional<std::uint64_t> revision_;
   bool at_end_ = true;

@@ -33,6 +33,12 @@ class RunLines final : public QAbstractTableModel {
   /// A run's header line stays above the rows as the column's title.
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
   bool pinned() const { return pinned_ != 0; }
+  /// Every line's size in the view (one for all, so that the view keeps none per line).
+  int width() const { return width_; }
+  void SetWidth(int width, int height) {
+    width_ = width;
+    height_ = height;
+  }
 
   /// Follows the box's changes since the last ones taken.
   void Take(ui::TextChanges changes);
@@ -56,6 +62,7 @@ class RunLines final : public QAbstractTableModel {
   std::size_t box_rows_ = 0;
   std::vector<std::string> names_;  // the value columns the header at line 0 names
   bool header_ = false;
+  int width_ = 0, height_ = 0;
   int pinned_ = 0;           // 1 while the view has line 0 as its header
   int shown_ = 0;            // lines the view was told of, the pinned header included
 };

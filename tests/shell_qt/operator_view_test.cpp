@@ -16,7 +16,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
-#include <QTableView>
+#include <QListView>
 #include <QTemporaryDir>
 #include <QWheelEvent>
 
@@ -369,8 +369,7 @@ TEST_F(OperatorViewTest, DataTableReachesTheWholeRunByScrolling) {
     if (i % 50 == 49) Flush();
   }
   Flush();
-  auto* table = renderer_->ControlWidget(run_, runs::kTable)->findChild<QTableView*>();
-  if (!table) table = qobject_cast<QTableView*>(renderer_->ControlWidget(run_, runs::kTable));
+  auto* table = renderer_->ControlWidget(run_, runs::kTable)->findChild<QListView*>();
   ASSERT_NE(table, nullptr);
   auto* lines = dynamic_cast<RunLines*>(table->model());
   ASSERT_NE(lines, nullptr);
@@ -381,7 +380,11 @@ TEST_F(OperatorViewTest, DataTableReachesTheWholeRunByScrolling) {
   for (int i = 0; i < kRows; ++i) ASSERT_EQ(lines->Line(i + 1), written[static_cast<std::size_t>(i)]) << i;
   // What the operator sees at each place: the first row shown is the one scrolled to.
   auto first_shown = [&] { return table->indexAt(QPoint(2, 2)).row(); };
-  auto last_shown = [&] { return table->indexAt(QPoint(2, table->viewport()->height() - 2)).row(); };
+  auto last_shown = [&] {  // the lowest line on screen (the list may end above its foot)
+    for (int y = table->viewport()->height() - 1; y >= 0; --y)
+      if (const QModelIndex i = table->indexAt(QPoint(2, y)); i.isValid()) return i.row();
+    return -1;
+  };
   table->scrollToTop();
   EXPECT_EQ(first_shown(), 0);
   EXPECT_EQ(table->model()->data(table->indexAt(QPoint(2, 2))).toString().toStdString(), written[0]);
