@@ -123,12 +123,13 @@ void RunLines::Take(ui::TextChanges ch) {
     Reflag();
   } else {
     for (ui::TextEdit& e : ch.edits) {
-      const auto at = box_.begin() + e.index;
-      const auto end = at + std::min<std::ptrdiff_t>(e.removed, box_.end() - at);
+      const auto pos = std::clamp<std::ptrdiff_t>(e.index, 0, static_cast<std::ptrdiff_t>(box_.size()));
+      const auto at = box_.begin() + pos;
+      const auto end = at + std::clamp<std::ptrdiff_t>(e.removed, 0, box_.end() - at);
       for (auto it = at; it != end; ++it) box_rows_ -= it->row;
       box_.erase(at, end);
       const bool header_line = e.index == 0;
-      std::size_t k = static_cast<std::size_t>(e.index);
+      auto k = static_cast<std::size_t>(pos);
       for (std::string& l : e.inserted) {
         BoxLine line{std::move(l), false};
         if (!header_line) Flag(line);
