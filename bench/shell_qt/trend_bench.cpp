@@ -12,7 +12,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QScrollBar>
-#include <QListView>
 
 #include <algorithm>
 #include <chrono>
@@ -31,6 +30,7 @@
 #include "shell/qt/operator_view.h"
 #include "shell/qt/renderer.h"
 #include "shell/qt/run_feed.h"
+#include "shell/qt/run_table.h"
 #include "shell/qt/trend_view.h"
 #include "shell/ui/headless.h"
 #include "state/state.h"
@@ -217,22 +217,22 @@ int main(int argc, char** argv) {
   follow_zoomed.Print("following, the newest 10 minutes");
 
   // The data table: the whole run by scrolling, drawn a screenful at a time.
-  QWidget* box = renderer.ControlWidget(main_panel, table_control);
-  auto* table = box ? box->findChild<QListView*>() : nullptr;
+  auto* table = dynamic_cast<qtui::RunLinesView*>(renderer.ControlWidget(main_panel, table_control));
   if (!table) {
     std::fprintf(stderr, "trend bench: no data table view\n");
     return 1;
   }
-  std::printf("data table: %d rows reachable, %zu in the run\n", table->model()->rowCount(),
+  const auto* model = table->findChild<const QAbstractItemModel*>();
+  std::printf("data table: %d rows reachable, %zu in the run\n", model ? model->rowCount() : -1,
               view.feed().store().size());
-  QImage shot(box->size(), QImage::Format_ARGB32_Premultiplied);
+  QImage shot(table->size(), QImage::Format_ARGB32_Premultiplied);
   Frames scroll;
   QScrollBar* bar = table->verticalScrollBar();
   for (int k = 0; k <= 60; ++k) {
     const auto t0 = Clock::now();
     bar->setValue(static_cast<int>(static_cast<long long>(bar->maximum()) * k / 60));
     QPainter p(&shot);
-    box->render(&p);
+    table->render(&p);
     p.end();
     scroll.ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
   }

@@ -1,11 +1,8 @@
 #include "shell/qt/run_table.h"
 
 #include <QFontDatabase>
-#include <QHeaderView>
 #include <QScrollBar>
-#include <QFrame>
-#include <QListView>
-#include <QVBoxLayout>
+#include <QPainter>
 
 #include <algorithm>
 #include <charconv>
@@ -166,47 +163,99 @@ void RunLines::Sync() {
 
 namespace {
 
-// A list view keeps nothing per row (a table view's row header keeps a section each, 8
-// bytes a row); the header line sits above it and scrolls sideways with it.
+}  // namespace
+
+// ---- the view ------------------------------------------------------------------------------
+
+RunLinesView::RunLinesView(RunLines& lines, QWidget* parent) : QAbstractScrollArea(parent), lines_(lines) {
+  setObjectName(QStringLiteral("runTable"));
+  setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  setFocusPolicy(Qt::StrongFocus);
+  auto changed = [this] {
+    Bars();
+    viewport()->update();
+  };
+  connect(&lines_, &QAbstractItemModel::modelReset, this, changed);
+  connect(&lines_, &QAbstractItemModel::rowsRemoved, this, changed);
+  connect(&lines_, &QAbstractItemModel::dataChanged, this, [this] { viewport()->update(); });
+  connect(&lines_, &QAbstractItemModel::headerDataChanged, this, [this] { viewport()->update(); });
+  connect(&lines_, &QAbstractItemModel::rowsAboutToBeInserted, this, [this] { at_end_ = AtEnd(); });
+  connect(&lines_, &QAbstractItemModel::rowsInserted, this, [this] {
+    Bars();
+    if (at_end_) ScrollToEnd();  // a log display follows its newest line
+    viewport()->update();
+  });
+  Bars();
+}
+
+int RunLinesView::LineHeight() const { return fontMetrics().height() + 2; }
+
+int RunLinesView::HeaderHeight() const { return lines_.pinned() ? LineHeight() + 4 : 0; }
+
+int RunLinesView::Visible() const {
+  return std::max(1, (viewport()->height() - HeaderHeight()) / LineHeight());
+}
+
+int RunLinesView::FirstShown() const { return lines_.rowCount() ? verticalScrollBar()->value() : -1; }
+
+int RunLinesView::LastShown() const {
+  return lines_.rowCount() ? std::min(lines_.rowCount(), FirstShown() + Visible()) - 1 : -1;
+}
+
+bool RunLinesView::AtEnd() const { return verticalScrollBar()->value() >= verticalScrollBar()->maximum(); }
+
+void RunLinesView::ScrollTo(int row) { verticalScrollBar()->setValue(row); }
+
+void RunLinesView::ScrollToEnd() { verticalScrollBar()->setValue(verticalScrollBar()->maximum()); }
+
+void RunLinesView::Bars() {
+  const int visible = Visible();
+  verticalScrollBar()->setRange(0, std::max(0, lines_.rowCount() - visible));
+  verticalScrollBar()->setPageStep(visible);
+  verticalScrollBar()->setSingleStep(1);
+  horizontalScrollBar()->setRange(0, std::max(0, lines_.width() - viewport()->width()));
+  horizontalScrollBar()->setPageStep(viewport()->width());
+  horizontalScrollBar()->setSingleStep(fontMetrics().averageCharWidth());
+}
+
+void RunLinesView::resizeEvent(QResizeEvent* e) {
+  QAbstractScrollArea::resizeEvent(e);
+  const bool end = AtEnd();
+  Bars();
+  if (end) ScrollToEnd();
+}
+
+void RunLinesView::paintEvent(QPaintEvent*) {
+  QPainter p(viewport());
+  const QPalette& pal = palette();
+  p.fillRect(viewport()->rect(), pal.base());
+  const int lh = LineHeight(), x = 4 - horizontalScrollBar()->value();
+  const int ascent = fontMetrics().ascent() + 1;
+  int y = HeaderHeight();
+  p.setPen(pal.text().color());
+  // Only the lines on screen are asked for: a week of rows costs a screenful.
+  for (int row = FirstShown(), last = LastShown(); row >= 0 && row <= last; ++row, y += lh)
+    p.drawText(x, y + ascent, lines_.data(lines_.index(row, 0), Qt::DisplayRole).toString());
+  if (lines_.pinned()) {
+    const QRect head(0, 0, viewport()->width(), HeaderHeight());
+    p.fillRect(head, pal.button());
+    p.setPen(pal.mid().color());
+    p.drawLine(head.bottomLeft(), head.bottomRight());
+    p.setPen(pal.buttonText().color());
+    p.drawText(x, 2 + ascent, lines_.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString());
+  }
+}
+
+namespace {
+
 class RunTableItem final : public ControlItem {
  public:
   RunTableItem(Host& h, int panel, const ui::ControlView& v, QWidget* canvas, const RunFeed& feed)
-      : ControlItem(h, panel, v, Caption::Above),
-        frame_(new QFrame(canvas)),
-        header_(new QHeaderView(Qt::Horizontal, frame_)),
-        list_(new QListView(frame_)),
-        lines_(new RunLines(feed, frame_)) {
-    frame_->setObjectName(QStringLiteral("runTable"));
-    frame_->setFrameShape(QFrame::StyledPanel);
-    auto* box = new QVBoxLayout(frame_);
-    box->setContentsMargins(1, 1, 1, 1);
-    box->setSpacing(0);
-    box->addWidget(header_);
-    box->addWidget(list_, 1);
-    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    header_->setModel(lines_);
-    header_->setFont(fixed);
-    header_->setSectionResizeMode(QHeaderView::Fixed);
-    header_->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    header_->setFixedHeight(QFontMetrics(fixed).height() + 8);
-    header_->setVisible(false);
-    list_->setModel(lines_);
-    list_->setFont(fixed);
-    list_->setFrameShape(QFrame::NoFrame);
-    // Every line is as high and as wide as the first: the view finds the rows on screen by
-    // arithmetic.
-    list_->setUniformItemSizes(true);
-    list_->setWordWrap(false);
-    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    QObject::connect(list_->horizontalScrollBar(), &QScrollBar::valueChanged, header_, &QHeaderView::setOffset);
-    QObject::connect(lines_, &QAbstractItemModel::rowsAboutToBeInserted, list_,
-                     [this] { at_end_ = list_->verticalScrollBar()->value() == list_->verticalScrollBar()->maximum(); });
-    QObject::connect(lines_, &QAbstractItemModel::rowsInserted, list_, [this] {
-      Widen();
-      if (at_end_) list_->scrollToBottom();  // a log display follows its newest line
-    });
-    SetWidget(frame_);
+      : ControlItem(h, panel, v, Caption::Above), lines_(new RunLines(feed)),
+        view_(new RunLinesView(*lines_, canvas)) {
+    lines_->setParent(view_);
+    QObject::connect(lines_, &QAbstractItemModel::rowsInserted, view_, [this] { Widen(); });
+    SetWidget(view_);
   }
   bool WantsLines() const override { return false; }
 
@@ -217,7 +266,6 @@ class RunTableItem final : public ControlItem {
     if (host_.model().TextBoxChanges(panel_, id_, revision_.value_or(~std::uint64_t{0}), &ch) < 0) return;
     revision_ = ch.revision;
     lines_->Take(std::move(ch));
-    header_->setVisible(lines_->pinned());
     Widen();
   }
 
@@ -225,21 +273,17 @@ class RunTableItem final : public ControlItem {
   void Widen() {
     const int n = lines_->rowCount() + (lines_->pinned() ? 1 : 0);
     int width = lines_->width();
-    const QFontMetrics fm = list_->fontMetrics();
+    const QFontMetrics fm = view_->fontMetrics();
     for (int i : {0, n - 1})
       if (i >= 0) width = std::max(width, fm.horizontalAdvance(FromModel(lines_->Line(i))) + 12);
     if (width == lines_->width()) return;
     lines_->SetWidth(width, fm.height() + 2);
-    header_->resizeSection(0, width);
-    list_->doItemsLayout();
+    view_->Bars();
   }
 
-  QFrame* frame_;
-  QHeaderView* header_;
-  QListView* list_;
   RunLines* lines_;
+  RunLinesView* view_;
   std::optional<std::uint64_t> revision_;
-  bool at_end_ = true;
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 // out come back from the run's store, so the whole run is reachable by scrolling while
 // the widget holds no more than a screenful.
 
+#include <QAbstractScrollArea>
 #include <QAbstractTableModel>
 #include <QPointer>
 
@@ -67,7 +68,32 @@ class RunLines final : public QAbstractTableModel {
   int shown_ = 0;            // lines the view was told of, the pinned header included
 };
 
-/// The widgets of the data table: a RunLines model in a list-like table view.
+/// A view of RunLines that keeps nothing per line: it draws the lines on screen from the
+/// model, under the header line, and scrolls by lines (item views keep a record a row).
+class RunLinesView final : public QAbstractScrollArea {
+ public:
+  RunLinesView(RunLines& lines, QWidget* parent);
+  /// The first and last line on screen (rows of the model), -1 when there are none.
+  int FirstShown() const;
+  int LastShown() const;
+  bool AtEnd() const;
+  void ScrollTo(int row);
+  void ScrollToEnd();
+  /// Fits the scroll bars to the lines and the window.
+  void Bars();
+
+ private:
+  int LineHeight() const;
+  int HeaderHeight() const;
+  int Visible() const;
+  void paintEvent(QPaintEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+
+  RunLines& lines_;
+  bool at_end_ = true;
+};
+
+/// The widgets of the data table: a RunLines model in a RunLinesView.
 std::unique_ptr<ControlItem> MakeRunTableItem(Host& host, int panel, const ui::ControlView& view,
                                               QWidget* canvas, const RunFeed& feed);
 

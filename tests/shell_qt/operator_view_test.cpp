@@ -16,7 +16,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
-#include <QListView>
 #include <QTemporaryDir>
 #include <QWheelEvent>
 
@@ -369,41 +368,40 @@ TEST_F(OperatorViewTest, DataTableReachesTheWholeRunByScrolling) {
     if (i % 50 == 49) Flush();
   }
   Flush();
-  auto* table = renderer_->ControlWidget(run_, runs::kTable)->findChild<QListView*>();
+  auto* table = dynamic_cast<RunLinesView*>(renderer_->ControlWidget(run_, runs::kTable));
   ASSERT_NE(table, nullptr);
-  auto* lines = dynamic_cast<RunLines*>(table->model());
+  table->resize(600, 300);
+  auto* lines = dynamic_cast<RunLines*>(table->findChild<QAbstractItemModel*>());
   ASSERT_NE(lines, nullptr);
-  ASSERT_EQ(table->model()->rowCount(), kRows);
+  ASSERT_EQ(lines->rowCount(), kRows);
   EXPECT_EQ(lines->Restored(), static_cast<std::size_t>(kRows - 51));
-  EXPECT_EQ(table->model()->headerData(0, Qt::Horizontal).toString().toStdString(),
+  EXPECT_EQ(lines->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString().toStdString(),
             "Date           Time           U1             P1             ");
   for (int i = 0; i < kRows; ++i) ASSERT_EQ(lines->Line(i + 1), written[static_cast<std::size_t>(i)]) << i;
-  // What the operator sees at each place: the first row shown is the one scrolled to.
-  auto first_shown = [&] { return table->indexAt(QPoint(2, 2)).row(); };
-  auto last_shown = [&] {  // the lowest line on screen (the list may end above its foot)
-    for (int y = table->viewport()->height() - 1; y >= 0; --y)
-      if (const QModelIndex i = table->indexAt(QPoint(2, y)); i.isValid()) return i.row();
-    return -1;
-  };
-  table->scrollToTop();
-  EXPECT_EQ(first_shown(), 0);
-  EXPECT_EQ(table->model()->data(table->indexAt(QPoint(2, 2))).toString().toStdString(), written[0]);
-  table->scrollTo(table->model()->index(kRows / 2, 0), QAbstractItemView::PositionAtTop);
-  EXPECT_EQ(first_shown(), kRows / 2);
-  EXPECT_EQ(table->model()->data(table->indexAt(QPoint(2, 2))).toString().toStdString(),
-            written[kRows / 2]);
-  table->scrollToBottom();
-  EXPECT_EQ(last_shown(), kRows - 1);
+  auto shown = [&](int row) { return lines->data(lines->index(row, 0), Qt::DisplayRole).toString().toStdString(); };
+  // What the operator sees at each place: the first line shown is the one scrolled to.
+  table->ScrollTo(0);
+  EXPECT_EQ(table->FirstShown(), 0);
+  EXPECT_EQ(shown(table->FirstShown()), written[0]);
+  table->ScrollTo(kRows / 2);
+  EXPECT_EQ(table->FirstShown(), kRows / 2);
+  EXPECT_EQ(shown(table->FirstShown()), written[kRows / 2]);
+  EXPECT_GT(table->LastShown(), kRows / 2 + 5);  // a screenful below it
+  table->ScrollToEnd();
+  EXPECT_EQ(table->LastShown(), kRows - 1);
   for (int i = kRows; i < kRows + 20; ++i) row(i);
   Flush();
-  EXPECT_EQ(last_shown(), kRows + 19);  // at the end, the table follows the run
-  EXPECT_EQ(table->model()->data(table->model()->index(kRows + 19, 0)).toString().toStdString(),
-            written.back());
+  EXPECT_EQ(table->LastShown(), kRows + 19);  // at the end, the table follows the run
+  EXPECT_EQ(shown(kRows + 19), written.back());
+  table->ScrollTo(10);
+  row(kRows + 20);
+  Flush();
+  EXPECT_EQ(table->FirstShown(), 10);  // scrolled back, it stays where it was put
   // A new run starts the table afresh.
   Header("U1             ");
   Row(0, "1.000000e+00   ");
   Flush();
-  EXPECT_EQ(table->model()->rowCount(), 1);
+  EXPECT_EQ(lines->rowCount(), 1);
   EXPECT_EQ(lines->Restored(), 0u);
 }
 
