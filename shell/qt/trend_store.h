@@ -84,8 +84,9 @@ class TrendStore {
   template <class Before>
   std::size_t Search(double t, Before before) const;
 
-  // Per block of rows, its first row's whole second; each row is a float offset from it
-  // (whole seconds stay whole for 194 days of offset, far beyond a block's span).
+  // Per block of rows, its first row's whole second; each row is a float offset from it.
+  // Whole seconds stay whole for 194 days of offset: a block's 4096 rows spread wider
+  // than that (a step run of months) keep their times to within the float's step.
   std::vector<double> bases_;
   BlockVector<float> times_;
   double last_ = 0;

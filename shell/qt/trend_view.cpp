@@ -5,7 +5,7 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
+#include <QPolygonF>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -244,7 +244,7 @@ class TrendView::Plot final : public QWidget {
     bounds[static_cast<std::size_t>(width)] = to;
     for (std::size_t k = 0; k < curves_.size(); ++k) {
       const int c = curves_[k].column;
-      // Pieces of polyline, broken where the values are: a thin pen over them takes the
+      // Pieces of polyline, broken at gaps in the values: a thin pen over them takes the
       // painter's fast line path, where a path of thousands of points would be stroked.
       std::vector<QPolygonF> pieces;
       bool down = false;
