@@ -14,7 +14,9 @@
 #include "shell/qt/quality_docks.h"
 #include "shell/qt/readout.h"
 #include "shell/qt/renderer.h"
+#include "shell/qt/controls.h"
 #include "shell/qt/run_feed.h"
+#include "shell/qt/run_table.h"
 #include "shell/qt/trend_view.h"
 
 namespace qtui {
@@ -23,6 +25,14 @@ OperatorView::OperatorView(Renderer& renderer, OperatorViewConfig config)
     : renderer_(renderer),
       config_(std::move(config)),
       feed_(std::make_unique<RunFeed>(renderer, config_.main_panel, config_.data_table)) {
+  // The data table shows the whole run from the feed's store, drawing only what is on
+  // screen; a table made after this view has gone is the plain text box again.
+  renderer_.MakeItemsOf(config_.main_panel, config_.data_table,
+                        [feed = QPointer<RunFeed>(feed_.get())](Host& host, int panel,
+                                                                const ui::ControlView& v, QWidget* canvas) {
+                          return feed ? MakeRunTableItem(host, panel, v, canvas, *feed)
+                                      : MakeControlItem(host, panel, v, canvas);
+                        });
   auto attach = [this](int panel) {
     if (window_ || panel <= 0 || panel != renderer_.model().PanelByName(config_.main_panel)) return;
     if (auto* w = qobject_cast<QMainWindow*>(renderer_.Window(panel))) Attach(w);

@@ -331,7 +331,9 @@ void Renderer::BuildPanel(const ui::PanelView& view) {
     }
   }
   for (const auto& cv : view.controls) {
-    auto item = MakeControlItem(*this, view.handle, cv, canvas);
+    const auto maker = makers_.find({view.name, cv.id});
+    auto item = maker != makers_.end() ? maker->second(*this, view.handle, cv, canvas)
+                                       : MakeControlItem(*this, view.handle, cv, canvas);
     if (!item) continue;
     item->Refresh(cv);
     pw->by_id[cv.id] = item.get();
@@ -686,5 +688,9 @@ QProgressDialog* Renderer::Progress(int dialog) const {
 }
 
 QPlainTextEdit* Renderer::Stdio() const { return stdio_; }
+
+void Renderer::MakeItemsOf(std::string panel, int control, ItemMaker make) {
+  makers_[{std::move(panel), control}] = std::move(make);
+}
 
 }  // namespace qtui

@@ -102,6 +102,12 @@ class Renderer final : public QObject, public ui::Listener, public Host {
   QPlainTextEdit* Stdio() const;
   const WindowMemory& memory() const override { return memory_; }
 
+  /// Makes the widgets of control `control` on panels named `panel` with `make` instead of
+  /// the kind's own (before the panel is loaded): a front end's own view of one control.
+  using ItemMaker = std::function<std::unique_ptr<ControlItem>(Host&, int panel, const ui::ControlView&,
+                                                               QWidget* canvas)>;
+  void MakeItemsOf(std::string panel, int control, ItemMaker make);
+
  Q_SIGNALS:
   /// A top-level panel's window was made (before it is first shown).
   void WindowBuilt(int panel);
@@ -149,6 +155,7 @@ class Renderer final : public QObject, public ui::Listener, public Host {
   QTimer* timer_;
   qint64 last_flush_ms_ = -1'000'000;
   std::map<int, std::unique_ptr<PanelWidgets>> panels_;
+  std::map<std::pair<std::string, int>, ItemMaker> makers_;
   std::map<int, std::unique_ptr<MenuBarItem>> menu_bars_;
   std::map<int, std::unique_ptr<ToolbarItem>> toolbars_;
   std::map<int, QProgressDialog*> progress_;

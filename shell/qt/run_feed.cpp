@@ -99,6 +99,7 @@ void RunFeed::Restart(const std::vector<std::string>& names) {
   newest_.reset();
   newest_line_.clear();
   counts_ = RunCounts{};
+  store_.Clear();
   seconds_.clear();
   Q_EMIT Restarted();
 }
@@ -124,6 +125,7 @@ void RunFeed::Take(const std::string& line, std::vector<TableRow>* rows) {
   ++counts_.rows;
   newest_ = *row;
   newest_line_ = line;
+  store_.Add(row->time, row->values);
   rows->push_back(std::move(*row));
 }
 

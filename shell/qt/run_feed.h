@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/qt/trend_store.h"
 #include "shell/ui/ui.h"
 
 namespace qtui {
@@ -52,6 +53,8 @@ class RunFeed final : public QObject {
   const std::vector<std::string>& names() const { return names_; }
   const std::optional<TableRow>& newest() const { return newest_; }
   const RunCounts& counts() const { return counts_; }
+  /// Every row since the table was last started afresh, also those it has rolled out.
+  const TrendStore& store() const { return store_; }
 
   /// Reads what changed in the table now (the renderer calls it on every refresh).
   void Update();
@@ -74,6 +77,7 @@ class RunFeed final : public QObject {
   std::optional<TableRow> newest_;
   std::string newest_line_;  // as the table has it, to find it again in a whole copy
   RunCounts counts_;
+  TrendStore store_;
   // Rows per whole second of the clock, newest last: the rate and where in its second a
   // row falls (rows carry whole seconds only).
   std::deque<std::pair<std::int64_t, int>> seconds_;

@@ -5,7 +5,7 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
+#include <QPolygonF>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -120,38 +120,6 @@ std::vector<TrendCurve> CurvesOfTitle(const std::string& title,
   return out;
 }
 
-// ---- store ------------------------------------------------------------------------------
-
-void TrendStore::Clear() {
-  times_.clear();
-  columns_.clear();
-}
-
-void TrendStore::Add(const std::vector<TableRow>& rows) {
-  for (const TableRow& r : rows) {
-    if (columns_.size() < r.values.size()) columns_.resize(r.values.size());
-    times_.push_back(r.time);
-    for (std::size_t c = 0; c < columns_.size(); ++c)
-      columns_[c].push_back(c < r.values.size() ? r.values[c]
-                                                : std::numeric_limits<double>::quiet_NaN());
-  }
-  if (times_.size() <= bound_) return;
-  // Every second row goes: the run's span stays, at half the density.
-  auto thin = [](std::vector<double>& v) {
-    std::size_t w = 0;
-    for (std::size_t i = 0; i < v.size(); i += 2) v[w++] = v[i];
-    v.resize(w);
-  };
-  thin(times_);
-  for (auto& c : columns_) thin(c);
-}
-
-const std::vector<double>& TrendStore::column(int c) const {
-  static const std::vector<double> kNone;
-  return c >= 0 && static_cast<std::size_t>(c) < columns_.size() ? columns_[static_cast<std::size_t>(c)]
-                                                                 : kNone;
-}
-
 TimeWindow WindowState::Shown(double first, double last) const {
   TimeWindow w;
   w.end = follow ? last : end;
@@ -257,19 +225,18 @@ class TrendView::Plot final : public QWidget {
                              static_cast<int>(head.width()) - fm.horizontalAdvance(y_label_) - 12));
     if (area_.width() < 20 || area_.height() < 20) return;
 
-    const TrendStore& store = view_.store_;
+    const TrendStore& store = view_.store();
     const TimeWindow w = view_.Shown();
-    const std::vector<double>& t = store.times();
-    const auto from = std::lower_bound(t.begin(), t.end(), w.start) - t.begin();
-    const auto to = std::upper_bound(t.begin(), t.end(), w.end) - t.begin();
+    const std::size_t from = store.LowerBound(w.start);
+    const std::size_t to = store.UpperBound(w.end);
     // The value axis: the chart's fixed range, or what the window shows.
     ValueRange r;
     if (y_auto_)
-      for (const TrendCurve& c : curves_) {
-        const std::vector<double>& v = store.column(c.column);
-        for (auto i = from; i < to && static_cast<std::size_t>(i) < v.size(); ++i)
-          r.Add(v[static_cast<std::size_t>(i)]);
-      }
+      for (const TrendCurve& c : curves_)
+        if (const MinMax m = store.Range(c.column, from, to); !m.empty()) {
+          r.Add(m.lo);
+          r.Add(m.hi);
+        }
     const bool spread = y_auto_ && r.lo < r.hi;
     r.Settle({y_auto_, y_min_, y_max_});
     if (spread) {  // a margin, so that the curve keeps off the frame
@@ -291,7 +258,7 @@ class TrendView::Plot final : public QWidget {
       p.drawText(QRectF(all.left(), py(v) - fm.height() / 2.0, left - 6, fm.height()),
                  Qt::AlignRight | Qt::AlignVCenter, ReadingText(std::abs(v) < ystep * 1e-6 ? 0.0 : v));
     }
-    const double origin = store.size() ? t.front() : w.start;
+    const double origin = store.size() ? store.time(0) : w.start;
     const TimeTicks ticks = TimeAxis(w.start, w.end, area_.width(), view_.elapsed_, origin,
                                      [&fm](const QString& s) { return fm.horizontalAdvance(s); });
     for (std::size_t i = 0; i < ticks.at.size(); ++i) {
@@ -310,52 +277,57 @@ class TrendView::Plot final : public QWidget {
     p.save();
     p.setClipRect(area_.adjusted(-1, -1, 1, 1));
     p.setRenderHint(QPainter::Antialiasing);
+    // The rows of each pixel column: its lowest and highest value come from the store's
+    // summaries, so a week of rows costs what a screenful does.
+    const int width = std::max(1, static_cast<int>(std::ceil(area_.width())));
+    const double per_pixel = (w.end - w.start) / width;
+    std::vector<std::size_t> bounds(static_cast<std::size_t>(width) + 1);
+    bounds[0] = from;
+    for (int x = 1; x < width; ++x) bounds[static_cast<std::size_t>(x)] = store.LowerBound(w.start + x * per_pixel);
+    bounds[static_cast<std::size_t>(width)] = to;
     for (std::size_t k = 0; k < curves_.size(); ++k) {
-      const std::vector<double>& v = store.column(curves_[k].column);
-      // One point per pixel column at most: the first, lowest, highest and last value.
-      QPainterPath path;
+      const int c = curves_[k].column;
+      // Pieces of polyline, broken at gaps in the values: a thin pen over them takes the
+      // painter's fast line path, where a path of thousands of points would be stroked.
+      std::vector<QPolygonF> pieces;
       bool down = false;
-      double column_x = -1e9;
-      double cmin = 0, cmax = 0, clast = 0;
-      bool have = false;
-      auto flush = [&] {
-        if (!have) return;
-        path.lineTo(QPointF(column_x, py(cmin)));
-        path.lineTo(QPointF(column_x, py(cmax)));
-        path.lineTo(QPointF(column_x, py(clast)));
-        have = false;
+      auto point = [&](double x, double y) {
+        if (!down) pieces.emplace_back();
+        pieces.back().append(QPointF(x, py(y)));
+        down = true;
       };
-      const auto first = from > 0 ? from - 1 : from;  // from the edge, not from the first row in view
-      const auto last = std::min<std::ptrdiff_t>(to + 1, static_cast<std::ptrdiff_t>(v.size()));
-      for (auto i = first; i < last; ++i) {
-        const double y = v[static_cast<std::size_t>(i)];
-        if (!std::isfinite(y)) {
-          flush();
+      auto line_to = [&](double x, double y) { pieces.back().append(QPointF(x, py(y))); };
+      // From the edge, not from the first row in view: the rows just outside it count.
+      auto outside = [&](std::size_t row) {
+        if (const double y = store.value(c, row); std::isfinite(y)) point(px(store.time(row)), y);
+        else down = false;
+      };
+      if (from > 0) outside(from - 1);
+      for (std::size_t x = 0; x + 1 < bounds.size(); ++x) {
+        const std::size_t a = bounds[x], b = bounds[x + 1];
+        if (a >= b) continue;
+        const MinMax m = store.Range(c, a, b);
+        if (m.empty()) {  // a gap in the values breaks the curve
           down = false;
           continue;
         }
-        const double x = std::round(px(t[static_cast<std::size_t>(i)]));
-        if (!down) {
-          path.moveTo(QPointF(x, py(y)));
-          down = true;
-          column_x = x;
+        if (b - a == 1) {  // a row on its own keeps its place
+          point(px(store.time(a)), m.lo);
           continue;
         }
-        if (x == column_x) {
-          if (!have) cmin = cmax = y;
-          cmin = std::min(cmin, y);
-          cmax = std::max(cmax, y);
-          clast = y;
-          have = true;
-          continue;
-        }
-        flush();
-        path.lineTo(QPointF(x, py(y)));
-        column_x = x;
+        // More rows in the column: the first, lowest, highest and last value.
+        const double cx = std::round(area_.left() + static_cast<double>(x)) + 0.5;
+        const double first = store.value(c, a), last = store.value(c, b - 1);
+        point(cx, std::isfinite(first) ? first : m.lo);
+        line_to(cx, m.lo);
+        line_to(cx, m.hi);
+        line_to(cx, std::isfinite(last) ? last : m.hi);
       }
-      flush();
-      p.setPen(QPen(StripWidget::TraceColour(static_cast<int>(k)), 1.4));
-      p.drawPath(path);
+      if (to < store.size()) outside(to);
+      QPen pen(StripWidget::TraceColour(static_cast<int>(k)), 1.0);
+      pen.setCosmetic(true);
+      p.setPen(pen);
+      for (const QPolygonF& piece : pieces) p.drawPolyline(piece);
     }
     p.restore();
 
@@ -438,15 +410,11 @@ TrendView::TrendView(Renderer& renderer, RunFeed& feed, std::string plot_panel,
     plots_.push_back(plot);
   }
   connect(&feed_, &RunFeed::Restarted, this, [this] {
-    store_.Clear();
     state_ = WindowState{};
     Rearrange();
     Changed();
   });
-  connect(&feed_, &RunFeed::RowsAdded, this, [this](const std::vector<TableRow>& rows) {
-    store_.Add(rows);
-    Changed();
-  });
+  connect(&feed_, &RunFeed::RowsAdded, this, [this] { Changed(); });
   connect(&renderer_, &Renderer::ControlRefreshed, this, [this](int panel, int control) {
     if (panel != renderer_.model().PanelByName(plot_panel_)) return;
     for (Plot* plot : plots_)
@@ -468,8 +436,8 @@ TrendView::TrendView(Renderer& renderer, RunFeed& feed, std::string plot_panel,
 }
 
 TimeWindow TrendView::Shown() const {
-  const std::vector<double>& t = store_.times();
-  return t.empty() ? state_.Shown(0, 0) : state_.Shown(t.front(), t.back());
+  const TrendStore& s = feed_.store();
+  return s.size() == 0 ? state_.Shown(0, 0) : state_.Shown(s.time(0), s.time(s.size() - 1));
 }
 
 std::vector<QWidget*> TrendView::ShownPlots() const {

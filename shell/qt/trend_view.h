@@ -44,24 +44,6 @@ TimeTicks TimeAxis(double start, double end, double width, bool elapsed, double 
 std::vector<TrendCurve> CurvesOfTitle(const std::string& title,
                                       const std::vector<std::string>& columns);
 
-/// The rows of a run, thinned evenly once they pass a bound so a long run keeps its
-/// memory flat while its whole span stays in view.
-class TrendStore {
- public:
-  explicit TrendStore(std::size_t bound = 200000) : bound_(bound) {}
-  void Clear();
-  void Add(const std::vector<TableRow>& rows);
-  std::size_t size() const { return times_.size(); }
-  const std::vector<double>& times() const { return times_; }
-  /// Column `c`'s values; empty for an unknown column.
-  const std::vector<double>& column(int c) const;
-
- private:
-  std::size_t bound_;
-  std::vector<double> times_;
-  std::vector<std::vector<double>> columns_;
-};
-
 /// The span of time the plots show.
 struct TimeWindow {
   double start = 0, end = 1;
@@ -83,7 +65,7 @@ class TrendView final : public QWidget {
   /// The plots of strip charts `charts` on the panel named `plot_panel`, fed by `feed`.
   TrendView(Renderer& renderer, RunFeed& feed, std::string plot_panel, std::vector<int> charts);
 
-  const TrendStore& store() const { return store_; }
+  const TrendStore& store() const { return feed_.store(); }
   const WindowState& window_state() const { return state_; }
   TimeWindow Shown() const;
   bool elapsed_axis() const { return elapsed_; }
@@ -110,7 +92,6 @@ class TrendView final : public QWidget {
   Renderer& renderer_;
   RunFeed& feed_;
   std::string plot_panel_;
-  TrendStore store_;
   WindowState state_;
   bool elapsed_ = false;
   std::vector<Plot*> plots_;

@@ -28,6 +28,7 @@
 #include "shell/qt/readout.h"
 #include "shell/qt/renderer.h"
 #include "shell/qt/run_feed.h"
+#include "shell/qt/run_table.h"
 #include "shell/qt/trend_view.h"
 #include "shell/ui/ui.h"
 #include "tests/shell_qt/window_fit.h"
@@ -83,20 +84,6 @@ TEST(RunTable, PlotTitlesNameTheirCurvesColumnsAndUnits) {
   EXPECT_EQ(curves[3].column, -1);  // not in the table
   EXPECT_EQ(curves[3].unit, "var");
   EXPECT_TRUE(CurvesOfTitle("", columns).empty());
-}
-
-// A long run keeps its whole span at a bounded number of points.
-TEST(RunTable, TrendStoreThinsEvenlyPastItsBound) {
-  TrendStore store(100);
-  std::vector<TableRow> rows;
-  for (int i = 0; i < 1000; ++i) rows.push_back({static_cast<double>(i), {i * 2.0}});
-  for (const TableRow& r : rows) store.Add({r});
-  EXPECT_LE(store.size(), 100u);
-  EXPECT_GE(store.size(), 50u);
-  EXPECT_EQ(store.times().front(), 0.0);
-  EXPECT_GE(store.times().back(), 990.0);
-  for (std::size_t i = 0; i < store.size(); ++i) EXPECT_EQ(store.column(0)[i], store.times()[i] * 2);
-  EXPECT_TRUE(store.column(5).empty());
 }
 
 // A time axis has round steps, labels as fine as the step and all different, each with
@@ -380,7 +367,7 @@ TEST_F(OperatorViewTest, TrendsKeepTheWholeRunAndFollowUntilMoved) {
   EXPECT_DOUBLE_EQ(w.end - w.start, 299.0);  // the whole run
   t->Zoom(0.5, w.start);                     // while following: the newest stays at the right
   w = t->Shown();
-  EXPECT_DOUBLE_EQ(w.end, t->store().times().back());
+  EXPECT_DOUBLE_EQ(w.end, t->store().time(t->store().size() - 1));
   EXPECT_NEAR(w.end - w.start, 149.5, 1e-9);
   t->Pan(-100);
   EXPECT_FALSE(t->window_state().follow);
@@ -391,7 +378,7 @@ TEST_F(OperatorViewTest, TrendsKeepTheWholeRunAndFollowUntilMoved) {
   ASSERT_NE(follow, nullptr);
   ASSERT_TRUE(follow->isEnabled());
   follow->click();
-  EXPECT_DOUBLE_EQ(t->Shown().end, t->store().times().back());
+  EXPECT_DOUBLE_EQ(t->Shown().end, t->store().time(t->store().size() - 1));
   EXPECT_FALSE(follow->isEnabled());
   // Both exports write the plots: a picture and a drawing.
   const QString png = dir_.filePath(QStringLiteral("trends.png"));
@@ -426,6 +413,63 @@ TEST_F(OperatorViewTest, TrendsKeepTheWholeRunAndFollowUntilMoved) {
   QCoreApplication::sendEvent(strip, &on_strip);
   model_.ProcessSystemEvents();
   EXPECT_EQ(clicks_, (std::vector<int>{runs::kChartA, runs::kChartB}));
+}
+
+// The data table of a long run holds only what is on screen, yet every row is there:
+// those the program's table has rolled out come back from the run's store exactly as it
+// wrote them, at the start, in the middle and at the end, and the end follows new rows.
+TEST_F(OperatorViewTest, DataTableReachesTheWholeRunByScrolling) {
+  Header("U1             P1             ");
+  std::vector<std::string> written;
+  auto row = [&](int i) {
+    char values[64];
+    std::snprintf(values, sizeof values, "%-15.6e%-15.6e", i * 0.25 - 300, std::sqrt(i) * 1e3);
+    Row(i, values);
+    char time[16];
+    std::snprintf(time, sizeof time, "%02d:%02d:%02d", 10 + i / 3600, i / 60 % 60, i % 60);
+    written.push_back(std::string("01-01-2026     ") + time + "       " + values);
+  };
+  constexpr int kRows = 3000;
+  for (int i = 0; i < kRows; ++i) {
+    row(i);
+    if (i % 50 == 49) Flush();
+  }
+  Flush();
+  auto* table = dynamic_cast<RunLinesView*>(renderer_->ControlWidget(run_, runs::kTable));
+  ASSERT_NE(table, nullptr);
+  table->resize(600, 300);
+  auto* lines = dynamic_cast<RunLines*>(table->findChild<QAbstractItemModel*>());
+  ASSERT_NE(lines, nullptr);
+  ASSERT_EQ(lines->rowCount(), kRows);
+  EXPECT_EQ(lines->Restored(), static_cast<std::size_t>(kRows - 51));
+  EXPECT_EQ(lines->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString().toStdString(),
+            "Date           Time           U1             P1             ");
+  for (int i = 0; i < kRows; ++i) ASSERT_EQ(lines->Line(i + 1), written[static_cast<std::size_t>(i)]) << i;
+  auto shown = [&](int row) { return lines->data(lines->index(row, 0), Qt::DisplayRole).toString().toStdString(); };
+  // What the operator sees at each place: the first line shown is the one scrolled to.
+  table->ScrollTo(0);
+  EXPECT_EQ(table->FirstShown(), 0);
+  EXPECT_EQ(shown(table->FirstShown()), written[0]);
+  table->ScrollTo(kRows / 2);
+  EXPECT_EQ(table->FirstShown(), kRows / 2);
+  EXPECT_EQ(shown(table->FirstShown()), written[kRows / 2]);
+  EXPECT_GT(table->LastShown(), kRows / 2 + 5);  // a screenful below it
+  table->ScrollToEnd();
+  EXPECT_EQ(table->LastShown(), kRows - 1);
+  for (int i = kRows; i < kRows + 20; ++i) row(i);
+  Flush();
+  EXPECT_EQ(table->LastShown(), kRows + 19);  // at the end, the table follows the run
+  EXPECT_EQ(shown(kRows + 19), written.back());
+  table->ScrollTo(10);
+  row(kRows + 20);
+  Flush();
+  EXPECT_EQ(table->FirstShown(), 10);  // scrolled back, it stays where it was put
+  // A new run starts the table afresh.
+  Header("U1             ");
+  Row(0, "1.000000e+00   ");
+  Flush();
+  EXPECT_EQ(lines->rowCount(), 1);
+  EXPECT_EQ(lines->Restored(), 0u);
 }
 
 // Docks start in the main window; where the operator leaves them, and the window's size,
