@@ -8,8 +8,80 @@
 #include "driver/codes.h"
 #include "driver/transport.h"
 
+namespace driver {
+namespace {
+
+/// One pass of TakeWholeBlocks; without kCopy it only finds where the blocks end.
+template <bool kCopy>
+WholeBlocks ScanWholeBlocks(const ViByte* bytes, std::size_t size, ViByte* buf, ViInt32 room, ViInt32* count) {
+  WholeBlocks taken;
+  std::size_t at = 0;
+  ViInt32 stored = *count;
+  for (;;) {
+    if (at >= size) break;
+    if (bytes[at] == '\n') {
+      taken.consumed = at + 1;
+      taken.ended = true;
+      break;
+    }
+    // A full buffer, an odd header or a block not yet all there: the piecewise loop
+    // knows what follows.
+    if (bytes[at] != '#' || stored >= room || size - at < 2) break;
+    const unsigned digits = static_cast<unsigned>(bytes[at + 1]) - '0';
+    if (digits - 1 > 8 || size - at - 2 < digits) break;
+    std::uint32_t length = 0;
+    bool decimal = true;
+    for (unsigned i = 0; i < digits; ++i) {
+      const unsigned d = static_cast<unsigned>(bytes[at + 2 + i]) - '0';
+      decimal = decimal && d <= 9;
+      length = length * 10 + d;
+    }
+    const std::size_t data = at + 2 + digits;
+    if (!decimal || length > static_cast<std::uint32_t>(room - stored) || size - data < length) break;
+    if constexpr (kCopy) {
+      if (length > 0) std::memcpy(buf + stored, bytes + data, length);
+    }
+    stored += static_cast<ViInt32>(length);
+    at = data + length;
+    taken.consumed = at;
+  }
+  if constexpr (kCopy) *count = stored;
+  return taken;
+}
+
+}  // namespace
+
+WholeBlocks TakeWholeBlocks(const ViByte* bytes, std::size_t size, ViByte* buf, ViInt32 capacity, ViInt32* count,
+                            bool whole_reply) {
+  const ViInt32 room = std::max<ViInt32>(capacity, 0);
+  if (whole_reply && !ScanWholeBlocks<false>(bytes, size, buf, room, count).ended) return {};
+  return ScanWholeBlocks<true>(bytes, size, buf, room, count);
+}
+
+}  // namespace driver
+
 namespace driver::blocks {
 namespace {
+
+/// Whole blocks from what the session has read ahead: one call instead of four reads
+/// per block.
+struct ReadAheadBlocks {
+  ViByte* buf;
+  ViInt32 capacity;
+  ViInt32* count;
+  bool whole_reply = false;
+  bool ended = false;
+  std::size_t held = 0;  // what the read-ahead held before
+
+  static std::size_t Parse(void* context, const visa::ReadAhead& bytes) {
+    auto& self = *static_cast<ReadAheadBlocks*>(context);
+    self.held = bytes.held;
+    const WholeBlocks w =
+        TakeWholeBlocks(bytes.data, bytes.size, self.buf, self.capacity, self.count, self.whole_reply);
+    self.ended = w.ended;
+    return w.consumed;
+  }
+};
 
 /// Bytes from a live session, following one reader's habits. The loop reads every
 /// header byte on its own, so the common case has its own build: `L` the final
@@ -46,6 +118,14 @@ class SessionSource {
     ViUInt32 got = 0;
     Read(scratch.data(), std::min<ViUInt32>(want, scratch.size()), &got);
   }
+  /// Whole blocks from the read-ahead; true when the reply ended there. A traced read
+  /// copies what it receives, so it takes every byte by a read.
+  bool TakeBuffered(ViByte* buf, ViInt32 capacity, ViInt32* count) {
+    if (!read_ahead_ || (!kAsTheyCome && rules_.trace != nullptr)) return false;
+    ReadAheadBlocks blocks{buf, capacity, count};
+    if (link_.ParseReadAhead(&ReadAheadBlocks::Parse, &blocks) < VI_SUCCESS) read_ahead_ = false;
+    return blocks.ended;
+  }
   void Drain() { transport::Drain(link_, clock_); }
   bool short_block_code() const { return rules_.short_block_code; }
   bool full_buffer_code() const { return rules_.full_buffer_code; }
@@ -55,6 +135,7 @@ class SessionSource {
   base::Clock& clock_;
   Bus bus_;
   const LoopRules& rules_;
+  bool read_ahead_ = true;  // false once the link has shown it has none
 };
 
 }  // namespace
@@ -71,6 +152,7 @@ class MemorySource {
     return VI_SUCCESS;
   }
   void SkipStray() {}
+  bool TakeBuffered(ViByte*, ViInt32, ViInt32*) { return false; }  // the piecewise reference
   void Drain() {}
   bool short_block_code() const { return true; }
   bool full_buffer_code() const { return false; }
@@ -88,6 +170,7 @@ ViStatus ParseBlocks(Source& source, ViByte* buf, ViInt32 capacity, ViInt32* cou
   *count = 0;
   const ViInt32 room = std::max<ViInt32>(capacity, 0);
   for (;;) {
+    if (source.TakeBuffered(buf, capacity, count)) return VI_SUCCESS;
     ViByte byte = 0;
     ViUInt32 got = 0;
     ViStatus status = source.Read(&byte, 1, &got);
@@ -174,10 +257,11 @@ ViStatus Loop(Link& link, base::Clock& clock, Bus bus, const LoopRules& rules, V
 }
 
 // Common start of the readers: empty result, bus, optionally the 10 s time-out.
-ViStatus Begin(Link& link, ViInt32 capacity, ViByte* buf, ViInt32* count, bool set_timeout, Bus* bus) {
+ViStatus Begin(Link& link, ViInt32 capacity, ViByte* buf, ViInt32* count, bool set_timeout, Bus* bus,
+               ViUInt16* type = nullptr) {
   *count = 0;
   if (capacity > 0) buf[0] = 0;
-  ViStatus status = link.GetBus(bus);
+  ViStatus status = link.GetBus(bus, type);
   if (status < VI_SUCCESS) return status;
   if (set_timeout) {
     status = link.SetTimeout(kBlockTimeoutMs);
@@ -198,12 +282,35 @@ ViStatus Check(Link& link, Bus bus, bool gpib_reads_anyway) {
   return static_cast<ViStatus>(std::min<ViUInt32>(value, 0x7FFFFFFF));
 }
 
+// A whole reply the read-ahead already holds, taken without asking the line how many
+// bytes wait: the bytes the session holds then (at least one), or 0 with nothing taken.
+// Only once a polled read has left the session as it leaves it (the termination
+// character on, no END on input), so that nothing needs setting either.
+ViStatus WholeReplyReadAhead(Link& link, ViInt32 capacity, ViByte* buf, ViInt32* count) {
+  struct Whole {
+    ReadAheadBlocks blocks;
+    static std::size_t Parse(void* context, const visa::ReadAhead& bytes) {
+      const visa::ReadRules& r = *bytes.rules;
+      if (bytes.held == 0 || !r.termchar_en || r.termchar_is_end || r.last_bit_is_end) return 0;
+      return ReadAheadBlocks::Parse(&static_cast<Whole*>(context)->blocks, bytes);
+    }
+  } whole{{buf, capacity, count, true}};
+  if (link.ParseReadAhead(&Whole::Parse, &whole) < VI_SUCCESS || !whole.blocks.ended) return 0;
+  return static_cast<ViStatus>(std::min<std::size_t>(whole.blocks.held, 0x7FFFFFFF));
+}
+
 }  // namespace
 
 ViStatus PolledRead(Link& link, base::Clock& clock, ViInt32 capacity, ViByte* buf, ViInt32* count) {
   Bus bus = Bus::Other;
-  ViStatus status = Begin(link, capacity, buf, count, true, &bus);
+  ViUInt16 type = 0;
+  ViStatus status = Begin(link, capacity, buf, count, true, &bus, &type);
   if (status < VI_SUCCESS) return status;
+  // A serial port only: there the count waiting cannot be naught while the session
+  // holds bytes, and there the loop's settings are those it finds.
+  if (type == VI_INTF_ASRL) {
+    if (const ViStatus held = WholeReplyReadAhead(link, capacity, buf, count); held > 0) return held;
+  }
   const ViStatus found = Check(link, bus, false);
   if (found < VI_SUCCESS) return found;
   return Loop(link, clock, bus, LoopRules{}, capacity, buf, count, found);
