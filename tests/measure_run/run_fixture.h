@@ -238,6 +238,16 @@ inline const char* ExitName(const ::testing::TestParamInfo<Exit>& info) {
   return info.param == Exit::CloseWindow ? "CloseWindow" : "Quit";
 }
 
+/// The log files of a run in `dir` logged to "run": the first and its continuations.
+inline std::vector<fs::path> RunFiles(const fs::path& dir) {
+  std::vector<fs::path> files;
+  for (int n = 0;; ++n) {
+    fs::path f = dir / ("run_" + std::to_string(n) + ".txt");
+    if (!fs::exists(f)) return files;
+    files.push_back(std::move(f));
+  }
+}
+
 /// The data rows of log files after their headers, in order.
 inline std::vector<std::string> LoggedRows(const std::vector<fs::path>& files) {
   std::vector<std::string> logged;
