@@ -29,9 +29,9 @@ WholeBlocks ScanWholeBlocks(const ViByte* bytes, std::size_t size, ViByte* buf, 
     if (bytes[at] != '#' || stored >= room || size - at < 2) break;
     const unsigned digits = static_cast<unsigned>(bytes[at + 1]) - '0';
     if (digits - 1 > 8 || size - at - 2 < digits) break;
-    std::uint32_t length = 0;
-    bool decimal = true;
-    for (unsigned i = 0; i < digits; ++i) {
+    std::uint32_t length = static_cast<unsigned>(bytes[at + 2]) - '0';  // one digit: most blocks
+    bool decimal = length <= 9;
+    for (unsigned i = 1; i < digits; ++i) {
       const unsigned d = static_cast<unsigned>(bytes[at + 2 + i]) - '0';
       decimal = decimal && d <= 9;
       length = length * 10 + d;
@@ -257,11 +257,10 @@ ViStatus Loop(Link& link, base::Clock& clock, Bus bus, const LoopRules& rules, V
 }
 
 // Common start of the readers: empty result, bus, optionally the 10 s time-out.
-ViStatus Begin(Link& link, ViInt32 capacity, ViByte* buf, ViInt32* count, bool set_timeout, Bus* bus,
-               ViUInt16* type = nullptr) {
+ViStatus Begin(Link& link, ViInt32 capacity, ViByte* buf, ViInt32* count, bool set_timeout, Bus* bus) {
   *count = 0;
   if (capacity > 0) buf[0] = 0;
-  ViStatus status = link.GetBus(bus, type);
+  ViStatus status = link.GetBus(bus);
   if (status < VI_SUCCESS) return status;
   if (set_timeout) {
     status = link.SetTimeout(kBlockTimeoutMs);
@@ -284,14 +283,18 @@ ViStatus Check(Link& link, Bus bus, bool gpib_reads_anyway) {
 
 // A whole reply the read-ahead already holds, taken without asking the line how many
 // bytes wait: the bytes the session holds then (at least one), or 0 with nothing taken.
-// Only once a polled read has left the session as it leaves it (the termination
-// character on, no END on input), so that nothing needs setting either.
+// A serial port only, where the count waiting cannot be naught while the session holds
+// bytes, and only once a polled read has left the session as it leaves it (its time-out,
+// the termination character on, no END on input): then its set-up would find every
+// setting as it is and set nothing.
 ViStatus WholeReplyReadAhead(Link& link, ViInt32 capacity, ViByte* buf, ViInt32* count) {
   struct Whole {
     ReadAheadBlocks blocks;
     static std::size_t Parse(void* context, const visa::ReadAhead& bytes) {
       const visa::ReadRules& r = *bytes.rules;
-      if (bytes.held == 0 || !r.termchar_en || r.termchar_is_end || r.last_bit_is_end) return 0;
+      if (bytes.held == 0 || bytes.intf_type != VI_INTF_ASRL || bytes.timeout_ms != kBlockTimeoutMs ||
+          !r.termchar_en || r.termchar_is_end || r.last_bit_is_end)
+        return 0;
       return ReadAheadBlocks::Parse(&static_cast<Whole*>(context)->blocks, bytes);
     }
   } whole{{buf, capacity, count, true}};
@@ -302,15 +305,12 @@ ViStatus WholeReplyReadAhead(Link& link, ViInt32 capacity, ViByte* buf, ViInt32*
 }  // namespace
 
 ViStatus PolledRead(Link& link, base::Clock& clock, ViInt32 capacity, ViByte* buf, ViInt32* count) {
+  *count = 0;
+  if (capacity > 0) buf[0] = 0;
+  if (const ViStatus held = WholeReplyReadAhead(link, capacity, buf, count); held > 0) return held;
   Bus bus = Bus::Other;
-  ViUInt16 type = 0;
-  ViStatus status = Begin(link, capacity, buf, count, true, &bus, &type);
+  ViStatus status = Begin(link, capacity, buf, count, true, &bus);
   if (status < VI_SUCCESS) return status;
-  // A serial port only: there the count waiting cannot be naught while the session
-  // holds bytes, and there the loop's settings are those it finds.
-  if (type == VI_INTF_ASRL) {
-    if (const ViStatus held = WholeReplyReadAhead(link, capacity, buf, count); held > 0) return held;
-  }
   const ViStatus found = Check(link, bus, false);
   if (found < VI_SUCCESS) return found;
   return Loop(link, clock, bus, LoopRules{}, capacity, buf, count, found);

@@ -2,11 +2,10 @@
 
 namespace driver {
 
-ViStatus Link::GetBus(Bus* bus, ViUInt16* type_out) {
+ViStatus Link::GetBus(Bus* bus) {
   ViUInt16 type = 0;
   const ViStatus status = GetAttribute(VI_ATTR_INTF_TYPE, &type);
   if (status < VI_SUCCESS) return status;
-  if (type_out != nullptr) *type_out = type;
   switch (type) {
     case VI_INTF_GPIB: *bus = Bus::Gpib; break;
     case VI_INTF_ASRL:

@@ -27,9 +27,8 @@ class Link {
   /// to see.
   virtual ViStatus ParseReadAhead(visa::ReadAheadParser, void*) { return VI_ERROR_NSUP_OPER; }
 
-  /// Reads VI_ATTR_INTF_TYPE; a socket session behaves like a serial line. `type`
-  /// (optional) gets the type as read.
-  ViStatus GetBus(Bus* bus, ViUInt16* type = nullptr);
+  /// Reads VI_ATTR_INTF_TYPE; a socket session behaves like a serial line.
+  ViStatus GetBus(Bus* bus);
   ViStatus GetTimeout(ViUInt32* ms) { return GetAttribute(VI_ATTR_TMO_VALUE, ms); }
   ViStatus SetTimeout(ViUInt32 ms) { return SetAttribute(VI_ATTR_TMO_VALUE, ms); }
   /// Bytes waiting in the receive path, as a full 32-bit count.

@@ -18,6 +18,8 @@ struct ReadAhead {
   std::size_t size = 0;
   std::size_t held = 0;            // unread bytes in all, END marks included
   const ReadRules* rules = nullptr;  // the session's read rules as its attributes set them
+  ViUInt16 intf_type = 0;            // VI_ATTR_INTF_TYPE
+  ViUInt32 timeout_ms = 0;           // VI_ATTR_TMO_VALUE
 };
 
 /// Returns how many of `bytes.data` it took (at most `bytes.size`).

@@ -38,7 +38,10 @@ class FuzzLink final : public driver::Link {
   }
   ViStatus SetAttribute(ViAttr attr, ViAttrState value) override {
     // Nothing more ever arrives, so a drain's full time-out only costs runs: keep it short.
-    if (attr == VI_ATTR_TMO_VALUE) timeout_ = std::min<ViUInt32>(static_cast<ViUInt32>(value), 5);
+    if (attr == VI_ATTR_TMO_VALUE) {
+      set_timeout_ = static_cast<ViUInt32>(value);
+      timeout_ = std::min<ViUInt32>(set_timeout_, 5);
+    }
     if (attr == VI_ATTR_TERMCHAR_EN) term_ = value != 0;
     if (attr == VI_ATTR_ASRL_END_IN) end_in_ = static_cast<ViUInt16>(value);
     return VI_SUCCESS;
@@ -74,7 +77,7 @@ class FuzzLink final : public driver::Link {
     rules.termchar_en = term_;
     rules.termchar_is_end = end_in_ == VI_ASRL_END_TERMCHAR;
     rules.last_bit_is_end = end_in_ == VI_ASRL_END_LAST_BIT;
-    const visa::ReadAhead bytes{data_, held_, held_, &rules};
+    const visa::ReadAhead bytes{data_, held_, held_, &rules, intf_, set_timeout_};
     const std::size_t taken = parse(context, bytes);
     if (taken > held_) __builtin_trap();
     Take(taken);
@@ -84,7 +87,7 @@ class FuzzLink final : public driver::Link {
   std::size_t left() const { return left_; }
   std::size_t held() const { return held_; }
   bool same_settings(const FuzzLink& o) const {
-    return term_ == o.term_ && end_in_ == o.end_in_ && timeout_ == o.timeout_;
+    return term_ == o.term_ && end_in_ == o.end_in_ && set_timeout_ == o.set_timeout_;
   }
 
  private:
@@ -101,6 +104,7 @@ class FuzzLink final : public driver::Link {
   std::size_t held_;
   std::size_t fill_;
   ViUInt32 timeout_ = 2000;
+  ViUInt32 set_timeout_ = 2000;  // as set; the read-ahead shows it, the reads use timeout_
   bool term_ = true;
   ViUInt16 end_in_ = VI_ASRL_END_TERMCHAR;
 };
