@@ -7,13 +7,15 @@
 
 #include "driver/codes.h"
 #include "driver/transport.h"
+#include "visa/read_rules.h"
 
 namespace driver {
 namespace {
 
-/// One pass of TakeWholeBlocks; without kCopy it only finds where the blocks end.
-template <bool kCopy>
-WholeBlocks ScanWholeBlocks(const ViByte* bytes, std::size_t size, ViByte* buf, ViInt32 room, ViInt32* count) {
+/// One pass of TakeWholeBlocks: `block(data, length, stored)` for each whole block, its
+/// data at `bytes + data`, to go to `buf + stored`.
+template <class Block>
+WholeBlocks ScanWholeBlocks(const ViByte* bytes, std::size_t size, ViInt32 room, ViInt32* count, Block&& block) {
   WholeBlocks taken;
   std::size_t at = 0;
   ViInt32 stored = *count;
@@ -38,14 +40,12 @@ WholeBlocks ScanWholeBlocks(const ViByte* bytes, std::size_t size, ViByte* buf, 
     }
     const std::size_t data = at + 2 + digits;
     if (!decimal || length > static_cast<std::uint32_t>(room - stored) || size - data < length) break;
-    if constexpr (kCopy) {
-      if (length > 0) std::memcpy(buf + stored, bytes + data, length);
-    }
+    block(data, length, stored);
     stored += static_cast<ViInt32>(length);
     at = data + length;
     taken.consumed = at;
   }
-  if constexpr (kCopy) *count = stored;
+  *count = stored;
   return taken;
 }
 
@@ -54,8 +54,33 @@ WholeBlocks ScanWholeBlocks(const ViByte* bytes, std::size_t size, ViByte* buf, 
 WholeBlocks TakeWholeBlocks(const ViByte* bytes, std::size_t size, ViByte* buf, ViInt32 capacity, ViInt32* count,
                             bool whole_reply) {
   const ViInt32 room = std::max<ViInt32>(capacity, 0);
-  if (whole_reply && !ScanWholeBlocks<false>(bytes, size, buf, room, count).ended) return {};
-  return ScanWholeBlocks<true>(bytes, size, buf, room, count);
+  auto copy = [bytes, buf](std::size_t data, std::uint32_t length, ViInt32 stored) {
+    visa::CopyBytes(buf + stored, bytes + data, length);
+  };
+  if (!whole_reply) return ScanWholeBlocks(bytes, size, room, count, copy);
+  // Nothing is stored unless the reply ends here: the blocks are noted first, and
+  // copied once it does (found again when there are more than the notes hold).
+  // Offsets within a read-ahead, whose size is a 32-bit attribute: 16 KiB of notes.
+  struct Note {
+    std::uint32_t data;
+    std::uint32_t length;
+  };
+  std::array<Note, 2048> notes;
+  std::size_t noted = 0;
+  ViInt32 stored = *count;
+  const WholeBlocks taken = ScanWholeBlocks(bytes, size, room, &stored,
+                                            [&notes, &noted](std::size_t data, std::uint32_t length, ViInt32) {
+                                              if (noted < notes.size())
+                                                notes[noted] = {static_cast<std::uint32_t>(data), length};
+                                              ++noted;
+                                            });
+  if (!taken.ended) return {};
+  if (noted > notes.size()) return ScanWholeBlocks(bytes, size, room, count, copy);
+  for (std::size_t i = 0; i < noted; ++i) {
+    copy(notes[i].data, notes[i].length, *count);
+    *count += static_cast<ViInt32>(notes[i].length);
+  }
+  return taken;
 }
 
 }  // namespace driver
