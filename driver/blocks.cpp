@@ -317,7 +317,7 @@ ViStatus WholeReplyReadAhead(Link& link, ViInt32 capacity, ViByte* buf, ViInt32*
     ReadAheadBlocks blocks;
     static std::size_t Parse(void* context, const visa::ReadAhead& bytes) {
       const visa::ReadRules& r = *bytes.rules;
-      if (bytes.held == 0 || bytes.intf_type != VI_INTF_ASRL || bytes.timeout_ms != kBlockTimeoutMs ||
+      if (bytes.held == 0 || bytes.intf != visa::Interface::Serial || bytes.timeout_ms != kBlockTimeoutMs ||
           !r.termchar_en || r.termchar_is_end || r.last_bit_is_end)
         return 0;
       return ReadAheadBlocks::Parse(&static_cast<Whole*>(context)->blocks, bytes);

@@ -19,7 +19,7 @@ ViStatus ParseReadAhead(ViSession vi, ReadAheadParser parse, void* context) {
     bytes.held = in.size();
     bytes.size = end == InputBuffer::kNoEnd ? bytes.held : end;
     bytes.rules = &s.Rules();
-    GetAttribute(s, VI_ATTR_INTF_TYPE, &bytes.intf_type);
+    bytes.intf = s.name.intf;
     bytes.timeout_ms = s.attr.tmo_ms;
     const std::size_t taken = parse(context, bytes);
     if (taken > 0) in.Consume(taken <= bytes.size ? taken : bytes.size);

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "visa/read_rules.h"
+#include "visa/resource_name.h"
 #include "visa/visa.h"
 
 namespace visa {
@@ -18,7 +19,7 @@ struct ReadAhead {
   std::size_t size = 0;
   std::size_t held = 0;            // unread bytes in all, END marks included
   const ReadRules* rules = nullptr;  // the session's read rules as its attributes set them
-  ViUInt16 intf_type = 0;            // VI_ATTR_INTF_TYPE
+  Interface intf = Interface::Serial;
   ViUInt32 timeout_ms = 0;           // VI_ATTR_TMO_VALUE
 };
 

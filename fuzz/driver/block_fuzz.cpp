@@ -77,7 +77,8 @@ class FuzzLink final : public driver::Link {
     rules.termchar_en = term_;
     rules.termchar_is_end = end_in_ == VI_ASRL_END_TERMCHAR;
     rules.last_bit_is_end = end_in_ == VI_ASRL_END_LAST_BIT;
-    const visa::ReadAhead bytes{data_, held_, held_, &rules, intf_, set_timeout_};
+    const visa::ReadAhead bytes{data_, held_, held_, &rules,
+                                intf_ == VI_INTF_GPIB ? visa::Interface::Gpib : visa::Interface::Serial, set_timeout_};
     const std::size_t taken = parse(context, bytes);
     if (taken > held_) __builtin_trap();
     Take(taken);
