@@ -307,23 +307,32 @@ ViStatus Check(Link& link, Bus bus, bool gpib_reads_anyway) {
 }
 
 // A whole reply the read-ahead already holds, taken without asking the line how many
-// bytes wait: the bytes the session holds then (at least one), or 0 with nothing taken.
-// A serial port only, where the count waiting cannot be naught while the session holds
-// bytes, and only once a polled read has left the session as it leaves it (its time-out,
-// the termination character on, no END on input): then its set-up would find every
-// setting as it is and set nothing.
+// bytes wait: the bytes the session holds then (at least one), 0 with nothing taken, or
+// the failure of setting the time-out. A serial port only, where the count waiting
+// cannot be naught while the session holds bytes, and only once a polled read has left
+// the session as it leaves it (the termination character on, no END on input), so that
+// the loop's settings need no change. The time-out is set first when a wait changed it.
 ViStatus WholeReplyReadAhead(Link& link, ViInt32 capacity, ViByte* buf, ViInt32* count) {
   struct Whole {
     ReadAheadBlocks blocks;
+    bool timeout_set = true;
     static std::size_t Parse(void* context, const visa::ReadAhead& bytes) {
+      auto& self = *static_cast<Whole*>(context);
       const visa::ReadRules& r = *bytes.rules;
-      if (bytes.held == 0 || bytes.intf != visa::Interface::Serial || bytes.timeout_ms != kBlockTimeoutMs ||
-          !r.termchar_en || r.termchar_is_end || r.last_bit_is_end)
+      if (bytes.held == 0 || bytes.intf != visa::Interface::Serial || !r.termchar_en || r.termchar_is_end ||
+          r.last_bit_is_end)
         return 0;
-      return ReadAheadBlocks::Parse(&static_cast<Whole*>(context)->blocks, bytes);
+      self.timeout_set = bytes.timeout_ms == kBlockTimeoutMs;
+      return self.timeout_set ? ReadAheadBlocks::Parse(&self.blocks, bytes) : 0;
     }
   } whole{{buf, capacity, count, true}};
-  if (link.ParseReadAhead(&Whole::Parse, &whole) < VI_SUCCESS || !whole.blocks.ended) return 0;
+  if (link.ParseReadAhead(&Whole::Parse, &whole) < VI_SUCCESS) return 0;
+  if (!whole.timeout_set) {
+    // As the reader's set-up would, before anything is taken.
+    if (const ViStatus status = link.SetTimeout(kBlockTimeoutMs); status < VI_SUCCESS) return status;
+    if (link.ParseReadAhead(&Whole::Parse, &whole) < VI_SUCCESS) return 0;
+  }
+  if (!whole.blocks.ended) return 0;
   return static_cast<ViStatus>(std::min<std::size_t>(whole.blocks.held, 0x7FFFFFFF));
 }
 
@@ -332,7 +341,7 @@ ViStatus WholeReplyReadAhead(Link& link, ViInt32 capacity, ViByte* buf, ViInt32*
 ViStatus PolledRead(Link& link, base::Clock& clock, ViInt32 capacity, ViByte* buf, ViInt32* count) {
   *count = 0;
   if (capacity > 0) buf[0] = 0;
-  if (const ViStatus held = WholeReplyReadAhead(link, capacity, buf, count); held > 0) return held;
+  if (const ViStatus held = WholeReplyReadAhead(link, capacity, buf, count); held != 0) return held;
   Bus bus = Bus::Other;
   ViStatus status = Begin(link, capacity, buf, count, true, &bus);
   if (status < VI_SUCCESS) return status;

@@ -146,11 +146,12 @@ void CompareInMemory(const std::vector<ViByte>& text, ViInt32 capacity) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 5) return 0;
-  // First bytes: buffer capacity, the bus and the reader, the read-ahead and the fill
-  // size; the rest is the input, one or more replies.
+  // First bytes: buffer capacity, the bus, the reader and whether replies are waited
+  // for, the read-ahead and the fill size; the rest is the input, one or more replies.
   const ViInt32 capacity = data[0] | ((data[1] & 0x0F) << 8);
   const ViUInt16 intf = (data[2] & 1) ? VI_INTF_GPIB : VI_INTF_ASRL;
   const Reader reader = kReaders[(data[2] >> 1) & 3];
+  const bool waits = (data[2] & 8) != 0;  // a wait between replies sets its own time-out
   const std::size_t held = data[3] * 4u;
   const std::size_t fill = 1 + data[4] * 4u;
   data += 5;
@@ -166,6 +167,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Several replies in turn: from the second on, a polled read may find a whole reply
   // read ahead and take it without asking how many bytes wait.
   for (int reply = 0; reply < 8; ++reply) {
+    if (waits) {
+      piecewise.SetAttribute(VI_ATTR_TMO_VALUE, 37);
+      whole.SetAttribute(VI_ATTR_TMO_VALUE, 37);
+    }
     const std::size_t waiting = piecewise.left();
     const std::size_t read_ahead = whole.held();
     ViInt32 piece_count = 0, whole_count = 0;

@@ -240,8 +240,14 @@ TEST_F(PeerBlockTest, RepliesThatCameTogetherAreTakenOneByOne) {
   ASSERT_TRUE(WaitForBytes(static_cast<ViUInt32>(all.size())));
   std::size_t waiting = all.size();
   std::vector<ViByte> buf(many.size());
+  bool waited = false;
   for (const Step& step : steps) {
     SCOPED_TRACE(step.stored.size());
+    // Every other reply comes after a wait, which sets a time-out of its own.
+    waited = !waited;
+    if (waited) {
+      ASSERT_EQ(viSetAttribute(vi_, VI_ATTR_TMO_VALUE, 37), VI_SUCCESS);
+    }
     ViInt32 count = -1;
     const ViStatus status =
         driver_.VAROX_CreadInstrDataBinary(vi_, static_cast<ViInt32>(buf.size()), buf.data(), &count);
