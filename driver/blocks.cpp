@@ -7,9 +7,106 @@
 
 #include "driver/codes.h"
 #include "driver/transport.h"
+#include "visa/read_rules.h"
+
+namespace driver {
+namespace {
+
+/// One pass of TakeWholeBlocks: `block(data, length, stored)` for each whole block, its
+/// data at `bytes + data`, to go to `buf + stored`.
+template <class Block>
+WholeBlocks ScanWholeBlocks(const ViByte* bytes, std::size_t size, ViInt32 room, ViInt32* count, Block&& block) {
+  WholeBlocks taken;
+  std::size_t at = 0;
+  ViInt32 stored = *count;
+  for (;;) {
+    if (at >= size) break;
+    if (bytes[at] == '\n') {
+      taken.consumed = at + 1;
+      taken.ended = true;
+      break;
+    }
+    // A full buffer, an odd header or a block not yet all there: the piecewise loop
+    // knows what follows.
+    if (bytes[at] != '#' || stored >= room || size - at < 2) break;
+    const unsigned digits = static_cast<unsigned>(bytes[at + 1]) - '0';
+    if (digits - 1 > 8 || size - at - 2 < digits) break;
+    std::uint32_t length = static_cast<unsigned>(bytes[at + 2]) - '0';  // one digit: most blocks
+    bool decimal = length <= 9;
+    for (unsigned i = 1; i < digits; ++i) {
+      const unsigned d = static_cast<unsigned>(bytes[at + 2 + i]) - '0';
+      decimal = decimal && d <= 9;
+      length = length * 10 + d;
+    }
+    const std::size_t data = at + 2 + digits;
+    if (!decimal || length > static_cast<std::uint32_t>(room - stored) || size - data < length) break;
+    block(data, length, stored);
+    stored += static_cast<ViInt32>(length);
+    at = data + length;
+    taken.consumed = at;
+  }
+  *count = stored;
+  return taken;
+}
+
+}  // namespace
+
+WholeBlocks TakeWholeBlocks(const ViByte* bytes, std::size_t size, ViByte* buf, ViInt32 capacity, ViInt32* count,
+                            bool whole_reply) {
+  const ViInt32 room = std::max<ViInt32>(capacity, 0);
+  auto copy = [bytes, buf](std::size_t data, std::uint32_t length, ViInt32 stored) {
+    visa::CopyBytes(buf + stored, bytes + data, length);
+  };
+  if (!whole_reply) return ScanWholeBlocks(bytes, size, room, count, copy);
+  // Nothing is stored unless the reply ends here: the blocks are noted first, and
+  // copied once it does (found again when there are more than the notes hold).
+  // Offsets within a read-ahead, whose size is a 32-bit attribute: 16 KiB of notes.
+  struct Note {
+    std::uint32_t data;
+    std::uint32_t length;
+  };
+  std::array<Note, 2048> notes;
+  std::size_t noted = 0;
+  ViInt32 stored = *count;
+  const WholeBlocks taken = ScanWholeBlocks(bytes, size, room, &stored,
+                                            [&notes, &noted](std::size_t data, std::uint32_t length, ViInt32) {
+                                              if (noted < notes.size())
+                                                notes[noted] = {static_cast<std::uint32_t>(data), length};
+                                              ++noted;
+                                            });
+  if (!taken.ended) return {};
+  if (noted > notes.size()) return ScanWholeBlocks(bytes, size, room, count, copy);
+  for (std::size_t i = 0; i < noted; ++i) {
+    copy(notes[i].data, notes[i].length, *count);
+    *count += static_cast<ViInt32>(notes[i].length);
+  }
+  return taken;
+}
+
+}  // namespace driver
 
 namespace driver::blocks {
 namespace {
+
+/// Whole blocks from what the session has read ahead: one call instead of four reads
+/// per block.
+struct ReadAheadBlocks {
+  ViByte* buf;
+  ViInt32 capacity;
+  ViInt32* count;
+  bool whole_reply = false;
+  bool ended = false;
+  std::size_t held = 0;  // what the read-ahead held before
+
+  static std::size_t Parse(void* context, const visa::ReadAhead& bytes) {
+    auto& self = *static_cast<ReadAheadBlocks*>(context);
+    self.held = bytes.held;
+    const WholeBlocks w =
+        TakeWholeBlocks(bytes.data, bytes.size, self.buf, self.capacity, self.count, self.whole_reply);
+    self.ended = w.ended;
+    return w.consumed;
+  }
+};
 
 /// Bytes from a live session, following one reader's habits. The loop reads every
 /// header byte on its own, so the common case has its own build: `L` the final
@@ -46,6 +143,14 @@ class SessionSource {
     ViUInt32 got = 0;
     Read(scratch.data(), std::min<ViUInt32>(want, scratch.size()), &got);
   }
+  /// Whole blocks from the read-ahead; true when the reply ended there. A traced read
+  /// copies what it receives, so it takes every byte by a read.
+  bool TakeBuffered(ViByte* buf, ViInt32 capacity, ViInt32* count) {
+    if (!read_ahead_ || (!kAsTheyCome && rules_.trace != nullptr)) return false;
+    ReadAheadBlocks blocks{buf, capacity, count};
+    if (link_.ParseReadAhead(&ReadAheadBlocks::Parse, &blocks) < VI_SUCCESS) read_ahead_ = false;
+    return blocks.ended;
+  }
   void Drain() { transport::Drain(link_, clock_); }
   bool short_block_code() const { return rules_.short_block_code; }
   bool full_buffer_code() const { return rules_.full_buffer_code; }
@@ -55,6 +160,7 @@ class SessionSource {
   base::Clock& clock_;
   Bus bus_;
   const LoopRules& rules_;
+  bool read_ahead_ = true;  // false once the link has shown it has none
 };
 
 }  // namespace
@@ -71,6 +177,7 @@ class MemorySource {
     return VI_SUCCESS;
   }
   void SkipStray() {}
+  bool TakeBuffered(ViByte*, ViInt32, ViInt32*) { return false; }  // the piecewise reference
   void Drain() {}
   bool short_block_code() const { return true; }
   bool full_buffer_code() const { return false; }
@@ -88,6 +195,7 @@ ViStatus ParseBlocks(Source& source, ViByte* buf, ViInt32 capacity, ViInt32* cou
   *count = 0;
   const ViInt32 room = std::max<ViInt32>(capacity, 0);
   for (;;) {
+    if (source.TakeBuffered(buf, capacity, count)) return VI_SUCCESS;
     ViByte byte = 0;
     ViUInt32 got = 0;
     ViStatus status = source.Read(&byte, 1, &got);
@@ -198,9 +306,42 @@ ViStatus Check(Link& link, Bus bus, bool gpib_reads_anyway) {
   return static_cast<ViStatus>(std::min<ViUInt32>(value, 0x7FFFFFFF));
 }
 
+// A whole reply the read-ahead already holds, taken without asking the line how many
+// bytes wait: the bytes the session holds then (at least one), 0 with nothing taken, or
+// the failure of setting the time-out. A serial port only, where the count waiting
+// cannot be naught while the session holds bytes, and only once a polled read has left
+// the session as it leaves it (the termination character on, no END on input), so that
+// the loop's settings need no change. The time-out is set first when a wait changed it.
+ViStatus WholeReplyReadAhead(Link& link, ViInt32 capacity, ViByte* buf, ViInt32* count) {
+  struct Whole {
+    ReadAheadBlocks blocks;
+    bool timeout_set = true;
+    static std::size_t Parse(void* context, const visa::ReadAhead& bytes) {
+      auto& self = *static_cast<Whole*>(context);
+      const visa::ReadRules& r = *bytes.rules;
+      if (bytes.held == 0 || bytes.intf != visa::Interface::Serial || !r.termchar_en || r.termchar_is_end ||
+          r.last_bit_is_end)
+        return 0;
+      self.timeout_set = bytes.timeout_ms == kBlockTimeoutMs;
+      return self.timeout_set ? ReadAheadBlocks::Parse(&self.blocks, bytes) : 0;
+    }
+  } whole{{buf, capacity, count, true}};
+  if (link.ParseReadAhead(&Whole::Parse, &whole) < VI_SUCCESS) return 0;
+  if (!whole.timeout_set) {
+    // As the reader's set-up would, before anything is taken.
+    if (const ViStatus status = link.SetTimeout(kBlockTimeoutMs); status < VI_SUCCESS) return status;
+    if (link.ParseReadAhead(&Whole::Parse, &whole) < VI_SUCCESS) return 0;
+  }
+  if (!whole.blocks.ended) return 0;
+  return static_cast<ViStatus>(std::min<std::size_t>(whole.blocks.held, 0x7FFFFFFF));
+}
+
 }  // namespace
 
 ViStatus PolledRead(Link& link, base::Clock& clock, ViInt32 capacity, ViByte* buf, ViInt32* count) {
+  *count = 0;
+  if (capacity > 0) buf[0] = 0;
+  if (const ViStatus held = WholeReplyReadAhead(link, capacity, buf, count); held != 0) return held;
   Bus bus = Bus::Other;
   ViStatus status = Begin(link, capacity, buf, count, true, &bus);
   if (status < VI_SUCCESS) return status;

@@ -3,6 +3,7 @@
 // The readers store the data bytes of all blocks one after the other; headers and the
 // line feed are not stored.
 
+#include <cstddef>
 #include <cstdio>
 
 #include "base/clock.h"
@@ -43,6 +44,18 @@ ViStatus PackedHandshake(Link& link, base::Clock& clock, const char* command);
 }  // namespace driver::blocks
 
 namespace driver {
+
+/// What TakeWholeBlocks took.
+struct WholeBlocks {
+  std::size_t consumed = 0;  // whole blocks, and the line feed when `ended`
+  bool ended = false;        // the reply's closing line feed was among them
+};
+/// Takes blocks from `bytes` while each is whole there, well formed and fits into the
+/// room left in `buf`, storing their data from `*count` on and advancing it; it stops
+/// before anything else, where the loop that reads piece by piece takes over with the
+/// same result. With `whole_reply` it takes nothing unless the reply ends in `bytes`.
+WholeBlocks TakeWholeBlocks(const ViByte* bytes, std::size_t size, ViByte* buf, ViInt32 capacity, ViInt32* count,
+                            bool whole_reply);
 
 /// Parses the blocks of a reply already in memory (`length` bytes of `text`) into
 /// `buffer` up to the closing line feed. Returns the bytes consumed, line feed included,

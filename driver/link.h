@@ -3,6 +3,7 @@
 // small interface. The driver's public operations hand it a VisaLink; the block
 // parser's fuzz target hands it a session made of fuzz bytes.
 
+#include "visa/read_ahead.h"
 #include "visa/visa.h"
 
 namespace driver {
@@ -21,6 +22,10 @@ class Link {
   virtual ViStatus Write(const ViByte* buf, ViUInt32 count, ViUInt32* put) = 0;
   virtual ViStatus ReadSTB(ViUInt16* stb) = 0;
   virtual ViStatus Flush(ViUInt16 mask) = 0;
+  /// Runs `parse` on the bytes the session has read ahead, which Read and BufRead would
+  /// return next, without reading from the line; VI_ERROR_NSUP_OPER when there are none
+  /// to see.
+  virtual ViStatus ParseReadAhead(visa::ReadAheadParser, void*) { return VI_ERROR_NSUP_OPER; }
 
   /// Reads VI_ATTR_INTF_TYPE; a socket session behaves like a serial line.
   ViStatus GetBus(Bus* bus);
@@ -49,6 +54,9 @@ class VisaLink final : public Link {
   }
   ViStatus ReadSTB(ViUInt16* stb) override { return viReadSTB(vi_, stb); }
   ViStatus Flush(ViUInt16 mask) override { return viFlush(vi_, mask); }
+  ViStatus ParseReadAhead(visa::ReadAheadParser parse, void* context) override {
+    return visa::ParseReadAhead(vi_, parse, context);
+  }
 
  private:
   ViSession vi_;

@@ -40,7 +40,8 @@ base::Clock::Duration ReplyLimit(float set_cycle) {
          std::chrono::microseconds(static_cast<long long>(2e6 * cycle));
 }
 
-/// Blocks until the session has a byte to read or `deadline` has come, and leaves that
+/// Blocks until the session has a byte to read or `deadline` has come (`now` is the
+/// time already read), and leaves that
 /// byte unread; false when the wait failed (nothing came, or the link did). The wait
 /// is the session's read, whose time-out is set to what is left of the deadline: the
 /// read's own time-out (which the polled reader set) would outlast it.
@@ -48,8 +49,8 @@ base::Clock::Duration ReplyLimit(float set_cycle) {
 /// to the session's read-ahead: nothing of a packed reply, which starts with "#", is
 /// taken. Waiting in the session's read costs no processor time between replies, and on
 /// a fake clock no real time at all.
-bool WaitForByte(ViSession vi, base::Clock& clock, base::Clock::TimePoint deadline) {
-  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - clock.Now()).count();
+bool WaitForByte(ViSession vi, base::Clock::TimePoint now, base::Clock::TimePoint deadline) {
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
   if (left <= 0) return false;
   viSetAttribute(vi, VI_ATTR_TMO_VALUE, static_cast<ViAttrState>(left));
   return viScanf(vi, " ") >= VI_SUCCESS;
@@ -240,9 +241,12 @@ ReplyReader::ReplyReader(ui::Ui& ui, state::State& s, const state::AsParam& sett
   log_line_.reserve(TableLineRoom());
 }
 
-int ReplyReader::Read(int* byte_count) {
+int ReplyReader::Read(int* byte_count, base::Clock::TimePoint* arrived) {
   base::Clock& clock = ui_.clock();
-  const base::Clock::TimePoint deadline = clock.Now() + ReplyLimit(cycle_);
+  // The clock is read once per reading that finds its reply there: at its arrival. The
+  // limit starts when the first look finds nothing, a look's time later.
+  base::Clock::TimePoint deadline{};
+  bool waiting = false;
   const ViInt32 capacity = static_cast<ViInt32>(raw_.size());
   for (;;) {
     ViInt32 got = 0;
@@ -250,17 +254,24 @@ int ReplyReader::Read(int* byte_count) {
     if (rc != -999) {
       *byte_count = got;
       if (rc < 0) return rc;
-      gathering_.Arrived(clock.Now());
+      *arrived = clock.Now();
+      gathering_.Arrived(*arrived);
       // A reply without all its words would shift every later value.
       return got == capacity ? 0 : -5;
     }
-    if (clock.Now() >= deadline) return VI_ERROR_TMO;
+    const base::Clock::TimePoint now = clock.Now();
+    if (!waiting) {
+      deadline = now + ReplyLimit(cycle_);
+      waiting = true;
+    } else if (now >= deadline) {
+      return VI_ERROR_TMO;
+    }
     if (gathering_.TakePause()) {
       clock.SleepFor(ReplyGathering::kPause);
       continue;
     }
     // A session that fails at once (a lost connection) must not spin until the limit.
-    if (!WaitForByte(s_.id, clock, deadline)) clock.SleepFor(std::chrono::milliseconds(1));
+    if (!WaitForByte(s_.id, now, deadline)) clock.SleepFor(std::chrono::milliseconds(1));
   }
 }
 
@@ -272,7 +283,8 @@ int ReplyReader::ReadAndPlaceData(double* values, RunRecord* record, LogFile* fi
   }
   lines_logged_ = 0;
   int byte_count = 0;
-  const int rc = s_.varox ? Read(&byte_count) : VI_ERROR_INV_OBJECT;
+  base::Clock::TimePoint arrived{};
+  const int rc = s_.varox ? Read(&byte_count, &arrived) : VI_ERROR_INV_OBJECT;
   if (rc < 0) {
     last_error_ = rc;
     const double waited = std::chrono::duration<double>(ReplyLimit(cycle_)).count();
@@ -282,11 +294,16 @@ int ReplyReader::ReadAndPlaceData(double* values, RunRecord* record, LogFile* fi
                                                ReplyCause(rc, waited, link));
     return -1;
   }
-  return PlaceReading(raw_.data(), byte_count, values, record, file);
+  return Place(raw_.data(), byte_count, values, record, file, arrived);
 }
 
 int ReplyReader::PlaceReading(const std::uint8_t* bytes, int byte_count, double* values,
                               RunRecord* record, LogFile* file) {
+  return Place(bytes, byte_count, values, record, file, ui_.clock().Now());
+}
+
+int ReplyReader::Place(const std::uint8_t* bytes, int byte_count, double* values, RunRecord* record,
+                       LogFile* file, base::Clock::TimePoint now) {
   if (byte_count < words_ * 4) return -1;
   if (record->cycle == 0.0f) {
     accumulated_ = 0.0;
@@ -295,7 +312,7 @@ int ReplyReader::PlaceReading(const std::uint8_t* bytes, int byte_count, double*
     captures_ = 0;
     // The order-99 cycle is timed between readings: keep the reference ReadAndPlaceData
     // took before its read, or the first cycle would be measured as zero.
-    if (!previous_set_) previous_ = ui_.clock().Now();
+    if (!previous_set_) previous_ = now;
   }
   previous_set_ = false;
   const state::AsParam& a = a_;
@@ -328,7 +345,6 @@ int ReplyReader::PlaceReading(const std::uint8_t* bytes, int byte_count, double*
   record->time = state::LittleWord(bytes + 4);
   record->cycle = RealOf(state::LittleWord(bytes + 8));
   record->key = static_cast<std::int32_t>(state::LittleWord(bytes + 12));
-  const base::Clock::TimePoint now = ui_.clock().Now();
 
   ProcessData(fresh_.data(), values, s_.numbytes, a.averaging, combined_);
   if (a.mode == config::kModeH100)

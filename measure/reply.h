@@ -75,7 +75,11 @@ class ReplyReader {
   int lines_logged() const { return lines_logged_; }
 
  private:
-  int Read(int* byte_count);
+  /// `arrived` gets the time the reply was found.
+  int Read(int* byte_count, base::Clock::TimePoint* arrived);
+  /// PlaceReading of a reading that arrived at `now`.
+  int Place(const std::uint8_t* bytes, int byte_count, double* values, RunRecord* record, LogFile* file,
+            base::Clock::TimePoint now);
   /// The capture a crossing reading starts: continuous measurement stopped, the capture
   /// and its retrieval on the UI thread, continuous measurement again.
   int ValueTriggered(std::uint32_t date, std::uint32_t time);

@@ -10,7 +10,7 @@
 //     --keep DIR           the run's files go to DIR (made if missing) and stay there
 //     --no-log             logging off: what the run costs without its log file
 //
-//   prints "RESULT quenda K N seconds values/s run_cpu total_cpu" and
+//   prints "RESULT quenda K N seconds values/s run_cpu total_cpu switches" and
 //   "MEMORY before_run at_1s end" (VmHWM in kB). run_cpu: processor seconds of this
 //   process, all its threads, from the run's start to its end; total_cpu: since the
 //   process started. The simulator is not counted.
@@ -52,6 +52,13 @@ namespace fs = std::filesystem;
 int Fail(const char* what) {
   std::fprintf(stderr, "measure_run_bench: %s\n", what);
   return 1;
+}
+
+// Context switches of this process, all its threads, voluntary or not: its wake-ups.
+long Switches() {
+  rusage use{};
+  ::getrusage(RUSAGE_SELF, &use);
+  return use.ru_nvcsw + use.ru_nivcsw;
 }
 
 double CpuSeconds() {
@@ -208,8 +215,8 @@ int main(int argc, char** argv) {
     const double cpu_end = CpuSeconds();
     ui.ProcessSystemEvents();
     const int n = 2 * a.dur_sec;
-    std::printf("RESULT quenda %d %d %.3f %.1f %.4f %.4f\n", k, n, took,
-                static_cast<double>(n) * k / took, cpu_end - cpu_before, cpu_end);
+    std::printf("RESULT quenda %d %d %.3f %.1f %.4f %.4f %ld\n", k, n, took,
+                static_cast<double>(n) * k / took, cpu_end - cpu_before, cpu_end, Switches());
     std::printf("MEMORY %ld %ld %ld\n", peak_before, peak_early, base::PeakRssKb());
     if (state.VAROX_open.load() == 1) measure::CloseVAROSession(ui, state, 0);
   }

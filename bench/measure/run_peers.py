@@ -11,11 +11,13 @@ line format (Date;Time;values as %.6e, "." as ",").
            once as one numpy record array, their lines written in one go
 
   run_peers.py naive|pyvisa|numpy PORT READINGS VALUES
-  prints "RESULT name K N seconds values/s run_cpu total_cpu" (processor seconds of the
-  whole process, all threads: from "CONT ON" to the last line, and since start-up)
+  prints "RESULT name K N seconds values/s run_cpu total_cpu switches" (processor seconds of the
+  whole process, all threads: from "CONT ON" to the last line, and since start-up; context
+  switches of the whole process since start-up)
 """
 
 import os
+import resource
 import socket
 import struct
 import sys
@@ -207,9 +209,10 @@ def main():
         if os.path.exists(path):
             os.remove(path)
         os.rmdir(folder)
-    print("RESULT %s %d %d %.3f %.1f %.4f %.4f" % (name, values, readings, took,
-                                                  readings * values / took, run_cpu,
-                                                  time.process_time()))
+    use = resource.getrusage(resource.RUSAGE_SELF)
+    print("RESULT %s %d %d %.3f %.1f %.4f %.4f %d" % (name, values, readings, took,
+                                                     readings * values / took, run_cpu,
+                                                     time.process_time(), use.ru_nvcsw + use.ru_nivcsw))
     return 0
 
 

@@ -214,6 +214,62 @@ TEST_F(PeerBlockTest, PolledReaderCodes) {
   }
 }
 
+// Replies that arrive together, one long enough for several fills of the read-ahead:
+// the polled reader takes them one by one, the later ones from what the session holds,
+// with the results of reads piece by piece.
+TEST_F(PeerBlockTest, RepliesThatCameTogetherAreTakenOneByOne) {
+  std::string many;
+  for (int i = 0; i < 1500; ++i) many += std::string{static_cast<char>(i), static_cast<char>(i >> 8), 'v', '!'};
+  std::string long_reply;
+  for (std::size_t at = 0; at < many.size(); at += 4) long_reply += Block(many.substr(at, 4));
+  long_reply += "\n";
+  struct Step {
+    std::string reply;
+    ViStatus result;  // 1: success, the bytes still waiting
+    std::string stored;
+  };
+  const std::vector<Step> steps = {
+      {long_reply, 1, many},
+      {Block(kOne) + "\n", 1, kOne},
+      {Block(kOne) + Block(kEight) + "\n", 1, kOne + kEight},
+      {"1\n", kNoBlockStart, ""},
+  };
+  std::string all;
+  for (const Step& step : steps) all += step.reply;
+  ASSERT_GE(Open({Rule{"DATA?", all}}), VI_SUCCESS);
+  driver_.VAROX_writeInstrData(vi_, "DATA?\n");
+  ASSERT_TRUE(WaitForBytes(static_cast<ViUInt32>(all.size())));
+  std::size_t waiting = all.size();
+  std::vector<ViByte> buf(many.size());
+  bool waited = false;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.stored.size());
+    // Every other reply comes after a wait, which sets a time-out of its own.
+    waited = !waited;
+    if (waited) {
+      ASSERT_EQ(viSetAttribute(vi_, VI_ATTR_TMO_VALUE, 37), VI_SUCCESS);
+    }
+    ViInt32 count = -1;
+    const ViStatus status =
+        driver_.VAROX_CreadInstrDataBinary(vi_, static_cast<ViInt32>(buf.size()), buf.data(), &count);
+    EXPECT_EQ(status, step.result == 1 ? static_cast<ViStatus>(waiting) : step.result);
+    EXPECT_EQ(std::string(buf.begin(), buf.begin() + std::max(count, 0)), step.stored);
+    waiting -= step.reply.size();
+    ViUInt32 timeout = 0;
+    ViBoolean term = VI_FALSE;
+    ViUInt16 end_in = 99;
+    viGetAttribute(vi_, VI_ATTR_TMO_VALUE, &timeout);
+    viGetAttribute(vi_, VI_ATTR_TERMCHAR_EN, &term);
+    viGetAttribute(vi_, VI_ATTR_ASRL_END_IN, &end_in);
+    EXPECT_EQ(timeout, 10000u);
+    EXPECT_EQ(term, VI_TRUE);
+    EXPECT_EQ(end_in, VI_ASRL_END_NONE);
+  }
+  ViUInt32 left = 99;
+  viGetAttribute(vi_, VI_ATTR_ASRL_AVAIL_NUM, &left);
+  EXPECT_EQ(left, 1u) << "the line feed after the stray byte";
+}
+
 TEST_F(PeerBlockTest, BadDigitCountDrainsWhatFollows) {
   BlockCase c{"digit count 0 then more", "#0" + Block(kOne) + "\n", 64, kBadDigitCount, ""};
   std::string stored;

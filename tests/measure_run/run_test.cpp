@@ -143,6 +143,7 @@ TEST_P(RunExit, EndsTheRunWithEveryRowLoggedAndTheAnalyzerLocal) {
   const std::vector<std::string> before = run_test::ExitDuringRun(ui, state, GetParam());
   EXPECT_FALSE(analyzer->Continuous());
   EXPECT_EQ(analyzer->Remote(), sim::RemoteState::Local);
+  // A fast run may have gone on to continuation files before the exit came.
   run_test::ExpectLogHolds(run_test::LoggedRows(run_test::RunFiles(dir)), before);
 }
 

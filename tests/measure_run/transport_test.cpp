@@ -201,6 +201,7 @@ TEST_P(ExitOverLink, EndsTheRunWithEveryRowLoggedAndTheAnalyzerLocal) {
   ASSERT_EQ(measure::StartMeasure(ui, state), 0);
   ASSERT_TRUE(run_test::WaitForRows(ui, state, 4));
   const std::vector<std::string> before = run_test::ExitDuringRun(ui, state, std::get<1>(GetParam()));
+  // A fast run may have gone on to continuation files before the exit came.
   run_test::ExpectLogHolds(run_test::LoggedRows(run_test::RunFiles(dir)), before);
   EXPECT_EQ(LastCommand("CONT OFF;:GTL"), "CONT OFF;:GTL");
 }
