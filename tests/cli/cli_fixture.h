@@ -258,6 +258,15 @@ class Cli {
     }
     return true;
   }
+  /// Reads until standard error has a match of `pattern` or `limit` passes.
+  bool WaitForErrorMatching(const std::string& pattern, std::chrono::seconds limit) {
+    const std::regex re(pattern);
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!std::regex_search(stderr_, re)) {
+      if (!Pump(end)) return false;
+    }
+    return true;
+  }
   /// Waits (at most `limit`) for the exit; its code, or -1 when it did not end in time.
   int Wait(std::chrono::seconds limit = 60s) {
     const auto end = std::chrono::steady_clock::now() + limit;

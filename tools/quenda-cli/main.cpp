@@ -13,6 +13,7 @@
 #include "tools/quenda-cli/args.h"
 #include "tools/quenda-cli/commands.h"
 #include "tools/quenda-cli/capture.h"
+#include "tools/quenda-cli/remote_options.h"
 #include "tools/quenda-cli/run.h"
 #include "tools/quenda-cli/spectrum.h"
 #include "tools/quenda-cli/work_dir.h"
@@ -53,7 +54,8 @@ constexpr const char* kAnalyzerHelp =
 
 constexpr const char* kRunHelp =
     "Usage: quenda-cli run CONFIG.qcf [--resource NAME] [--baud RATE] [--duration hh:mm:ss]\n"
-    "                      [--out DIR] [--note TEXT] [--steps N]\n"
+    "                      [--out DIR] [--note TEXT] [--steps N] [--serve [ADDR:]PORT]\n"
+    "                      [--publish mqtt[s]://HOST[:PORT]/TOPIC [--publish-login FILE]]\n"
     "Finds the analyzer, loads CONFIG.qcf as \"Load a configuration\" does (a file made for\n"
     "another model, other sensors or other options is an error), writes \"setting.cfg\",\n"
     "connects and initialises the analyzer, runs the measurement in the file's operational\n"
@@ -198,8 +200,9 @@ int PlayPrivately(const std::function<int(cli::Program&)>& play) {
 
 int RunCommand(int argc, char** argv) {
   const cli::Args a = cli::ParseArgs(
-      argc, argv, 2, {"--resource", "--baud", "--duration", "--out", "--note", "--steps"});
-  if (a.help) return Help(kRunHelp);
+      argc, argv, 2, {"--resource", "--baud", "--duration", "--out", "--note", "--steps",
+                      cli::kServeOption, cli::kPublishOption, cli::kPublishLoginOption});
+  if (a.help) return Help(kRunHelp), Help(cli::kRemoteHelp);
   if (!a.error.empty()) return Usage(a.error, kRunHelp);
   if (a.positional.size() != 1) return Usage("give one configuration file", kRunHelp);
   cli::RunOptions o;
@@ -218,6 +221,9 @@ int RunCommand(int argc, char** argv) {
   o.out_dir = EnterDirectory(a.Has("--out") ? a.Value("--out") : ".");
   if (o.out_dir.empty()) return kFailed;
   o.progress = ::isatty(STDOUT_FILENO) == 1;
+  cli::RemoteWatch watch;
+  if (const std::string problem = watch.Configure(a); !problem.empty()) return Usage(problem, kRunHelp);
+  if (watch.wanted()) o.watch = &watch;
 
   cli::StopSignals stop;
   base::SystemClock clock;
