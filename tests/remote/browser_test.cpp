@@ -7,6 +7,7 @@
 #include <regex>
 
 #include "tests/cli/cli_fixture.h"
+#include "tests/support/exec_args.h"
 
 namespace {
 
@@ -45,11 +46,7 @@ class Browser {
       ::dup2(null, STDERR_FILENO);
       ::close(out[0]);
       ::close(out[1]);
-      std::vector<char*> argv;
-      for (std::string& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      ::execv(argv[0], argv.data());
-      ::_exit(127);
+      test_support::ExecArgs(std::move(args));
     }
     ::close(out[1]);
     std::string text;
