@@ -8,6 +8,7 @@
 
 #include "tests/cli/cli_fixture.h"
 #include "tests/support/exec_args.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -20,20 +21,11 @@ constexpr const char* kChromium = "/usr/bin/chromium";
 /// A headless Chromium on a fresh profile; what it printed, "" when it failed.
 class Browser {
  public:
-  Browser() {
-    char tmpl[] = "/tmp/quenda_browser_XXXXXX";
-    if (::mkdtemp(tmpl)) profile_ = tmpl;
-  }
-  ~Browser() {
-    std::error_code ec;
-    if (!profile_.empty()) fs::remove_all(profile_, ec);
-  }
-
   std::string Run(std::vector<std::string> extra, const std::string& url) {
     std::vector<std::string> args = {kChromium, "--headless", "--disable-gpu", "--disable-quic",
                                      "--no-first-run", "--disable-background-networking",
                                      "--disable-component-update", "--disable-sync",
-                                     "--user-data-dir=" + profile_.string()};
+                                     "--user-data-dir=" + profile_.path().string()};
     if (::geteuid() == 0) args.push_back("--no-sandbox");  // root may not use the sandbox
     args.insert(args.end(), extra.begin(), extra.end());
     args.push_back(url);
@@ -66,7 +58,7 @@ class Browser {
   }
 
  private:
-  fs::path profile_;
+  test_support::TempDir profile_{"quenda_browser"};
 };
 
 /// The text of the element with `id` in a dumped page; "" when absent.
