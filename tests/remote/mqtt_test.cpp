@@ -21,6 +21,7 @@
 
 #include "base/clock.h"
 #include "remote/mqtt_publisher.h"
+#include "tests/cli/cli_fixture.h"
 #include "tests/support/exec_args.h"
 #include "tests/support/temp_dir.h"
 
@@ -28,6 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using cli_test::Cli;
 
 constexpr const char* kBroker = "/usr/sbin/mosquitto";
 
@@ -328,6 +330,41 @@ TEST_F(MqttBroker, ABrokerAwayCostsOnlyWhatTheQueueCouldNotHold) {
   EXPECT_NE(r.find("MQTT: lost the broker at 127.0.0.1:"), std::string::npos) << r;
   EXPECT_NE(r.find("MQTT: dropped 30 readings (seq 71 to 100): the queue of 50 was full"), std::string::npos)
       << r;
+}
+
+TEST_F(MqttBroker, ARunOfTheCommandLinePublishesEveryLoggedRow) {
+  Subscriber sub(broker_.port(), "lab/cli");
+  ASSERT_TRUE(Eventually([&] { return sub.subscribed(); }));
+  cli_test::TempDir dir;
+  cli_test::InDir in(dir.path());
+  cli_test::Write(dir.path() / "visa.conf", cli_test::kAliases);
+  cli_test::MakeConfig("VARO4", dir.path() / "pub.qcf", "pub.txt", "00:00:03");
+  const std::string url = "mqtt://127.0.0.1:" + std::to_string(broker_.port()) + "/lab/cli";
+  {
+    // A login file others may read is refused before anything starts.
+    cli_test::Write(dir.path() / "login", "bench3\nsecret-word\n");
+    ::chmod((dir.path() / "login").c_str(), 0644);
+    Cli refused(dir.path(), {"run", "pub.qcf", "--publish", url, "--publish-login", "login"});
+    EXPECT_EQ(refused.Wait(60s), 2);
+    EXPECT_NE(refused.err().find("may be read by others"), std::string::npos) << refused.err();
+    EXPECT_EQ(refused.err().find("secret-word"), std::string::npos);
+  }
+  Cli cli(dir.path(), {"run", "pub.qcf", "--publish", url});
+  ASSERT_EQ(cli.Wait(60s), 0) << cli.err();
+  // The log file's data lines (not its header) and the messages are the same rows.
+  std::ifstream log(dir.path() / "pub_0.txt");
+  ASSERT_TRUE(log) << cli.err();
+  std::size_t rows = 0;
+  for (std::string line; std::getline(log, line);)
+    if (!line.empty() && !std::isalpha(static_cast<unsigned char>(line[0]))) ++rows;
+  ASSERT_GE(rows, 3u);
+  ASSERT_TRUE(Eventually([&] { return sub.Distinct() >= rows; })) << sub.Distinct() << cli.err();
+  const auto seqs = sub.Seqs();
+  for (std::size_t i = 0; i < seqs.size(); ++i) EXPECT_EQ(seqs[i], i + 1);
+  EXPECT_EQ(seqs.size(), rows);
+  EXPECT_NE(sub.Got()[0].find("\"Utrms1\":{\"value\":"), std::string::npos) << sub.Got()[0];
+  EXPECT_NE(sub.Got()[0].find("\"analyzer\":\"VARO4"), std::string::npos) << sub.Got()[0];
+  EXPECT_NE(cli.err().find("MQTT: publishing to 127.0.0.1:"), std::string::npos) << cli.err();
 }
 
 }  // namespace
