@@ -14,6 +14,8 @@
 #include <QUrlQuery>
 #include <QWebSocket>
 
+#include <unistd.h>
+
 #include <atomic>
 #include <charconv>
 #include <future>
@@ -360,7 +362,12 @@ const std::string& LiveView::token() const { return impl_->token_; }
 int LiveView::port() const { return impl_->port_; }
 
 std::string LiveView::Url() const {
-  const std::string& a = impl_->o_.address;
+  std::string a = impl_->o_.address;
+  // Served on every address: the link names this computer, as others reach it.
+  if (a == "0.0.0.0" || a == "::") {
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) == 0 && name[0] != '\0') a = name;
+  }
   const std::string host = a.find(':') != std::string::npos ? "[" + a + "]" : a;
   return "http://" + host + ":" + std::to_string(port()) + "/?token=" + token();
 }

@@ -95,6 +95,7 @@ void MenuBarItem::Build(const ui::MenuBarView& view) {
     QMenu* m = bar->addMenu(MnemonicText(menu.label));
     actions_[menu.id] = m->menuAction();
     AddItems(m, menu.items);
+    host_.MenuBuilt(menu.id, m);
   }
   bar->setVisible(true);  // made after its window was shown, it would appear a turn late
 }

@@ -9,11 +9,13 @@
 
 #include <QApplication>
 #include <QSettings>
+#include <functional>
 #include <memory>
 #include <thread>
 
 #include "app/startup.h"
 #include "base/clock.h"
+#include "resources/quenda_uir.h"
 #include "shell/qt/dialog_operator.h"
 #include "shell/qt/look.h"
 #include "shell/qt/operator_view.h"
@@ -21,6 +23,9 @@
 #include "shell/ui/ui.h"
 #include "state/state.h"
 #include "tools/quenda/operator_config.h"
+#ifdef QUENDA_WITH_REMOTE
+#include "tools/quenda/sharing.h"
+#endif
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -35,8 +40,17 @@ int main(int argc, char** argv) {
   ui::Ui model(clock, op);
   qtui::RendererOptions options;
   options.settings = &settings;
+  // "Share live view..." joins the View menu whenever it is built.
+  std::function<void(QMenu*)> add_sharing;
+  options.extend_menu = [&add_sharing](int menu, QMenu* m) {
+    if (menu == res::menu::kViewMenu && add_sharing) add_sharing(m);
+  };
   qtui::Renderer renderer(model, options);
   qtui::OperatorView view(renderer, quenda_desktop::OperatorConfig());
+#ifdef QUENDA_WITH_REMOTE
+  quenda_desktop::Sharing sharing(model, *state, view, quenda_desktop::OperatorConfig().limits, &settings);
+  add_sharing = [&sharing](QMenu* m) { sharing.AddTo(m); };
+#endif
   op.SetParentSource([&renderer] { return renderer.DialogParent(); });
 
   int rc = 0;
