@@ -21,13 +21,13 @@ RunModel::RunModel(std::size_t history) : capacity_(std::max<std::size_t>(histor
 
 void RunModel::Restart() {
   history_.clear();
+  unsent_.clear();
   newest_.reset();
   rows_ = 0;
   first_ms_ = 0;
   stride_ = 1;
   since_kept_ = 0;
   seconds_.clear();
-  ++generation_;
 }
 
 void RunModel::SetContext(RunContext c) {
@@ -60,6 +60,7 @@ void RunModel::Add(const measure::TappedRow& row) {
   if (++since_kept_ < stride_) return;
   since_kept_ = 0;
   history_.push_back(*newest_);
+  unsent_.push_back(*newest_);
   if (history_.size() < capacity_) return;
   // Thinned to every second point, the oldest kept: the picture starts at the run's start.
   std::size_t kept = 0;
@@ -67,7 +68,6 @@ void RunModel::Add(const measure::TappedRow& row) {
     if (kept != i) history_[kept] = std::move(history_[i]);
   history_.resize(kept);
   stride_ *= 2;
-  ++generation_;
 }
 
 double RunModel::Rate() const {
@@ -106,14 +106,14 @@ void RunModel::AppendStatus(std::string* out) const {
   *out += "}";
 }
 
-void RunModel::AppendPoints(std::string* out, std::size_t from) const {
+void RunModel::AppendPoints(std::string* out, const std::vector<Point>& points) const {
   AppendKey(out, "points");
   *out += '[';
-  for (std::size_t i = from; i < history_.size(); ++i) {
-    if (i > from) *out += ',';
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    if (i > 0) *out += ',';
     *out += '[';
-    *out += std::to_string(history_[i].ms);
-    for (double v : history_[i].v) {
+    *out += std::to_string(points[i].ms);
+    for (double v : points[i].v) {
       *out += ',';
       AppendNumber(out, v);
     }
@@ -160,17 +160,16 @@ std::string RunModel::Full() {
     AppendString(&out, context_.notebook[i]);
   }
   out += "],";
-  AppendKey(&out, "stride");
-  out += std::to_string(stride_);
+  AppendKey(&out, "capacity");
+  out += std::to_string(capacity_);
   out += ',';
   AppendStatus(&out);
   out += ',';
-  AppendPoints(&out, 0);
+  AppendPoints(&out, history_);
   out += ',';
   AppendNewest(&out);
   out += '}';
-  sent_generation_ = generation_;
-  sent_points_ = history_.size();
+  unsent_.clear();
   sent_rows_ = rows_;
   sent_dropped_ = dropped_;
   context_changed_ = false;
@@ -179,16 +178,16 @@ std::string RunModel::Full() {
 }
 
 std::string RunModel::Delta() {
-  if (generation_ != sent_generation_ || context_changed_) return Full();
+  if (context_changed_) return Full();
   if (rows_ == sent_rows_ && dropped_ == sent_dropped_ && !status_changed_) return {};
   std::string out = "{\"kind\":\"delta\",";
   AppendStatus(&out);
   out += ',';
-  AppendPoints(&out, sent_points_);
+  AppendPoints(&out, unsent_);
   out += ',';
   AppendNewest(&out);
   out += '}';
-  sent_points_ = history_.size();
+  unsent_.clear();
   sent_rows_ = rows_;
   sent_dropped_ = dropped_;
   status_changed_ = false;

@@ -44,8 +44,8 @@ class RunModel {
 
   /// The whole picture; marks everything as sent.
   std::string Full();
-  /// What changed since the last message, or a full picture when the trend was thinned
-  /// meanwhile; "" when nothing changed.
+  /// What changed since the last message, or a full picture when the columns or the
+  /// notebook did; "" when nothing changed.
   std::string Delta();
 
   std::int64_t rows() const { return rows_; }
@@ -61,19 +61,18 @@ class RunModel {
   };
   void Restart();
   void AppendStatus(std::string* out) const;
-  void AppendPoints(std::string* out, std::size_t from) const;
+  void AppendPoints(std::string* out, const std::vector<Point>& points) const;
   void AppendNewest(std::string* out) const;
 
   const std::size_t capacity_;
   RunContext context_;
   std::vector<Point> history_;
+  std::vector<Point> unsent_;  // appended to history_ since the last message
   std::optional<Point> newest_;
   std::int64_t rows_ = 0;
   std::int64_t first_ms_ = 0;
   int stride_ = 1;
   std::int64_t since_kept_ = 0;
-  std::uint64_t generation_ = 0, sent_generation_ = 0;
-  std::size_t sent_points_ = 0;
   std::int64_t sent_rows_ = -1;
   bool context_changed_ = true;  // what only a full picture carries
   bool status_changed_ = false;

@@ -3,7 +3,7 @@
 (function () {
   const token = new URLSearchParams(location.search).get('token') || '';
   const colours = ['#ffd84a', '#5ad1ff', '#ff7b72', '#7ee787', '#d2a8ff', '#ffa657'];
-  const view = { columns: [], points: [], newest: null };
+  const view = { columns: [], points: [], newest: null, capacity: 600 };
   const $ = (id) => document.getElementById(id);
 
   function span(s) {
@@ -140,11 +140,16 @@
     if (m.kind === 'full') {
       view.columns = m.columns;
       view.points = m.points;
+      view.capacity = m.capacity;
       $('analyzer').textContent = m.analyzer;
       $('notebook').textContent = m.notebook.join('\n');
       buildTiles();
     } else {
-      for (const p of m.points) view.points.push(p);
+      // The server's rule: append, and at the capacity keep every second point.
+      for (const p of m.points) {
+        view.points.push(p);
+        if (view.points.length >= view.capacity) view.points = view.points.filter((_, k) => k % 2 === 0);
+      }
     }
     view.newest = m.newest;
     showStatus(m.status);

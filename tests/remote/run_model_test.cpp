@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 
 #include "measure/row_tap.h"
@@ -83,6 +84,42 @@ TEST(RunModel, ThinsTheHistoryAndKeepsTheRunsStart) {
   const std::string full = m.Full();
   EXPECT_NE(full.find("\"points\":[[1000000,0,-0]"), std::string::npos) << full;
   EXPECT_NE(full.find("\"newest\":[1099000,99,-99]"), std::string::npos) << full;
+}
+
+/// The times of a message's trend points.
+std::vector<long long> PointTimes(const std::string& message) {
+  std::vector<long long> out;
+  const std::string points = message.substr(message.find("\"points\":"));
+  const std::regex point("\\[(\\d+),");
+  for (auto it = std::sregex_iterator(points.begin(), points.begin() + static_cast<long>(points.find("\"newest\"")), point);
+       it != std::sregex_iterator(); ++it)
+    out.push_back(std::stoll((*it)[1]));
+  return out;
+}
+
+TEST(RunModel, APageThatThinsByTheSameRuleKeepsTheSamePicture) {
+  remote::RunModel m(8);
+  m.SetContext(TwoColumns());
+  std::vector<long long> page = PointTimes(m.Full());
+  auto replay = [&page](const std::string& delta) {
+    ASSERT_NE(delta.find("\"kind\":\"delta\""), std::string::npos) << "thinning sends no whole picture";
+    for (long long t : PointTimes(delta)) {
+      page.push_back(t);
+      if (page.size() < 8) continue;
+      std::vector<long long> kept;
+      for (std::size_t k = 0; k < page.size(); k += 2) kept.push_back(page[k]);
+      page = kept;
+    }
+  };
+  for (int i = 0; i < 300; ++i) {
+    m.Add(RowAt(1000.0 + i, i));
+    if (i % 7 == 0) replay(m.Delta());
+  }
+  replay(m.Delta());
+  EXPECT_EQ(page, PointTimes(m.Full()));
+  ASSERT_FALSE(page.empty());
+  EXPECT_EQ(page.front(), 1000000) << "the run's start stays";
+  EXPECT_LT(page.size(), 8u);
 }
 
 TEST(RunModel, DeltaCarriesOnlyWhatIsNew) {

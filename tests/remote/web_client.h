@@ -120,6 +120,7 @@ class Watcher {
   Watcher& operator=(const Watcher&) = delete;
 
   int status() const { return status_; }
+  int fd() const { return fd_; }
 
   Frame Next() {
     Frame f;
