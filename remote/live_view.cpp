@@ -9,19 +9,23 @@
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QThread>
+#include <QEventLoop>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QUrlQuery>
 #include <QWebSocket>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <charconv>
+#include <functional>
 #include <future>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "remote/access_token.h"
@@ -112,8 +116,32 @@ class LiveView::Impl final : public QAbstractHttpServer {
       : o_(o), token_(std::move(token)), rows_(std::make_shared<measure::RowQueue>(o.row_queue)),
         model_(o.history) {}
 
+  ~Impl() override {
+    for (int fd : wake_)
+      if (fd >= 0) ::close(fd);
+  }
+
+  /// Runs `task` on the server's thread soon; any thread. The hand-over is a pipe, whose
+  /// order a thread checker sees (Qt's queued calls it does not).
+  void Post(std::function<void()> task) {
+    {
+      std::lock_guard lock(mail_mutex_);
+      mail_.push_back(std::move(task));
+    }
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(wake_[1], &byte, 1);
+  }
+
+  QEventLoop* loop = nullptr;  // the server thread's, while it runs
+
   // Everything below runs on the server's thread.
   bool Listen(std::string* error) {
+    if (::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) {
+      *error = "no pipe for the server's thread";
+      return false;
+    }
+    auto* notifier = new QSocketNotifier(wake_[0], QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, &Impl::TakeMail);
     for (const PageFile& f : kFiles) {
       QFile file(QString::fromLatin1(f.resource));
       if (!file.open(QIODevice::ReadOnly)) {
@@ -281,6 +309,18 @@ class LiveView::Impl final : public QAbstractHttpServer {
     }
   }
 
+  void TakeMail() {
+    char bytes[64];
+    while (::read(wake_[0], bytes, sizeof bytes) > 0) {
+    }
+    std::vector<std::function<void()>> mail;
+    {
+      std::lock_guard lock(mail_mutex_);
+      mail.swap(mail_);
+    }
+    for (auto& task : mail) task();
+  }
+
   void Forget(QWebSocket* w) {
     std::erase(watchers_, w);
     clients_ = static_cast<int>(watchers_.size());
@@ -293,49 +333,60 @@ class LiveView::Impl final : public QAbstractHttpServer {
   std::vector<measure::TappedRow> taken_;
   std::mutex context_mutex_;
   std::optional<RunContext> context_;
+  int wake_[2] = {-1, -1};
+  std::mutex mail_mutex_;
+  std::vector<std::function<void()>> mail_;
 };
 
-/// The server's own thread: its objects are made, run and destroyed there.
-class LiveView::Runner final : public QThread {
+/// The server's own thread: its objects are made, run and destroyed there. A plain
+/// thread with an event loop of its own: its start, its end and every hand-over to it
+/// are ordered by primitives a thread checker sees (Qt's own it does not).
+class LiveView::Runner {
  public:
   Runner(const LiveViewOptions& o, std::string token) : o_(o), token_(std::move(token)) {}
 
   LiveView::Impl* Begin(std::string* error) {
     auto started = ready_.get_future();
-    start();
+    thread_ = std::thread([this] { Run(); });
     LiveView::Impl* impl = started.get();
     if (!impl) {
       *error = error_;
-      wait();
+      thread_.join();
     }
     return impl;
   }
 
- protected:
-  void run() override {
-    LiveView::Impl impl(o_, token_);
-    if (!impl.Listen(&error_)) {
-      ready_.set_value(nullptr);
-      return;
-    }
-    ready_.set_value(&impl);
-    exec();
+  /// From the owner's thread: the loop ends, the server goes, then the thread.
+  void End(LiveView::Impl* impl) {
+    impl->Post([impl] { impl->loop->quit(); });
+    thread_.join();
   }
 
  private:
+  void Run() {
+    auto impl = std::make_unique<LiveView::Impl>(o_, token_);
+    QEventLoop loop;
+    impl->loop = &loop;
+    if (!impl->Listen(&error_)) {
+      ready_.set_value(nullptr);
+      return;
+    }
+    ready_.set_value(impl.get());
+    loop.exec();
+    impl.reset();
+  }
+
   const LiveViewOptions o_;
   const std::string token_;
   std::string error_;
   std::promise<LiveView::Impl*> ready_;
+  std::thread thread_;
 };
 
 LiveView::LiveView(std::unique_ptr<Runner> runner, Impl* impl)
     : runner_(std::move(runner)), impl_(impl) {}
 
-LiveView::~LiveView() {
-  runner_->quit();
-  runner_->wait();
-}
+LiveView::~LiveView() { runner_->End(impl_); }
 
 std::unique_ptr<LiveView> LiveView::Start(const LiveViewOptions& o, std::string* error) {
   if (!QCoreApplication::instance()) {
@@ -376,7 +427,12 @@ void LiveView::SetContext(RunContext c) { impl_->SetContext(std::move(c)); }
 
 void LiveView::PushNow() {
   Impl* impl = impl_;
-  QMetaObject::invokeMethod(impl, [impl] { impl->Push(); }, Qt::BlockingQueuedConnection);
+  auto done = std::make_shared<std::promise<void>>();
+  impl->Post([impl, done] {
+    impl->Push();
+    done->set_value();
+  });
+  done->get_future().wait();
 }
 
 LiveView::Counts LiveView::counts() const {

@@ -361,8 +361,10 @@ class MqttPublisher::Impl {
     }
   }
 
+  // No lock here: the library calls back (Acknowledged, Connected) holding its own
+  // locks, which take ours, so ours is never held around a call into it. The messages
+  // change only on this thread; the others read the queue's length under the lock.
   void Send() {
-    std::lock_guard lock(mutex_);
     while (in_flight_.size() < o_.in_flight && next_ < pending_.size()) {
       Message& m = pending_[next_];
       int mid = 0;
