@@ -50,6 +50,7 @@ int main(int argc, char** argv) {
 #ifdef QUENDA_WITH_REMOTE
   quenda_desktop::Sharing sharing(model, *state, view, quenda_desktop::OperatorConfig().limits, &settings);
   add_sharing = [&sharing](QMenu* m) { sharing.AddTo(m); };
+  op.SetMessageSink([&sharing](const std::string& title, const std::string& text) { sharing.Told(title, text); });
 #endif
   op.SetParentSource([&renderer] { return renderer.DialogParent(); });
 

@@ -63,6 +63,11 @@ qtui::ShareDialog* Sharing::dialog() {
   return dialog_;
 }
 
+void Sharing::Told(const std::string& title, const std::string& text) {
+  std::lock_guard lock(mutex_);
+  last_message_ = remote::Utf8Of(title + ": " + text);
+}
+
 void Sharing::AddTo(QMenu* m) {
   m->addSeparator();
   connect(m->addAction(QStringLiteral("Share live view...")), &QAction::triggered, this, [this] {
@@ -146,6 +151,10 @@ void Sharing::Feed() {
     model_.GetLines(s.panels.panelNote, res::note::kText, 0, -1, &lines);
     for (const std::string& l : lines) c.notebook.push_back(remote::Utf8Of(l));
     c.seconds_left = left;
+    {
+      std::lock_guard lock(mutex_);
+      c.error = last_message_;
+    }
     c.running = s.VAROX_open.load() == 1;
     v->SetContext(std::move(c));
   });

@@ -32,6 +32,8 @@ class Sharing final : public QObject {
           QSettings* settings);
   ~Sharing() override;
 
+  /// A message the program showed (any thread): the last one is the page's last error.
+  void Told(const std::string& title, const std::string& text);
   /// Adds the two items to the View menu `m`.
   void AddTo(QMenu* m);
   qtui::ShareDialog* dialog();
@@ -53,6 +55,7 @@ class Sharing final : public QObject {
   std::shared_ptr<remote::MqttPublisher> publisher_;
   std::mutex mutex_;
   std::string last_report_;
+  std::string last_message_;  // guarded by mutex_
 };
 
 }  // namespace quenda_desktop
