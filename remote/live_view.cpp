@@ -16,6 +16,7 @@
 #include <QWebSocket>
 
 #include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -392,6 +393,9 @@ std::unique_ptr<LiveView> LiveView::Start(const LiveViewOptions& o, std::string*
   if (!QCoreApplication::instance()) {
     // Qt's sockets need an application object; a program without one gets one for
     // good (it is never deleted, as the program's own would not be either).
+    // Qt's own event dispatcher rather than GLib's: fewer system calls per wake-up,
+    // which a run of a 1 ms cycle with 20 watchers notices (bench/remote).
+    if (!qEnvironmentVariableIsSet("QT_NO_GLIB")) qputenv("QT_NO_GLIB", "1");
     static int argc = 1;
     static char name[] = "quenda";
     static char* argv[] = {name, nullptr};
@@ -433,6 +437,16 @@ void LiveView::PushNow() {
     done->set_value();
   });
   done->get_future().wait();
+}
+
+double LiveView::ServerCpuSeconds() {
+  auto seconds = std::make_shared<std::promise<double>>();
+  impl_->Post([seconds] {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    seconds->set_value(static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec));
+  });
+  return seconds->get_future().get();
 }
 
 LiveView::Counts LiveView::counts() const {

@@ -57,6 +57,9 @@ class LiveView {
   /// Pushes what is new at once and returns when it has been handed to every watcher.
   void PushNow();
 
+  /// Processor seconds the server's thread has used so far (for the benchmark).
+  double ServerCpuSeconds();
+
   struct Counts {
     int clients = 0;                  // watchers connected now
     std::uint64_t dropped_slow = 0;   // watchers dropped for not keeping up

@@ -5,10 +5,12 @@
 //
 //   remote_live_view_bench SIM [READINGS=10000] [WATCHERS=20] [RUNS=5]
 //
-//   prints per pair "PAIR k plain_cpu watched_cpu rows_logged rows_shown messages", then
-//   "RESULT median_rise_percent" with the median of the pairs' rises in processor time
+//   prints per pair "PAIR k plain_cpu watched_cpu server_cpu rows_logged rows_shown
+//   messages", then "SERVER percent", the median share of the view's own thread against
+//   the plain run, and "RESULT percent", the median of the pairs' rises in processor time
 //   (this process, all threads, from the run's start to its end; the simulator and the
-//   watchers are not counted).
+//   watchers are not counted). On a busy machine the rise wanders by several percent
+//   from pair to pair; the server's share does not.
 
 #include <poll.h>
 #include <signal.h>
@@ -99,6 +101,7 @@ pid_t StartWatchers(int n, int* to_child, int* from_child) {
 
 struct Outcome {
   double cpu = 0;
+  double server_cpu = 0;  // the live view's own thread
   long rows_logged = 0, rows_shown = 0, messages = 0;
 };
 
@@ -146,11 +149,13 @@ bool RunOnce(const char* sim_path, int readings, int watchers, Outcome* result) 
       if (::read(from_watchers, ready, 6) != 6) return false;
     }
     const double cpu_before = CpuSeconds();
+    const double server_before = view ? view->ServerCpuSeconds() : 0;
     if (measure::StartMeasure(ui, state) != 0 || state.functionID <= 0) return false;
     int rc = -1;
     ui.WaitForFunction(state.functionID, &rc);
     if (view) view->PushNow();  // the last rows reach the watchers within the run
     result->cpu = CpuSeconds() - cpu_before;
+    if (view) result->server_cpu = view->ServerCpuSeconds() - server_before;
     ui.ProcessSystemEvents();
     if (state.VAROX_open.load() == 1) measure::CloseVAROSession(ui, state, 0);
     std::ifstream log(dir / "run_0.txt");
@@ -185,17 +190,20 @@ int main(int argc, char** argv) {
   const int runs = argc > 4 ? std::atoi(argv[4]) : 5;
   if (readings < 2 || readings % 2 != 0 || watchers < 1 || runs < 1)
     return Fail("READINGS even and positive, WATCHERS and RUNS positive");
-  std::vector<double> rises;
+  std::vector<double> rises, server_shares;
   for (int k = 0; k < runs; ++k) {
     Outcome plain, watched;
     if (!RunOnce(argv[1], readings, 0, &plain) || !RunOnce(argv[1], readings, watchers, &watched))
       return Fail("a run failed");
-    std::printf("PAIR %d %.4f %.4f %ld %ld %ld\n", k, plain.cpu, watched.cpu, watched.rows_logged,
-                watched.rows_shown, watched.messages);
+    std::printf("PAIR %d %.4f %.4f %.4f %ld %ld %ld\n", k, plain.cpu, watched.cpu, watched.server_cpu,
+                watched.rows_logged, watched.rows_shown, watched.messages);
     std::fflush(stdout);
     rises.push_back(100.0 * (watched.cpu - plain.cpu) / plain.cpu);
+    server_shares.push_back(100.0 * watched.server_cpu / plain.cpu);
   }
   std::sort(rises.begin(), rises.end());
+  std::sort(server_shares.begin(), server_shares.end());
+  std::printf("SERVER %.1f\n", server_shares[server_shares.size() / 2]);
   std::printf("RESULT %.1f\n", rises[rises.size() / 2]);
   return 0;
 }
