@@ -157,13 +157,18 @@ bool Accepts(int port) {
 /// Debian's broker on a loopback port, keeping its sessions across a restart.
 class Broker {
  public:
-  Broker() : port_(FreePort()) {
+  Broker() : port_(FreePort()) { Configure(""); }
+  /// `more`: further lines of the broker's configuration (another listener, say).
+  void Configure(const std::string& more) {
     std::ofstream(dir_.path() / "broker.conf")
-        << "listener " << port_ << " 127.0.0.1\nallow_anonymous true\npersistence true\n"
+        << "per_listener_settings false\nallow_anonymous true\npersistence true\n"
         << "persistence_location " << dir_.path().string() << "/\n"
         // Started by root it would become another user, who may not write here.
-        << "user " << ::getpwuid(::geteuid())->pw_name << "\n";
+        << "user " << ::getpwuid(::geteuid())->pw_name << "\n"
+        << "listener " << port_ << " 127.0.0.1\n"
+        << more;
   }
+  const fs::path& dir() const { return dir_.path(); }
   ~Broker() { Stop(); }
 
   bool Start() {
@@ -365,6 +370,59 @@ TEST_F(MqttBroker, ARunOfTheCommandLinePublishesEveryLoggedRow) {
   EXPECT_NE(sub.Got()[0].find("\"Utrms1\":{\"value\":"), std::string::npos) << sub.Got()[0];
   EXPECT_NE(sub.Got()[0].find("\"analyzer\":\"VARO4"), std::string::npos) << sub.Got()[0];
   EXPECT_NE(cli.err().find("MQTT: publishing to 127.0.0.1:"), std::string::npos) << cli.err();
+}
+
+/// A certificate authority and a broker certificate for 127.0.0.1 it signed, made with
+/// openssl in `dir`; false when openssl is missing or failed.
+bool MakeCertificates(const fs::path& dir) {
+  const std::string d = dir.string();
+  const std::string script =
+      "cd '" + d + "' && "
+      "openssl req -x509 -newkey rsa:2048 -nodes -keyout ca.key -out ca.crt -days 2 "
+      "-subj /CN=quenda-test-ca >/dev/null 2>&1 && "
+      "openssl req -newkey rsa:2048 -nodes -keyout broker.key -out broker.csr "
+      "-subj /CN=127.0.0.1 >/dev/null 2>&1 && "
+      "printf 'subjectAltName=IP:127.0.0.1\\n' > san.ext && "
+      "openssl x509 -req -in broker.csr -CA ca.crt -CAkey ca.key -CAcreateserial -out broker.crt "
+      "-days 2 -extfile san.ext >/dev/null 2>&1 && chmod 644 broker.key";
+  return fs::exists("/usr/bin/openssl") && std::system(script.c_str()) == 0;
+}
+
+TEST_F(MqttBroker, MqttsIsTlsCheckedAgainstTheAuthorityGiven) {
+  broker_.Stop();
+  ASSERT_TRUE(MakeCertificates(broker_.dir())) << "openssl could not make the certificates";
+  const int tls_port = FreePort();
+  const std::string d = broker_.dir().string();
+  broker_.Configure("listener " + std::to_string(tls_port) + " 127.0.0.1\ncafile " + d + "/ca.crt\n" +
+                    "certfile " + d + "/broker.crt\nkeyfile " + d + "/broker.key\n");
+  ASSERT_TRUE(broker_.Start());
+  ASSERT_TRUE(Eventually([&] { return Accepts(tls_port); }));
+  Subscriber sub(broker_.port(), "lab/tls");  // the plain listener
+  ASSERT_TRUE(Eventually([&] { return sub.subscribed(); }));
+  auto publisher = [&](const std::string& ca_file) {
+    remote::PublisherOptions o;
+    EXPECT_EQ(remote::ParseMqttUrl("mqtts://127.0.0.1:" + std::to_string(tls_port) + "/lab/tls", &o.target), "");
+    o.ca_file = ca_file;
+    o.first_retry = 50ms;
+    o.last_retry = 200ms;
+    return std::make_unique<remote::MqttPublisher>(clock_, o, [this](const std::string& line) {
+      std::lock_guard lock(mutex_);
+      reports_ += line + "\n";
+    });
+  };
+  {
+    // The system's authorities do not know the test's: nothing goes out.
+    auto untrusted = publisher("");
+    Rows(*untrusted, 1);
+    ASSERT_TRUE(Eventually([&] { return Reports().find("cannot reach the broker") != std::string::npos; }))
+        << Reports();
+    EXPECT_FALSE(untrusted->counts().connected);
+  }
+  auto trusted = publisher(d + "/ca.crt");
+  Rows(*trusted, 5);
+  ASSERT_TRUE(Eventually([&] { return sub.Got().size() >= 5; })) << Reports();
+  EXPECT_TRUE(trusted->counts().connected);
+  EXPECT_EQ(sub.Seqs(), (std::vector<std::uint64_t>{1, 2, 3, 4, 5}));
 }
 
 }  // namespace

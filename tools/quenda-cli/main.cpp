@@ -55,7 +55,8 @@ constexpr const char* kAnalyzerHelp =
 constexpr const char* kRunHelp =
     "Usage: quenda-cli run CONFIG.qcf [--resource NAME] [--baud RATE] [--duration hh:mm:ss]\n"
     "                      [--out DIR] [--note TEXT] [--steps N] [--serve [ADDR:]PORT]\n"
-    "                      [--publish mqtt[s]://HOST[:PORT]/TOPIC [--publish-login FILE]]\n"
+    "                      [--publish mqtt[s]://HOST[:PORT]/TOPIC [--publish-login FILE]\n"
+    "                      [--publish-ca FILE]]\n"
     "Finds the analyzer, loads CONFIG.qcf as \"Load a configuration\" does (a file made for\n"
     "another model, other sensors or other options is an error), writes \"setting.cfg\",\n"
     "connects and initialises the analyzer, runs the measurement in the file's operational\n"
@@ -201,7 +202,8 @@ int PlayPrivately(const std::function<int(cli::Program&)>& play) {
 int RunCommand(int argc, char** argv) {
   const cli::Args a = cli::ParseArgs(
       argc, argv, 2, {"--resource", "--baud", "--duration", "--out", "--note", "--steps",
-                      cli::kServeOption, cli::kPublishOption, cli::kPublishLoginOption});
+                      cli::kServeOption, cli::kPublishOption, cli::kPublishLoginOption,
+                      cli::kPublishCaOption});
   if (a.help) return Help(kRunHelp), Help(cli::kRemoteHelp);
   if (!a.error.empty()) return Usage(a.error, kRunHelp);
   if (a.positional.size() != 1) return Usage("give one configuration file", kRunHelp);

@@ -26,7 +26,8 @@ const char* const kRemoteHelp =
     "                       in a bounded queue while the broker is away, what is dropped\n"
     "                       beyond it is told on standard error\n"
     "  --publish-login FILE the broker's user name (first line) and password (second line)\n"
-    "                       from FILE, which nobody but you may read (chmod 600)\n";
+    "                       from FILE, which nobody but you may read (chmod 600)\n"
+    "  --publish-ca FILE    mqtts: the authorities to trust instead of the system's\n";
 
 struct RemoteWatch::Parts {
   std::optional<remote::LiveViewOptions> serve;
@@ -51,8 +52,8 @@ std::string RemoteWatch::Configure(const Args& a) {
       return "bad address " + a.Value(kServeOption) + " for " + kServeOption + " ([ADDR:]PORT)";
     parts_->serve = o;
   }
-  if (a.Has(kPublishLoginOption) && !a.Has(kPublishOption))
-    return std::string(kPublishLoginOption) + " needs " + kPublishOption;
+  for (const char* o : {kPublishLoginOption, kPublishCaOption})
+    if (a.Has(o) && !a.Has(kPublishOption)) return std::string(o) + " needs " + kPublishOption;
   if (a.Has(kPublishOption)) {
     remote::PublisherOptions o;
     if (const std::string problem = remote::ParseMqttUrl(a.Value(kPublishOption), &o.target);
@@ -64,6 +65,10 @@ std::string RemoteWatch::Configure(const Args& a) {
           !problem.empty())
         return problem;
       o.login = std::move(login);
+    }
+    if (a.Has(kPublishCaOption)) {
+      if (!o.target.tls) return std::string(kPublishCaOption) + " is for an mqtts:// broker";
+      o.ca_file = a.Value(kPublishCaOption);
     }
     parts_->publish = std::move(o);
   }

@@ -1,7 +1,7 @@
 #pragma once
 // The run's options that share it beyond the command line: `--serve [ADDR:]PORT` (the
-// read-only live view) and `--publish URL` with `--publish-login FILE` (the readings to
-// an MQTT broker). They follow the run through its watch.
+// read-only live view) and `--publish URL` with `--publish-login FILE` and
+// `--publish-ca FILE` (the readings to an MQTT broker). They follow the run through its watch.
 
 #include <memory>
 #include <string>
@@ -15,6 +15,7 @@ namespace cli {
 inline constexpr const char* kServeOption = "--serve";
 inline constexpr const char* kPublishOption = "--publish";
 inline constexpr const char* kPublishLoginOption = "--publish-login";
+inline constexpr const char* kPublishCaOption = "--publish-ca";
 
 /// The help lines of the options.
 extern const char* const kRemoteHelp;

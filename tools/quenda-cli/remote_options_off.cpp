@@ -11,7 +11,7 @@ RemoteWatch::RemoteWatch() = default;
 RemoteWatch::~RemoteWatch() = default;
 
 std::string RemoteWatch::Configure(const Args& a) {
-  for (const char* o : {kServeOption, kPublishOption, kPublishLoginOption})
+  for (const char* o : {kServeOption, kPublishOption, kPublishLoginOption, kPublishCaOption})
     if (a.Has(o)) return std::string("this build cannot share a run (") + o + ")";
   return {};
 }
