@@ -54,6 +54,9 @@ constexpr auto kCloseTryAgain = static_cast<QWebSocketProtocol::CloseCode>(1013)
 
 /// TCP connections beyond the watchers: page loads in flight.
 constexpr int kExtraConnections = 8;
+/// What one connection may send in all: the view only answers GETs, and a watcher has
+/// nothing to say. Beyond it the connection is cut, so no client fills the memory.
+constexpr qint64 kMaxInput = 1 << 20;
 
 /// A listening socket that refuses connections beyond a bound, before any byte is read.
 class CappedServer final : public QTcpServer {
@@ -67,19 +70,27 @@ class CappedServer final : public QTcpServer {
       delete socket;
       return;
     }
-    if (live_ >= cap_) {
+    // Counted by weak pointers, not by a signal: a socket that becomes a watcher has its
+    // signals disconnected by the server.
+    std::erase_if(live_, [](const QPointer<QTcpSocket>& p) { return p.isNull(); });
+    if (static_cast<int>(live_.size()) >= cap_) {
       socket->abort();
       socket->deleteLater();
       return;
     }
-    ++live_;
-    connect(socket, &QObject::destroyed, this, [this] { --live_; });
+    live_.emplace_back(socket);
+    // Connected before the server's own reader, this sees every byte before it is taken.
+    auto total = std::make_shared<qint64>(0);
+    connect(socket, &QTcpSocket::readyRead, socket, [socket, total] {
+      if ((*total += socket->bytesAvailable()) > kMaxInput)
+        QMetaObject::invokeMethod(socket, [socket] { socket->abort(); }, Qt::QueuedConnection);
+    });
     addPendingConnection(socket);
   }
 
  private:
   const int cap_;
-  int live_ = 0;
+  std::vector<QPointer<QTcpSocket>> live_;
 };
 
 }  // namespace

@@ -95,6 +95,18 @@ TEST_F(LiveViewTest, AnswersOnlyGetsOfTheBuiltInFilesWithTheToken) {
   EXPECT_NE(page.head.find("Content-Security-Policy: default-src 'none'"), std::string::npos);
 }
 
+TEST_F(LiveViewTest, ABigRequestIsNotTakenIn) {
+  Open();
+  // Ten megabytes of a body the view never reads: refused, and the view goes on.
+  const std::string body(10 << 20, 'x');
+  const auto a = remote_test::Http(port(), "POST /?token=" + view_->token() +
+                                               " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+                                               "Content-Length: " + std::to_string(body.size()) +
+                                               "\r\n\r\n" + body);
+  EXPECT_EQ(a.status, 0) << "cut before any answer";
+  EXPECT_EQ(Get(port(), Page()).status, 200);
+}
+
 TEST_F(LiveViewTest, AWatcherGetsTheWholePictureThenTheNews) {
   Open();
   Rows(3);
@@ -148,6 +160,19 @@ TEST_F(LiveViewTest, WatchersBeyondTheBoundAreTurnedAway) {
   view_->PushNow();
   EXPECT_EQ(a.Message().opcode, 1);
   EXPECT_EQ(b.Message().opcode, 1);
+}
+
+TEST_F(LiveViewTest, WatchersThatLeftMakeRoomForNewOnes) {
+  remote::LiveViewOptions o;
+  o.max_clients = 2;
+  Open(o);
+  // Many more than the connections allowed at once, one after the other.
+  for (int i = 0; i < 30; ++i) {
+    Watcher w(port(), Live());
+    ASSERT_EQ(w.status(), 101) << "watcher " << i;
+    ASSERT_EQ(w.Message().opcode, 1) << "watcher " << i;
+  }
+  for (int i = 0; i < 30; ++i) ASSERT_EQ(Get(port(), Page()).status, 200) << "page load " << i;
 }
 
 TEST_F(LiveViewTest, ASlowWatcherIsDroppedAndTheOthersGoOn) {
