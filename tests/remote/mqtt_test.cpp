@@ -219,7 +219,7 @@ class Subscriber {
   }
   ~Subscriber() {
     mosquitto_disconnect(m_);
-    mosquitto_loop_stop(m_, true);
+    mosquitto_loop_stop(m_, false);  // the disconnect ends its thread; no cancel
     mosquitto_destroy(m_);
   }
   bool subscribed() const { return subscribed_; }
