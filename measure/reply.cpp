@@ -237,6 +237,7 @@ ReplyReader::ReplyReader(ui::Ui& ui, state::State& s, const state::AsParam& sett
   }
   views_.resize(s.number0);
   plot_row_.resize(s.number0);
+  tap_row_.resize(s.number0);
   table_line_.reserve(TableLineRoom());
   log_line_.reserve(TableLineRoom());
 }
@@ -416,6 +417,7 @@ void ReplyReader::LogRows(const double* values, const RunRecord& record, LogFile
       const bool array = i < static_cast<int>(s_.item_num.size()) && s_.item_num[i] == 32;
       const double v = values[4 + offset_[i] + (array ? j : 0)];
       plot_row_[i] = static_cast<float>(v);
+      tap_row_[i] = v;
       const int length = FormatValue(v, line + at);
       views_[i] = std::string_view(line + at, static_cast<std::size_t>(length));
       at += std::max(length, kColumnWidth);
@@ -434,6 +436,10 @@ void ReplyReader::LogRows(const double* values, const RunRecord& record, LogFile
       }
       row.assign(plot_row_.begin(), plot_row_.end());
       buf.push_back(std::move(row));
+    });
+    const std::int64_t wall = ui_.clock().WallNow().time_since_epoch().count();
+    s_.row_listeners.With([&](const auto& listeners) {
+      for (const auto& l : listeners) l->Row(wall, date, time, tap_row_.data(), s_.number0);
     });
     if (saving) {
       DataLine(a, date, time, views_.data(), s_.number0, &log_line_);

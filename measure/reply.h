@@ -102,6 +102,7 @@ class ReplyReader {
   std::vector<int> offset_;  // first value word of each item
   std::vector<std::string_view> views_;  // the value texts in the table line
   std::vector<double> plot_row_;
+  std::vector<double> tap_row_;  // the row's values as logged, for the row listeners
   std::string table_line_, log_line_;
   // Combination state of the run.
   double accumulated_ = 0.0;

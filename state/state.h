@@ -23,6 +23,7 @@
 
 #include "driver/ortellVAROX.h"
 #include "state/as_param.h"
+#include "state/row_listener.h"
 #include "state/config_state.h"
 #include "state/scope_records.h"
 #include "state/search_entry.h"
@@ -131,6 +132,8 @@ struct State {
   std::string buf_l;
   std::string listbuf;
   Guarded<DateTimeText> last_row;
+  /// Who gets each logged row besides the table, the plots and the log file.
+  Guarded<std::vector<std::shared_ptr<RowListener>>> row_listeners;
 
   // The direct measurement run (measure/session_*.cpp, run.cpp).
   /// Log-file numbers given out per base name in this program run: no log file written

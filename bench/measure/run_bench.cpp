@@ -43,6 +43,7 @@
 #include "measure/session_init.h"
 #include "shell/ui/headless.h"
 #include "shell/ui/ui.h"
+#include "bench/measure/paced_run.h"
 #include "visa/visa_config.h"
 
 namespace {
@@ -61,12 +62,7 @@ long Switches() {
   return use.ru_nvcsw + use.ru_nivcsw;
 }
 
-double CpuSeconds() {
-  rusage use{};
-  ::getrusage(RUSAGE_SELF, &use);
-  return static_cast<double>(use.ru_utime.tv_sec + use.ru_stime.tv_sec) +
-         1e-6 * static_cast<double>(use.ru_utime.tv_usec + use.ru_stime.tv_usec);
-}
+using bench_run::CpuSeconds;
 
 struct Options {
   std::string time_scale = "0";
@@ -136,20 +132,9 @@ int main(int argc, char** argv) {
   const int readings = std::atoi(argv[2]), values = std::atoi(argv[3]);
   if (readings < 2 || readings % 2 != 0 || values < (opt.count ? 2 : 1))
     return Fail("READINGS must be even and positive, VALUES positive (2 or more with --count)");
-  int out[2];
-  if (::pipe(out) != 0) return Fail("pipe");
-  const pid_t sim = ::fork();
-  if (sim == 0) {
-    ::dup2(out[1], STDOUT_FILENO);
-    ::close(out[0]);
-    ::execl(argv[1], argv[1], "--tcp", "0", "--time-scale", opt.time_scale.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  ::close(out[1]);
-  std::string banner;
-  for (char c; ::read(out[0], &c, 1) == 1 && c != '\n';) banner += c;
-  const std::size_t at = banner.find("tcp 127.0.0.1:");
-  if (at == std::string::npos) return Fail("the simulator did not say where it listens");
+  std::string sim_port;
+  const pid_t sim = bench_run::StartSim(argv[1], opt.time_scale, &sim_port);
+  if (sim < 0) return Fail("the simulator did not say where it listens");
 
   char tmpl[] = "/tmp/quenda_run_bench_XXXXXX";
   if (opt.keep.empty() && ::mkdtemp(tmpl) == nullptr) return Fail("mkdtemp");
@@ -164,45 +149,12 @@ int main(int argc, char** argv) {
     ui::Ui ui{clock, op};
     ui.SetWaitMode(ui::WaitMode::Headless);
     visa::SetClock(clock);
-    visa::LoadAliasText("ASRL1::INSTR = tcp:127.0.0.1:" + banner.substr(at + 14) + "\n");
     state::State state;
-    if (app::StartQuenda(ui, state) != 0) return Fail("start-up failed");
-    ui.RemovePopup(state.panels.panelPar2);
-    state.iface.baud = 115200;
-    std::ofstream(dir / "setting.cfg") << "2\n\n" << (dir / "run") << "\n\n"
-                                       << "SYST:LANG SHORT;*OPC?\nCYCL 0.500000;*OPC?\n"
-                                       << "FRMT PACKED;*OPC?\n";
-    config::ResetCatalogue(state.config, config::kModeNormal);
-    const int leading = opt.count ? values - 1 : values;
-    int count_entry = -1;
-    for (int i = 0; i < static_cast<int>(state.config.sig_list.size()); ++i) {
-      if (state.config.sig_list[i].label == "count1") count_entry = i;
-      if (static_cast<int>(state.config.signals.items.size()) >= leading) continue;
-      int to = 1;
-      config::Pick(state.config, i, 1, &to, 0);
-    }
-    if (opt.count) {
-      int to = 1;
-      if (count_entry < 0 || config::Pick(state.config, count_entry, 1, &to, 0) !=
-                                 config::PickResult::kAdded)
-        return Fail("no cycle counter in the catalogue");
-    }
-    config::ShowSignalList(ui, state);
+    bench_run::RunSetup setup{dir, sim_port, readings, values, opt.count, opt.no_log, opt.lines_per_file};
+    if (const std::string problem = bench_run::PrepareRun(ui, state, setup); !problem.empty())
+      return Fail(problem.c_str());
     const int k = static_cast<int>(state.config.signals.items.size());
-    state::AsParam& a = state.as_param;
-    a.data_file = opt.no_log ? 0 : 1;
-    state::SetFileName(&a, (dir / "run.txt").c_str());
-    a.lines_per_file = opt.lines_per_file > 0 ? opt.lines_per_file : readings + 10;
-    a.interval = 0;
-    // The replies' cycle is the set 0.5 s whatever the simulator's pace: the duration
-    // limit counts readings.
-    a.duration_limited = 1;
-    a.dur_hour = 0;
-    a.dur_min = 0;
-    a.dur_sec = readings / 2;
-    state.config.meas_param0.cycle = 0.5f;
-    measure::ChangeOperationalMode(ui, state, 0);
-    if (measure::InitVAROSession(ui, state) != 0) return Fail("session did not open");
+    const state::AsParam& a = state.as_param;
     const long peak_before = base::PeakRssKb();
     const double cpu_before = CpuSeconds();
     const auto start = std::chrono::steady_clock::now();

@@ -51,7 +51,12 @@ void DialogOperator::OnGui(const std::function<void()>& f) {
   QMetaObject::invokeMethod(this, [&f] { f(); }, Qt::BlockingQueuedConnection);
 }
 
+void DialogOperator::SetMessageSink(std::function<void(const std::string&, const std::string&)> sink) {
+  sink_ = std::move(sink);
+}
+
 void DialogOperator::Message(const std::string& title, const std::string& text) {
+  if (sink_) sink_(title, text);
   OnGui([&] {
     QMessageBox box(IconFor(title), FromModel(title), FromModel(text), QMessageBox::Ok, Parent());
     box.setWindowModality(Qt::ApplicationModal);

@@ -24,6 +24,9 @@ class DialogOperator final : public QObject, public ui::Operator {
   /// (without settings: the home folder).
   void SetSettings(QSettings* settings);
 
+  /// Told every message (title, text) before it is shown; set before the program runs.
+  void SetMessageSink(std::function<void(const std::string&, const std::string&)> sink);
+
   void Message(const std::string& title, const std::string& text) override;
   int Confirm(const std::string& title, const std::string& text) override;
   int SelectFile(const ui::FileRequest& request, std::string* path) override;
@@ -35,6 +38,7 @@ class DialogOperator final : public QObject, public ui::Operator {
   QWidget* Parent() const;
 
   std::function<QWidget*()> parent_;
+  std::function<void(const std::string&, const std::string&)> sink_;
   WindowMemory memory_{nullptr};
 };
 

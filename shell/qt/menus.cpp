@@ -140,6 +140,7 @@ void MenuBarItem::Build(const ui::MenuBarView& view) {
     QMenu* m = bar->addMenu(texts[i]);
     actions_[menu.id] = m->menuAction();
     AddItems(m, menu.items);
+    host_.MenuBuilt(menu.id, m);
   }
   bar->setVisible(true);  // made after its window was shown, it would appear a turn late
 }

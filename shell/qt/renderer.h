@@ -25,6 +25,7 @@
 
 class QAction;
 class QMainWindow;
+class QMenu;
 class QPlainTextEdit;
 class QProgressDialog;
 class QSettings;
@@ -50,6 +51,8 @@ class Host {
   virtual QWidget* Canvas(int panel) = 0;
   /// Where file choosers start.
   virtual const WindowMemory& memory() const = 0;
+  /// Menu `menu` of a menu bar was just built as `m` (the front end may add to it).
+  virtual void MenuBuilt(int /*menu*/, QMenu* /*m*/) {}
 };
 
 struct RendererOptions {
@@ -59,6 +62,8 @@ struct RendererOptions {
   int busy_after_ms = 300;
   /// Where window sizes and places are kept between runs; none are kept without.
   QSettings* settings = nullptr;
+  /// Adds the front end's own actions to menu `menu` each time it is built as `m`.
+  std::function<void(int menu, QMenu* m)> extend_menu;
 };
 
 class Renderer final : public QObject, public ui::Listener, public Host {
@@ -83,6 +88,9 @@ class Renderer final : public QObject, public ui::Listener, public Host {
   ui::Ui& model() override { return ui_; }
   void Act(int panel, int control, std::function<void(ui::Ui&)> action) override;
   QWidget* Canvas(int panel) override;
+  void MenuBuilt(int menu, QMenu* m) override {
+    if (options_.extend_menu) options_.extend_menu(menu, m);
+  }
 
   /// Redraws everything that is stale, now (GUI thread).
   void Flush();

@@ -250,12 +250,11 @@ class Cli {
   }
   /// Reads until standard output has a match of `pattern` or `limit` passes.
   bool WaitForOutputMatching(const std::string& pattern, std::chrono::seconds limit) {
-    const std::regex re(pattern);
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!std::regex_search(stdout_, re)) {
-      if (!Pump(end)) return false;
-    }
-    return true;
+    return WaitMatching(stdout_, pattern, limit);
+  }
+  /// Reads until standard error has a match of `pattern` or `limit` passes.
+  bool WaitForErrorMatching(const std::string& pattern, std::chrono::seconds limit) {
+    return WaitMatching(stderr_, pattern, limit);
   }
   /// Waits (at most `limit`) for the exit; its code, or -1 when it did not end in time.
   int Wait(std::chrono::seconds limit = 60s) {
@@ -286,6 +285,14 @@ class Cli {
   const std::string& err() const { return stderr_; }
 
  private:
+  bool WaitMatching(const std::string& stream, const std::string& pattern, std::chrono::seconds limit) {
+    const std::regex re(pattern);
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!std::regex_search(stream, re)) {
+      if (!Pump(end)) return false;
+    }
+    return true;
+  }
   /// Reads what either stream has, waiting until `end`; false when nothing more can come
   /// by then.
   bool Pump(std::chrono::steady_clock::time_point end) {

@@ -93,7 +93,7 @@ class ProgressLine {
 
 /// Continuous operation: the worker runs until an end condition closes the session,
 /// or until a stop request, which the operator's stop and close answer.
-void RunContinuous(Program& p, StopRequest& stop, ProgressLine& line) {
+void RunContinuous(Program& p, StopRequest& stop, ProgressLine& line, RunWatch* watch) {
   const int bar = p.s.panels.menuHandle;
   while (p.s.functionID != 0) {
     p.ui.ProcessSystemEvents();
@@ -103,6 +103,7 @@ void RunContinuous(Program& p, StopRequest& stop, ProgressLine& line) {
       break;
     }
     line.Update();
+    if (watch) watch->Poll(p);
   }
   p.ui.ProcessSystemEvents();
 }
@@ -116,6 +117,7 @@ void RunSteps(Program& p, const RunOptions& o, StopRequest& stop, ProgressLine& 
     if (k > 0 && stop.Wait(interval)) break;
     p.ui.UserMenu(bar, res::menu::kStart);
     line.Update();
+    if (o.watch) o.watch->Poll(p);
   }
   if (p.s.VAROX_open.load() == 1) p.ui.UserMenu(bar, res::menu::kCloseSession);
 }
@@ -217,15 +219,17 @@ int Run(Program& p, const RunOptions& o, StopRequest& stop) {
   if (s.VAROX_open.load() != 1) return p.Fail("the analyzer was not connected");
   if (!note.empty() && TypeNote(p, note) != kDone) return kFailed;
 
+  if (o.watch && o.watch->Begin(p) != kDone) return kFailed;
   line.Begin();
   line.Update();
   if (s.trans_mode == 1) {
     RunSteps(p, o, stop, line);
   } else {
     if (p.ui.UserMenu(bar, res::menu::kStart) < 0) return p.Fail("the run did not start");
-    RunContinuous(p, stop, line);
+    RunContinuous(p, stop, line, o.watch);
   }
   line.Update(true);
+  if (o.watch) o.watch->Poll(p);
   if (s.VAROX_open.load() != 0) return p.Fail("the session did not close");
   return p.Failed() ? kFailed : kDone;
 }

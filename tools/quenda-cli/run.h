@@ -11,6 +11,16 @@
 
 namespace cli {
 
+/// Somebody following the run from outside the command (the live view, the publisher).
+class RunWatch {
+ public:
+  virtual ~RunWatch() = default;
+  /// The analyzer is connected and the run about to start; kDone or kFailed.
+  virtual int Begin(Program& p) = 0;
+  /// A few times a second while the run goes on, and once after it ended.
+  virtual void Poll(Program& p) = 0;
+};
+
 struct RunOptions {
   std::string config;    // the configuration file
   AnalyzerChoice analyzer;
@@ -19,6 +29,7 @@ struct RunOptions {
   std::string note;      // typed into the notebook when not empty
   int steps = 1;         // step operation: readings taken, one per logging interval
   bool progress = false; // a progress line on standard error (a terminal), from the start
+  RunWatch* watch = nullptr;  // the live view and the publisher, when asked for
 };
 
 /// The duration as the start/stop page writes it, or "" when `text` is no duration

@@ -6,6 +6,7 @@
 
 #include "tools/quenda-cli/args.h"
 #include "tools/quenda-cli/command.h"
+#include "tools/quenda-cli/remote_options.h"
 #include "tools/quenda-cli/run.h"
 #include "visa/visa_config.h"
 
@@ -14,7 +15,9 @@ namespace {
 
 constexpr const char* kHelp =
     "Usage: quenda-cli run CONFIG.qcf [--resource NAME] [--baud RATE] [--duration hh:mm:ss]\n"
-    "                      [--out DIR] [--note TEXT] [--steps N] [--quiet]\n"
+    "                      [--out DIR] [--note TEXT] [--steps N] [--quiet] [--serve [ADDR:]PORT]\n"
+    "                      [--publish mqtt[s]://HOST[:PORT]/TOPIC [--publish-login FILE]\n"
+    "                      [--publish-ca FILE]]\n"
     "Finds the analyzer, loads CONFIG.qcf as \"Load a configuration\" does (a file made for\n"
     "another model, other sensors or other options is an error), writes \"setting.cfg\",\n"
     "connects and initialises the analyzer, runs the measurement in the file's operational\n"
@@ -67,6 +70,9 @@ int Play(const opts::Parsed& a) {
   if (o.out_dir.empty()) return kFailed;
   const bool quiet = a.Has("quiet");
   o.progress = !quiet && ::isatty(STDERR_FILENO) == 1;
+  RemoteWatch watch;
+  if (const std::string problem = watch.Configure(a); !problem.empty()) return Usage("run", problem);
+  if (watch.wanted()) o.watch = &watch;
 
   const auto before = Stamps(o.out_dir);
   StopSignals stop;
@@ -92,13 +98,16 @@ int Play(const opts::Parsed& a) {
 }  // namespace
 
 const Command& RunCommand() {
+  static const std::string help = std::string(kHelp) + kRemoteHelp;
   static const Command c{"run", "run CONFIG.qcf        load a configuration and run the measurement it describes",
-                         kHelp,
-                         WithAnalyzerOptions({{"duration", 0, "hh:mm:ss"},
-                                              {"out", 0, "DIR"},
-                                              {"note", 0, "TEXT"},
-                                              {"steps", 0, "N"},
-                                              {"quiet", 'q'}}),
+                         help.c_str(),
+                         [] {
+                           std::vector<opts::Option> own = WithAnalyzerOptions(
+                               {{"duration", 0, "hh:mm:ss"}, {"out", 0, "DIR"}, {"note", 0, "TEXT"},
+                                {"steps", 0, "N"}, {"quiet", 'q'}});
+                           for (const opts::Option& o : RemoteOptions()) own.push_back(o);
+                           return own;
+                         }(),
                          Play};
   return c;
 }

@@ -94,9 +94,15 @@ int RunDesktop(QApplication& app, const DesktopOptions& options) {
   ui::Ui model(clock, op);
   qtui::RendererOptions render_options;
   render_options.settings = options.settings;
+  std::function<void(QMenu*)> view_menu;  // an addition's items in the View menu
+  render_options.extend_menu = [&view_menu](int menu, QMenu* m) {
+    if (menu == res::menu::kViewMenu && view_menu) view_menu(m);
+  };
   qtui::Renderer renderer(model, render_options);
   qtui::OperatorView view(renderer, OperatorConfig());
   op.SetParentSource([&renderer] { return renderer.DialogParent(); });
+  DesktopParts parts{model, *state, view, op, view_menu};
+  const std::shared_ptr<void> addition = options.extend ? options.extend(parts) : nullptr;
   if (!options.review_log.isEmpty()) {
     auto opened = std::make_shared<bool>(false);
     QObject::connect(&renderer, &qtui::Renderer::PanelShown, &view, [&view, log = options.review_log, opened](int) {
@@ -134,6 +140,7 @@ int RunDesktop(QApplication& app, const DesktopOptions& options) {
   app.exec();
   program.join();
   op.SetParentSource({});
+  op.SetMessageSink({});
   return rc;
 }
 

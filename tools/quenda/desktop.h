@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class QApplication;
 class QSettings;
@@ -18,7 +19,10 @@ class QSettings;
 namespace base {
 class Clock;
 }
+class QMenu;
 namespace qtui {
+class DialogOperator;
+class OperatorView;
 class Renderer;
 }
 namespace state {
@@ -30,6 +34,16 @@ class Ui;
 
 namespace quenda_desktop {
 
+/// What an addition to the desktop program (the sharing of a run) is built on.
+struct DesktopParts {
+  ui::Ui& model;
+  state::State& state;
+  qtui::OperatorView& view;
+  qtui::DialogOperator& op;
+  /// Set by the addition: called with the View menu each time it is built.
+  std::function<void(QMenu*)>& view_menu;
+};
+
 struct DesktopOptions {
   base::Clock* clock = nullptr;  // the system clock when none
   QSettings* settings = nullptr;  // window places, docks, file choosers; none kept without
@@ -38,6 +52,8 @@ struct DesktopOptions {
   /// Called on the GUI thread once the front end exists, before the event loop runs
   /// (tests drive the program from here).
   std::function<void(qtui::Renderer&, ui::Ui&, state::State&)> started;
+  /// Builds an addition once the front end exists; it lives until the program has ended.
+  std::function<std::shared_ptr<void>(DesktopParts&)> extend;
 };
 
 /// Runs the program until it ends; its exit code (-1 when start-up failed).

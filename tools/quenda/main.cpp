@@ -18,6 +18,10 @@
 #include "shell/qt/look.h"
 #include "tools/options/options.h"
 #include "tools/quenda/desktop.h"
+#include "tools/quenda/operator_config.h"
+#ifdef QUENDA_WITH_REMOTE
+#include "tools/quenda/sharing.h"
+#endif
 
 namespace {
 
@@ -79,5 +83,15 @@ int main(int argc, char** argv) {
   options.settings = &settings;
   // "quenda LOG.txt": the finished run opens for review once the main window is up.
   if (argc > 1) options.review_log = QString::fromLocal8Bit(argv[argc - 1]);
+#ifdef QUENDA_WITH_REMOTE
+  // "Share live view..." and the publisher's dialog in the View menu.
+  options.extend = [&settings](quenda_desktop::DesktopParts& d) -> std::shared_ptr<void> {
+    auto sharing = std::make_shared<quenda_desktop::Sharing>(d.model, d.state, d.view,
+                                                             quenda_desktop::OperatorConfig().limits, &settings);
+    d.view_menu = [s = sharing.get()](QMenu* m) { s->AddTo(m); };
+    d.op.SetMessageSink([s = sharing.get()](const std::string& title, const std::string& text) { s->Told(title, text); });
+    return sharing;
+  };
+#endif
   return quenda_desktop::RunDesktop(app, options);
 }
