@@ -17,10 +17,10 @@ namespace {
 constexpr double kThreadedWork = 1 << 22;
 
 // Processor time per sample of the real transform (per log2 n) and per sample and line
-// of the recurrence, in units of the latter; bench/scope on one machine gave about
-// 0.41 ns and 0.24 ns. Lengths with a large prime factor transform slower: 2.4 times
+// of the blocked sums, in units of the latter; bench/scope on one machine gave about
+// 0.26 ns (measured plans) and 0.14 ns. Lengths with a large prime factor transform slower: 2.4 times
 // for 2001080 = 2^3 × 5 × 50027, 11 times for the prime 10^6 + 3, against 2^21 and 10^6.
-constexpr double kTransformPerSampleLog = 1.7;
+constexpr double kTransformPerSampleLog = 1.9;
 constexpr double kRecurrencePerSampleLine = 1.0;
 
 double PrimeFactorPenalty(std::int64_t n) {
@@ -92,7 +92,7 @@ void SumsFromBins(const RealTransform& bins, std::int64_t n, std::int64_t a, Lin
 // in degrees. A line at 0 Hz or fs / 2 (or an alias of either) is its own conjugate: its
 // sum holds the whole component, whose RMS value is the sum's magnitude, without √2.
 // This loop takes most of a spectrum's time at natural spacing besides the transform, so
-// machines with 4-wide vectors run a clone of their own (as the recurrence does; not in
+// machines with 4-wide vectors run a clone of their own (as the line sums do; not in
 // the thread sanitizer's build, whose run-time is not up when the clone is chosen).
 #if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__) && !defined(__SANITIZE_THREAD__)
 __attribute__((target_clones("arch=x86-64-v3", "default")))
