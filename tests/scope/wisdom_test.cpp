@@ -17,6 +17,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Every other case of this binary plans by estimate, however the binary is run: none
+// reads or writes the user's cache, and none waits for a plan to be measured.
+class PlansByEstimate : public ::testing::Environment {
+ public:
+  void SetUp() override { scope::SetWisdomFile(""); }
+};
+[[maybe_unused]] ::testing::Environment* const kPlansByEstimate =
+    ::testing::AddGlobalTestEnvironment(new PlansByEstimate);
+
 // Every case plans in a scratch folder of its own and leaves the process planning by
 // estimate, so no case reads or writes the user's cache or depends on another.
 class Wisdom : public ::testing::Test {
