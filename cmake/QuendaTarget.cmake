@@ -57,9 +57,11 @@ function(quenda_test name)
   if(NOT QUENDA_TESTS OR name IN_LIST QUENDA_TESTS)
     # A case that hangs fails after five minutes instead of holding the run for CTest's
     # default of 25. Parameterised cases are named by their generators in words; the
-    # parameter's printed bytes would only make the names unreadable.
+    # parameter's printed bytes would only make the names unreadable. Measured transform
+    # plans are kept in the build folder's cache, never in the user's.
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-      PROPERTIES ENVIRONMENT "QUENDA_SOURCE_DIR=${PROJECT_SOURCE_DIR}" TIMEOUT 300)
+      PROPERTIES ENVIRONMENT "QUENDA_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+      ENVIRONMENT_MODIFICATION "XDG_CACHE_HOME=set:${PROJECT_BINARY_DIR}/test-cache" TIMEOUT 300)
   endif()
 endfunction()
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numbers>
 #include <thread>
 
@@ -9,7 +10,7 @@ namespace scope {
 namespace {
 
 // Lines summed side by side over the same samples: the samples are read once per group
-// and the lanes' recurrences are independent, so they fill the vector units. Four lanes
+// and the lanes' sums are independent, so they fill the vector units. Four lanes
 // form a pack, which the compiler keeps in one 4-wide register (or two 2-wide ones).
 #if defined(__GNUC__)
 using Pack = double __attribute__((vector_size(32)));
@@ -26,13 +27,38 @@ struct Pack {
 constexpr int kPackLanes = 4;
 constexpr int kPacks = 4;
 constexpr int kLanes = kPackLanes * kPacks;
-// Rounding grows by about one unit per step of the recurrence; starting afresh from the
-// exact angle every block keeps each term within ~kBlock units of the exact one.
-constexpr std::int64_t kBlock = 2048;
+// Samples per block: the table of terms (kBlock × 2 × kLanes doubles) stays in the
+// second-level cache, and a block's sum turns on by one exact angle.
+constexpr std::int64_t kBlock = 1024;
 // Segments of a window are summed separately and added in order, so their number must
 // depend on the job alone, never on the thread count.
 constexpr std::int64_t kTargetUnits = 64;
 constexpr std::int64_t kMinSegment = 32768;
+
+// Each block's sums are a product of its samples with a table of the terms
+// e^{iθ b}, b = 0 … kBlock − 1, taken from the exact angles: one fused multiply-add per
+// sample and pack with no chain from sample to sample (a rotation recurrence carries
+// each sum through a complex multiply per sample), and terms as exact as the angles.
+// Per b: the kPacks cosine packs, then the kPacks sine packs. An array new, since a
+// vector's element type would lose the packs' alignment as a template argument.
+struct Table {
+  std::unique_ptr<Pack[]> terms;
+};
+
+Table TermTable(const std::uint64_t* steps, std::uint64_t m, std::int64_t rows) {
+  Table t;
+  t.terms.reset(new Pack[static_cast<std::size_t>(rows * 2 * kPacks)]);
+  for (std::int64_t b = 0; b < rows; ++b) {
+    Pack* row = t.terms.get() + b * 2 * kPacks;
+    for (int p = 0; p < kPacks; ++p)
+      for (int l = 0; l < kPackLanes; ++l) {
+        const double a = TurnAngle(MulMod(steps[p * kPackLanes + l], static_cast<std::uint64_t>(b), m), m);
+        row[p][l] = std::cos(a);
+        row[kPacks + p][l] = std::sin(a);
+      }
+  }
+  return t;
+}
 
 // Machines with 4-wide vectors and fused multiply-add run a clone of their own; the
 // choice is made once, at load time, by a resolver that runs before the thread
@@ -41,32 +67,11 @@ constexpr std::int64_t kMinSegment = 32768;
 __attribute__((target_clones("arch=x86-64-v3", "default")))
 #endif
 void SegmentSums(const float* item, std::int64_t k0, std::int64_t k1, const std::uint64_t* steps,
-                 std::uint64_t m, std::complex<double>* out) {
-  Pack wc[kPacks], ws[kPacks], tr[kPacks], ti[kPacks];
-  for (int p = 0; p < kPacks; ++p) {
-    tr[p] = ti[p] = Pack{};
-    for (int l = 0; l < kPackLanes; ++l) {
-      const double w = TurnAngle(steps[p * kPackLanes + l], m);
-      wc[p][l] = std::cos(w);
-      ws[p][l] = std::sin(w);
-    }
-  }
-  for (std::int64_t kb = k0; kb < k1; kb += kBlock) {
-    // Horner's scheme from the block's last sample back to its first, S ← S·w + x[k],
-    // gives Σ x[k] w^(k − kb) with one complex multiply per sample and lane.
-    Pack sr[kPacks], si[kPacks];
-    for (int p = 0; p < kPacks; ++p) sr[p] = si[p] = Pack{};
-    const std::int64_t ke = std::min(kb + kBlock, k1);
-    for (std::int64_t k = ke - 1; k >= kb; --k) {
-      const double v = item[k];
-#pragma GCC unroll 4
-      for (int p = 0; p < kPacks; ++p) {
-        const Pack re = sr[p] * wc[p] + (v - si[p] * ws[p]);  // two fused steps deep
-        si[p] = sr[p] * ws[p] + si[p] * wc[p];
-        sr[p] = re;
-      }
-    }
-    // The block's sum turns on by the exact angle of its first sample.
+                 std::uint64_t m, const Pack* table, std::complex<double>* out) {
+  Pack tr[kPacks], ti[kPacks];
+  for (int p = 0; p < kPacks; ++p) tr[p] = ti[p] = Pack{};
+  // The block's sum turns on by the exact angle of its first sample.
+  const auto add = [&](std::int64_t kb, const Pack* sc, const Pack* ss) {
     for (int p = 0; p < kPacks; ++p) {
       Pack c, s;
       for (int l = 0; l < kPackLanes; ++l) {
@@ -74,9 +79,54 @@ void SegmentSums(const float* item, std::int64_t k0, std::int64_t k1, const std:
         c[l] = std::cos(a);
         s[l] = std::sin(a);
       }
-      tr[p] = tr[p] + (sr[p] * c - si[p] * s);
-      ti[p] = ti[p] + (sr[p] * s + si[p] * c);
+      tr[p] = tr[p] + (sc[p] * c - ss[p] * s);
+      ti[p] = ti[p] + (sc[p] * s + ss[p] * c);
     }
+  };
+  std::int64_t kb = k0;
+  // Whole blocks by threes, half the lanes at a time: each row of terms loaded serves
+  // three samples, and the twelve sums stay in registers.
+  constexpr int kTogether = 3;
+  for (; kb + kTogether * kBlock <= k1; kb += kTogether * kBlock) {
+    Pack sc[kTogether][kPacks], ss[kTogether][kPacks];
+    for (int half = 0; half < kPacks; half += 2) {
+      Pack c0[kTogether], c1[kTogether], s0[kTogether], s1[kTogether];
+      for (int j = 0; j < kTogether; ++j) c0[j] = c1[j] = s0[j] = s1[j] = Pack{};
+      const Pack* row = table;
+      for (std::int64_t b = 0; b < kBlock; ++b, row += 2 * kPacks) {
+        const Pack t0 = row[half], t1 = row[half + 1], t2 = row[kPacks + half], t3 = row[kPacks + half + 1];
+#pragma GCC unroll 3
+        for (int j = 0; j < kTogether; ++j) {
+          const double v = item[kb + j * kBlock + b];
+          c0[j] = c0[j] + v * t0;
+          c1[j] = c1[j] + v * t1;
+          s0[j] = s0[j] + v * t2;
+          s1[j] = s1[j] + v * t3;
+        }
+      }
+      for (int j = 0; j < kTogether; ++j) {
+        sc[j][half] = c0[j];
+        sc[j][half + 1] = c1[j];
+        ss[j][half] = s0[j];
+        ss[j][half + 1] = s1[j];
+      }
+    }
+    for (int j = 0; j < kTogether; ++j) add(kb + j * kBlock, sc[j], ss[j]);
+  }
+  for (; kb < k1; kb += kBlock) {
+    Pack sc[kPacks], ss[kPacks];
+    for (int p = 0; p < kPacks; ++p) sc[p] = ss[p] = Pack{};
+    const std::int64_t ke = std::min(kb + kBlock, k1);
+    const Pack* row = table;
+    for (std::int64_t k = kb; k < ke; ++k, row += 2 * kPacks) {
+      const double v = item[k];
+#pragma GCC unroll 4
+      for (int p = 0; p < kPacks; ++p) {
+        sc[p] = sc[p] + v * row[p];
+        ss[p] = ss[p] + v * row[kPacks + p];
+      }
+    }
+    add(kb, sc, ss);
   }
   for (int p = 0; p < kPacks; ++p)
     for (int l = 0; l < kPackLanes; ++l) out[p * kPackLanes + l] = {tr[p][l], ti[p][l]};
@@ -105,6 +155,10 @@ bool LineSums(const LineSumJob& job, std::vector<std::complex<double>>* sums) {
   std::vector<std::uint64_t> steps(static_cast<std::size_t>(groups * kLanes), 0);
   std::copy(job.steps.begin(), job.steps.end(), steps.begin());
   std::vector<std::complex<double>> partial(steps.size() * static_cast<std::size_t>(segments));
+  std::vector<Table> tables;
+  tables.reserve(static_cast<std::size_t>(groups));
+  for (std::int64_t g = 0; g < groups; ++g)
+    tables.push_back(TermTable(steps.data() + g * kLanes, job.modulus, std::min(kBlock, job.n)));
 
   std::atomic<std::int64_t> next{0};
   std::atomic<std::int64_t> lane_segments_done{0};
@@ -120,7 +174,8 @@ bool LineSums(const LineSumJob& job, std::vector<std::complex<double>>* sums) {
     const std::int64_t k0 = job.start + job.n * seg / segments;
     const std::int64_t k1 = job.start + job.n * (seg + 1) / segments;
     std::complex<double> out[kLanes];
-    SegmentSums(job.item.data(), k0, k1, steps.data() + g * kLanes, job.modulus, out);
+    SegmentSums(job.item.data(), k0, k1, steps.data() + g * kLanes, job.modulus,
+                tables[static_cast<std::size_t>(g)].terms.get(), out);
     for (int l = 0; l < kLanes; ++l)
       partial[static_cast<std::size_t>((g * kLanes + l) * segments + seg)] = out[l];
     lane_segments_done.fetch_add(std::min<std::int64_t>(kLanes, lines - g * kLanes),

@@ -1,7 +1,7 @@
 #pragma once
-// Direct sums Σ x[k] e^{+iθk} of chosen lines over a window, by a rotation recurrence
-// that is re-seeded from the exact angle every few thousand samples, shared out across
-// threads for long windows.
+// Direct sums Σ x[k] e^{+iθk} of chosen lines over a window, in blocks of samples: each
+// block's sums are one matrix product with a table of the terms over a block, turned by
+// the exact angle of the block's first sample; shared out across threads for long windows.
 
 #include <atomic>
 #include <complex>

@@ -17,10 +17,10 @@ namespace {
 constexpr double kThreadedWork = 1 << 22;
 
 // Processor time per sample of the real transform (per log2 n) and per sample and line
-// of the recurrence, in units of the latter; bench/scope on one machine gave about
-// 0.41 ns and 0.24 ns. Lengths with a large prime factor transform slower: 2.4 times
+// of the blocked sums, in units of the latter; bench/scope on one machine gave about
+// 0.26 ns (measured plans) and 0.14 ns. Lengths with a large prime factor transform slower: 2.4 times
 // for 2001080 = 2^3 × 5 × 50027, 11 times for the prime 10^6 + 3, against 2^21 and 10^6.
-constexpr double kTransformPerSampleLog = 1.7;
+constexpr double kTransformPerSampleLog = 1.9;
 constexpr double kRecurrencePerSampleLine = 1.0;
 
 double PrimeFactorPenalty(std::int64_t n) {
@@ -60,6 +60,20 @@ void SumsFromBins(const RealTransform& bins, std::int64_t n, std::int64_t a, Lin
   const std::complex<double> advance = Turn(MulMod(m, ua, un), un);
   std::complex<double> turn;
   const double scale = 1.0 / static_cast<double>(n);
+  if (a == 0 && m == 1 && b + static_cast<std::uint64_t>(lines.count) <= un / 2 + 1) {
+    // Consecutive bins from the window's first sample: conj(X[b]) / n in one straight
+    // loop over the pairs, on vector units.
+    const double* x = bins.Data() + 2 * b;
+    for (std::int64_t j = 0; j < lines.count; ++j) {
+      sc[j] = x[2 * j] * scale;
+      ss[j] = -x[2 * j + 1] * scale;
+    }
+    for (const std::int64_t j : {std::int64_t{0}, lines.count - 1})
+      if ((b + static_cast<std::uint64_t>(j) == 0 || 2 * (b + static_cast<std::uint64_t>(j)) == un) &&
+          (own_conjugate->empty() || own_conjugate->back() != j))
+        own_conjugate->push_back(j);
+    return;
+  }
   for (std::int64_t j = 0; j < lines.count; ++j) {
     std::complex<double> x = b <= un / 2 ? std::conj(bins.Bin(b)) : bins.Bin(un - b);
     if (a != 0) {
@@ -77,17 +91,24 @@ void SumsFromBins(const RealTransform& bins, std::int64_t n, std::int64_t a, Lin
 // Turns the sums (cosine in `amplitude`, sine in `phase`) into RMS amplitudes and phases
 // in degrees. A line at 0 Hz or fs / 2 (or an alias of either) is its own conjugate: its
 // sum holds the whole component, whose RMS value is the sum's magnitude, without √2.
-void FinishLines(std::vector<double>* amplitude, std::vector<double>* phase,
-                 const std::vector<std::int64_t>& own_conjugate) {
-  double* amp = amplitude->data();
-  double* ph = phase->data();
-  const std::size_t count = amplitude->size();
+// This loop takes most of a spectrum's time at natural spacing besides the transform, so
+// machines with 4-wide vectors run a clone of their own (as the line sums do; not in
+// the thread sanitizer's build, whose run-time is not up when the clone is chosen).
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__) && !defined(__SANITIZE_THREAD__)
+__attribute__((target_clones("arch=x86-64-v3", "default")))
+#endif
+void AmplitudesAndPhases(double* amp, double* ph, std::size_t count) {
   for (std::size_t j = 0; j < count; ++j) {
     const double sc = amp[j], ss = ph[j];
     amp[j] = std::numbers::sqrt2 * std::sqrt(sc * sc + ss * ss);
     ph[j] = PhaseDegrees(ss, sc);
   }
-  for (const std::int64_t j : own_conjugate) amp[j] /= std::numbers::sqrt2;
+}
+
+void FinishLines(std::vector<double>* amplitude, std::vector<double>* phase,
+                 const std::vector<std::int64_t>& own_conjugate) {
+  AmplitudesAndPhases(amplitude->data(), phase->data(), amplitude->size());
+  for (const std::int64_t j : own_conjugate) (*amplitude)[static_cast<std::size_t>(j)] /= std::numbers::sqrt2;
 }
 
 int Threads(int asked) {
@@ -225,7 +246,9 @@ int ComputeSpectrum(std::span<const float> samples, const SpectrumRequest& reque
   const auto modulus = static_cast<std::uint64_t>(1000 * n);
   const std::uint64_t step = static_cast<std::uint64_t>(q) % modulus;
   if (UseTransform(request.method, q, n, lines.count)) {
-    RealTransform bins;
+    // The bins' buffer stays with the thread, so recomputing at the same length neither
+    // allocates nor faults in fresh pages.
+    thread_local RealTransform bins;
     if (!bins.Run(samples.subspan(static_cast<std::size_t>(start), static_cast<std::size_t>(n))))
       return fail(kSpectrumTransformFailed);
     if (stopped()) return fail(kSpectrumCancelled);

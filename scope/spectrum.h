@@ -2,8 +2,8 @@
 // Spectrum lines of one plot item: RMS amplitudes and phases in degrees, each line the
 // direct sum over the analysed window of x[k] × (cos θk, sin θk) / N with
 // θk = 2π × i × q × k / (1000 × N), k counted from the item's first sample. The sums are
-// computed fast (FFTW when the lines fall on the window's bins, a trigonometric
-// recurrence per line otherwise) and equal the direct sum to rounding.
+// computed fast (FFTW when the lines fall on the window's bins, blocked sums over a
+// table of the lines' terms otherwise) and equal the direct sum to rounding.
 
 #include <atomic>
 #include <cstdint>
@@ -28,8 +28,8 @@ inline constexpr int kSpectrumTransformFailed = -5;
 
 enum class SpectrumMethod {
   Auto,        ///< the cheaper of the two for the lines asked for
-  Transform,   ///< FFTW whenever the lines fall on bins, else the recurrence
-  Recurrence,  ///< the per-line recurrence always
+  Transform,   ///< FFTW whenever the lines fall on bins, else the blocked sums
+  Recurrence,  ///< the blocked sums always (named for the per-line recurrence they replaced)
 };
 
 /// Called on the calling thread with the lines done so far and the lines that will be

@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <ctime>
 #include <numbers>
 #include <random>
 #include <string>
@@ -48,11 +50,18 @@ void Natural(benchmark::State& state) {
   r.fs = 100000;
   r.df = r.fs / static_cast<double>(n);
   scope::Spectrum s;
+  // The first spectrum of a length measures its plan (unless the wisdom file holds it);
+  // that happens once, outside the timing, and is shown as first_s.
+  static std::map<std::int64_t, double> first_seconds;  // the first of this process
+  const std::clock_t before = std::clock();
+  if (scope::ComputeSpectrum(x, r, &s) != 0) state.SkipWithError("spectrum failed");
+  const double first = first_seconds.try_emplace(n, static_cast<double>(std::clock() - before) / CLOCKS_PER_SEC).first->second;
   for (auto _ : state) {
     if (scope::ComputeSpectrum(x, r, &s) != 0) state.SkipWithError("spectrum failed");
     benchmark::DoNotOptimize(s.amplitude.data());
   }
   state.counters["lines"] = static_cast<double>(s.amplitude.size());
+  state.counters["first_s"] = first;
 }
 
 // A 50 Hz-ish signal with harmonics and noise, 1000 periods at 100 kHz and 100 lines.
@@ -85,6 +94,7 @@ void MultiplesFast(benchmark::State& state) {
   MultiplesCase c = Multiples(state.range(0) == 1);
   if (state.range(0) == 2) c.request.method = scope::SpectrumMethod::Recurrence;
   scope::Spectrum s;
+  if (scope::ComputeSpectrum(c.x, c.request, &s) != 0) state.SkipWithError("spectrum failed");
   for (auto _ : state) {
     if (scope::ComputeSpectrum(c.x, c.request, &s) != 0) state.SkipWithError("spectrum failed");
     benchmark::DoNotOptimize(s.amplitude.data());

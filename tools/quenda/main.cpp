@@ -20,6 +20,7 @@
 #include "tools/quenda/desktop.h"
 #include "tools/quenda/operator_config.h"
 #ifdef QUENDA_WITH_REMOTE
+#include "shell/qt/dialog_operator.h"
 #include "tools/quenda/sharing.h"
 #endif
 
