@@ -35,11 +35,9 @@ std::mutex& PlannerLock() {
 // (2^22 samples ran twice as fast in place here).
 std::size_t BufferBytes(std::size_t n) { return sizeof(fftw_complex) * (n / 2 + 1); }
 
-// Measuring tries the candidate algorithms on the array, and every new window length
-// (a periods analysis makes one per signal frequency) waits for it once. Half a second
-// of it keeps nearly all of the gain: 2^22 samples end to end took 1.92 s with it
-// against 1.94 s with ten seconds of measuring, whose first spectrum waited 6.5 s.
-constexpr double kMeasureSeconds = 0.5;
+// Measuring tries the candidate algorithms on the array; an odd length of millions of
+// samples could otherwise keep the first spectrum waiting for minutes.
+constexpr double kMeasureSeconds = 10.0;
 
 // Below this length a transform takes a fraction of a millisecond even by an estimated
 // plan, while measuring takes about a second.
