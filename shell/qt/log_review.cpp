@@ -1,13 +1,14 @@
 #include "shell/qt/log_review.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDockWidget>
 #include <QFileDialog>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QTimer>
-#include <QToolBar>
+#include <QStyle>
 
 #include "report/report.h"
 #include "shell/qt/quality_docks.h"
@@ -25,15 +26,12 @@ LogReview::LogReview(QualityDocks& docks, QMainWindow* window)
   open_->setToolTip(tr("Open a log file: a finished run in the harmonics, phasor and compliance views"));
   report_ = new QAction(tr("Report..."), this);
   report_->setToolTip(tr("Write the report of the run shown: HTML, PDF or JSON"));
+  // The program's toolbar shows icons only: these need faces of their own.
+  const QStyle* style = window_ ? window_->style() : QApplication::style();
+  open_->setIcon(style->standardIcon(QStyle::SP_DialogOpenButton));
+  report_->setIcon(style->standardIcon(QStyle::SP_FileDialogDetailedView));
   connect(open_, &QAction::triggered, this, &LogReview::Choose);
   connect(report_, &QAction::triggered, this, &LogReview::ChooseReport);
-  if (window_) {
-    auto* bar = new QToolBar(tr("Review"), window_);
-    bar->setObjectName(QStringLiteral("reviewToolBar"));
-    bar->addAction(open_);
-    bar->addAction(report_);
-    window_->addToolBar(Qt::TopToolBarArea, bar);
-  }
   poll_->setInterval(kPollMs);
   connect(poll_, &QTimer::timeout, this, &LogReview::Poll);
 }
@@ -124,10 +122,23 @@ bool LogReview::Report(const QString& path) {
   return true;
 }
 
+void LogReview::AddTo(QWidget* menu_or_bar) {
+  auto* gap = new QAction(menu_or_bar);
+  gap->setSeparator(true);
+  menu_or_bar->addActions({gap, open_, report_});
+}
+
 void LogReview::Choose() {
-  const QString path = QFileDialog::getOpenFileName(window_, tr("Open a log file"), QString(),
-                                                    tr("Log files (*.txt);;All files (*)"));
-  if (!path.isEmpty()) Open(path);
+  // Window-modal and not waited for: the program's loop goes on while it is open.
+  auto* d = new QFileDialog(window_, tr("Open a log file"), QString(), tr("Log files (*.txt);;All files (*)"));
+  d->setObjectName(QStringLiteral("openLogDialog"));
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  d->setFileMode(QFileDialog::ExistingFile);
+  d->setAcceptMode(QFileDialog::AcceptOpen);
+  connect(d, &QFileDialog::fileSelected, this, [this](const QString& path) {
+    if (!path.isEmpty()) Open(path);
+  });
+  d->open();
 }
 
 void LogReview::ChooseReport() {

@@ -3,7 +3,7 @@
 // continuation files on a thread of its own (a progress dialog with its cancel button
 // meanwhile; a file that is no log file refused with the reason) into the harmonics,
 // phasor and compliance docks, and "Report..." writes the report of the run shown
-// (HTML, PDF or JSON, by the name chosen). Both sit on a toolbar of their own.
+// (HTML, PDF or JSON, by the name chosen). Both join the program's own menu and toolbar.
 
 #include <QObject>
 #include <QPointer>
@@ -21,6 +21,7 @@ class QAction;
 class QMainWindow;
 class QProgressDialog;
 class QTimer;
+class QWidget;
 
 namespace qtui {
 
@@ -33,6 +34,8 @@ class LogReview final : public QObject {
 
   QAction* open_action() const { return open_; }
   QAction* report_action() const { return report_; }
+  /// Puts both, after a separator, at the end of a menu or a toolbar.
+  void AddTo(QWidget* menu_or_bar);
 
   /// Starts reading `path`; the docks show it once read. False while a reading runs.
   bool Open(const QString& path);

@@ -98,6 +98,8 @@ QKeySequence StandardKey(const ui::MenuItemView& item) {
 
 }  // namespace
 
+QString MenuObjectName(int menu) { return QStringLiteral("menu%1").arg(menu); }
+
 MenuBarItem::MenuBarItem(Host& host, int panel, QMainWindow* window)
     : host_(host), panel_(panel), window_(window) {}
 
@@ -138,6 +140,7 @@ void MenuBarItem::Build(const ui::MenuBarView& view) {
   for (std::size_t i = 0; i < view.menus.size(); ++i) {
     const ui::MenuItemView& menu = view.menus[i];
     QMenu* m = bar->addMenu(texts[i]);
+    m->setObjectName(MenuObjectName(menu.id));
     actions_[menu.id] = m->menuAction();
     AddItems(m, menu.items);
     host_.MenuBuilt(menu.id, m);
@@ -218,6 +221,7 @@ void ToolbarItem::Refresh(const ui::ToolbarView& view) {
     }
     layout_ = std::move(layout);
     icons_ = std::move(icons);
+    host_.ToolbarBuilt(bar_);
   }
   for (std::size_t i = 0; i < view.items.size(); ++i) {
     const auto& item = view.items[i];

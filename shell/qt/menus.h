@@ -18,6 +18,10 @@ namespace qtui {
 
 class Host;
 
+/// The object name of the menu bar's menu `menu` (its id in the model), by which the
+/// front end finds it on a window.
+QString MenuObjectName(int menu);
+
 class MenuBarItem {
  public:
   MenuBarItem(Host& host, int panel, QMainWindow* window);

@@ -3,14 +3,18 @@
 #include <QDockWidget>
 #include <QFrame>
 #include <QMainWindow>
+#include <QMenu>
 #include <QStatusBar>
 #include <QStyle>
+#include <QToolBar>
 #include <QScrollArea>
 #include <QToolButton>
 
 #include <map>
 #include <memory>
 
+#include "shell/qt/log_review.h"
+#include "shell/qt/menus.h"
 #include "shell/qt/quality_docks.h"
 #include "shell/qt/readout.h"
 #include "shell/qt/renderer.h"
@@ -110,6 +114,21 @@ void OperatorView::Attach(QMainWindow* w) {
   // Switches for the docks at the status bar's left; the run's figures fill its right.
   for (QDockWidget* d : {readout_dock_.data(), trend_dock_.data()}) DockSwitch(w, d);
   quality_ = std::make_unique<QualityDocks>(*feed_, w);
+  if (config_.review_menu) {
+    // Menus and toolbars are made anew as the program changes them; the review's
+    // actions join each new one, and those already there.
+    LogReview* review = &quality_->review();
+    connect(&renderer_, &Renderer::MenuMade, this, [this, review](int menu, QMenu* m) {
+      // A menu is a window of its own: its menu bar's window is the one that counts.
+      if (menu == config_.review_menu && m->parentWidget() && m->parentWidget()->window() == window_)
+        review->AddTo(m);
+    });
+    connect(&renderer_, &Renderer::ToolbarMade, this, [this, review](QToolBar* bar) {
+      if (bar->window() == window_) review->AddTo(bar);
+    });
+    if (auto* m = w->findChild<QMenu*>(MenuObjectName(config_.review_menu))) review->AddTo(m);
+    if (auto* bar = w->findChild<QToolBar*>(QStringLiteral("toolbar"))) review->AddTo(bar);
+  }
   status_ = new RunStatus(renderer_.model(), *feed_, config_.limits, w->statusBar());
   connect(&renderer_, &Renderer::ControlRefreshed, status_, [this](int panel, int) {
     if (panel == renderer_.model().PanelByName(config_.limits.panel)) status_->Update();

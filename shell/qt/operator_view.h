@@ -33,6 +33,9 @@ struct OperatorViewConfig {
   /// The main panel's lamp that is lit while a session is open (0: none): once it goes
   /// out after rows came, the readout and the status bar say the run has ended.
   int connection_lamp = 0;
+  /// The menu of the main panel's menu bar that "Open a log file" and "Report..." join
+  /// (0: none); they join its toolbar too.
+  int review_menu = 0;
 };
 
 class OperatorView final : public QObject {

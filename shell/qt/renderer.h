@@ -30,6 +30,7 @@ class QPlainTextEdit;
 class QProgressDialog;
 class QSettings;
 class QTimer;
+class QToolBar;
 class QWidget;
 
 namespace qtui {
@@ -53,6 +54,8 @@ class Host {
   virtual const WindowMemory& memory() const = 0;
   /// Menu `menu` of a menu bar was just built as `m` (the front end may add to it).
   virtual void MenuBuilt(int /*menu*/, QMenu* /*m*/) {}
+  /// A toolbar's buttons were just made anew on `bar` (the front end may add to it).
+  virtual void ToolbarBuilt(QToolBar* /*bar*/) {}
 };
 
 struct RendererOptions {
@@ -90,7 +93,9 @@ class Renderer final : public QObject, public ui::Listener, public Host {
   QWidget* Canvas(int panel) override;
   void MenuBuilt(int menu, QMenu* m) override {
     if (options_.extend_menu) options_.extend_menu(menu, m);
+    Q_EMIT MenuMade(menu, m);
   }
+  void ToolbarBuilt(QToolBar* bar) override { Q_EMIT ToolbarMade(bar); }
 
   /// Redraws everything that is stale, now (GUI thread).
   void Flush();
@@ -128,6 +133,9 @@ class Renderer final : public QObject, public ui::Listener, public Host {
   /// A control's widgets were redrawn from the model (also for each control of a
   /// redrawn panel).
   void ControlRefreshed(int panel, int control);
+  /// Menu `menu` of a menu bar was built as `m`; a toolbar's buttons were made on `bar`.
+  void MenuMade(int menu, QMenu* m);
+  void ToolbarMade(QToolBar* bar);
 
  private:
   struct Pending;

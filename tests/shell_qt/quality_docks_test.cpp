@@ -8,17 +8,25 @@
 #include <QComboBox>
 #include <QDockWidget>
 #include <QFile>
+#include <QFileDialog>
 #include <QMainWindow>
+#include <QMenu>
 #include <QTemporaryDir>
+#include <QToolBar>
 
 #include <memory>
 
+#include "app/startup.h"
 #include "base/clock.h"
+#include "resources/quenda_uir.h"
 #include "shell/qt/dialog_operator.h"
 #include "shell/qt/log_review.h"
+#include "shell/qt/operator_view.h"
 #include "shell/qt/quality_docks.h"
 #include "shell/qt/renderer.h"
 #include "shell/ui/ui.h"
+#include "state/state.h"
+#include "tools/quenda/operator_config.h"
 
 namespace qtui {
 namespace {
@@ -144,6 +152,64 @@ TEST_F(ReviewTest, RefusesAFileThatIsNoLogAndKeepsWhatIsShown) {
   EXPECT_EQ(docks->data().log().rows(), 1u) << "the run shown before stays";
   EXPECT_FALSE(r.Report(dir.filePath(QStringLiteral("r.txt"))));
   EXPECT_NE(r.why().find(".json, .html or .pdf"), std::string::npos) << r.why();
+}
+
+/// The program itself, its operator's view on its main window: the review is reached
+/// from its own menu bar and toolbar.
+class ProgramReviewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_EQ(app::StartQuenda(model, *state), 0);
+    renderer.Flush();
+    ASSERT_NE(view.quality(), nullptr);
+    view.quality()->review().SetQuiet(true);
+  }
+  QAction* OpenItem() const {
+    QAction* config = renderer.MenuAction(state->panels.menuHandle, res::menu::kConfigMenu);
+    if (!config || !config->menu()) return nullptr;
+    for (QAction* a : config->menu()->actions())
+      if (a->text() == QLatin1String("Open a log file...")) return a;
+    return nullptr;
+  }
+  /// Chooses `path` in the chooser the menu item opens; false when none opened.
+  bool OpenFromMenu(const QString& path) {
+    QAction* item = OpenItem();
+    if (!item) return (ADD_FAILURE() << "no menu item", false);
+    item->trigger();
+    auto* chooser = renderer.MainWindow()->findChild<QFileDialog*>(QStringLiteral("openLogDialog"));
+    if (!chooser || !chooser->isVisible()) return (ADD_FAILURE() << "no chooser", false);
+    chooser->selectFile(path);
+    static_cast<QDialog*>(chooser)->accept();  // as its Open button does
+    return view.quality()->review().Finish();
+  }
+  QTemporaryDir dir;
+  base::FakeClock clock;
+  DialogOperator op;
+  ui::Ui model{clock, op};
+  std::unique_ptr<state::State> state = std::make_unique<state::State>();
+  Renderer renderer{model, RendererOptions{0}};
+  OperatorView view{renderer, quenda_desktop::OperatorConfig()};
+};
+
+TEST_F(ProgramReviewTest, TheProgramsOwnMenuItemOpensTheChooserAndTheLogFillsTheDocks) {
+  const QString log = dir.filePath(QStringLiteral("run_0.txt"));
+  QFile f(log);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(kCeLog);
+  f.close();
+  LogReview& r = view.quality()->review();
+  auto* bar = renderer.MainWindow()->findChild<QToolBar*>(QStringLiteral("toolbar"));
+  ASSERT_NE(bar, nullptr);
+  EXPECT_TRUE(bar->actions().contains(r.open_action())) << "on the program's toolbar";
+  EXPECT_TRUE(bar->actions().contains(r.report_action()));
+  EXPECT_EQ(renderer.MainWindow()->findChildren<QToolBar*>().size(), 1) << "no toolbar of its own";
+  ASSERT_TRUE(OpenFromMenu(log)) << r.why();
+  EXPECT_EQ(view.quality()->data().log().rows(), 1u);
+  EXPECT_FALSE(view.quality()->harmonics_dock()->isHidden());
+  // Order 3 at 2.5 A against 2.30 A.
+  EXPECT_EQ(view.quality()->compliance()->verdict().toStdString().rfind("Channel 1, class A: above the limits", 0), 0u)
+      << view.quality()->compliance()->verdict().toStdString();
 }
 
 }  // namespace

@@ -14,6 +14,7 @@ qtui::OperatorViewConfig OperatorConfig() {
   c.limits = {"panelStartStop", ss::kDurationSwitch, ss::kDuration, ss::kDateSwitch,
               ss::kStartDate,   ss::kStartTime,      ss::kStopDate, ss::kStopTime};
   c.connection_lamp = res::main_panel::kConnectionLed;
+  c.review_menu = res::menu::kConfigMenu;
   return c;
 }
 
