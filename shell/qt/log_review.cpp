@@ -12,6 +12,7 @@
 
 #include "report/report.h"
 #include "shell/qt/quality_docks.h"
+#include "shell/qt/run_feed.h"
 
 namespace qtui {
 namespace {
@@ -95,6 +96,7 @@ bool LogReview::Finish() {
   log_ = std::move(reading_);
   log_path_ = path_;
   docks_.data().ShowLog(log_);
+  docks_.feed().Review(*log_);
   // A finished run is what the three views are for: they come up, the spectrum first.
   for (QDockWidget* d : {docks_.compliance_dock(), docks_.phasor_dock(), docks_.harmonics_dock()})
     if (d) d->show();

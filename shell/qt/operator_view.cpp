@@ -51,6 +51,10 @@ OperatorView::OperatorView(Renderer& renderer, OperatorViewConfig config)
   });
   connect(feed_.get(), &RunFeed::Restarted, this, &OperatorView::FollowUnits);
   connect(feed_.get(), &RunFeed::Restarted, this, [this] { ShowEnded(false); });
+  // A finished run opened again is shown as one that has ended.
+  connect(feed_.get(), &RunFeed::RowsAdded, this, [this] {
+    if (feed_->reviewing()) ShowEnded(true);
+  });
 }
 
 void OperatorView::FollowLamp() {

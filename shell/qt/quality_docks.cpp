@@ -527,7 +527,7 @@ void DockSwitch(QMainWindow* w, QDockWidget* d) {
   w->statusBar()->addWidget(b);
 }
 
-QualityDocks::QualityDocks(RunFeed& feed, QMainWindow* w) {
+QualityDocks::QualityDocks(RunFeed& feed, QMainWindow* w) : feed_(feed) {
   harmonics_ = new HarmonicsView(data_);
   phasors_ = new PhasorView(data_);
   compliance_ = new ComplianceView(data_);
@@ -548,7 +548,11 @@ QualityDocks::QualityDocks(RunFeed& feed, QMainWindow* w) {
   // arrangement to the readout and the trends; a kept arrangement brings them back.
   for (QDockWidget* d : {harmonics_dock_.data(), phasor_dock_.data(), compliance_dock_.data()}) d->hide();
   connect(&feed, &RunFeed::Restarted, &data_, [this, &feed] { data_.Restart(feed.names()); });
-  connect(&feed, &RunFeed::RowsAdded, &data_, [this](const std::vector<TableRow>& rows) { data_.Add(rows); });
+  connect(&feed, &RunFeed::RowsAdded, &data_, [this, &feed](const std::vector<TableRow>& rows) {
+    if (!feed.reviewing()) data_.Add(rows);
+  });
+  // The new run the table starts ends the review here too.
+  connect(&feed, &RunFeed::ReviewEnded, &data_, [this] { data_.ShowLog(nullptr); });
   data_.Restart(feed.names());
   review_ = std::make_unique<LogReview>(*this, w);
 }

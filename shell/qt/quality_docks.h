@@ -137,6 +137,8 @@ class QualityDocks final : public QObject {
   QualityDocks(RunFeed& feed, QMainWindow* window);
   ~QualityDocks() override;
   QualityData& data() { return data_; }
+  /// The rows of the run the docks' window shows, in the table and the trends.
+  RunFeed& feed() { return feed_; }
   QDockWidget* harmonics_dock() const { return harmonics_dock_; }
   QDockWidget* phasor_dock() const { return phasor_dock_; }
   QDockWidget* compliance_dock() const { return compliance_dock_; }
@@ -148,6 +150,7 @@ class QualityDocks final : public QObject {
 
  private:
   QualityData data_;
+  RunFeed& feed_;
   QPointer<QDockWidget> harmonics_dock_, phasor_dock_, compliance_dock_;
   QPointer<HarmonicsView> harmonics_;
   QPointer<PhasorView> phasors_;

@@ -1,5 +1,6 @@
 #include "shell/qt/run_feed.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -8,6 +9,7 @@
 #include <utility>
 #include <sstream>
 
+#include "analysis/log_reader.h"
 #include "shell/qt/renderer.h"
 
 namespace qtui {
@@ -107,6 +109,13 @@ void RunFeed::Restart(const std::vector<std::string>& names) {
 void RunFeed::Take(const std::string& line, std::vector<TableRow>* rows) {
   std::optional<TableRow> row = ParseRow(line, names_.size());
   if (!row || names_.empty()) return;
+  Place(*row);
+  newest_line_ = line;
+  rows->push_back(std::move(*row));
+}
+
+void RunFeed::Place(TableRow& r) {
+  TableRow* row = &r;
   // Rows of one second are spread over it at the pace of the second before.
   const auto second = static_cast<std::int64_t>(std::floor(row->time));
   if (seconds_.empty() || seconds_.back().first != second) seconds_.emplace_back(second, 0);
@@ -124,9 +133,21 @@ void RunFeed::Take(const std::string& line, std::vector<TableRow>* rows) {
   counts_.last = row->time;
   ++counts_.rows;
   newest_ = *row;
-  newest_line_ = line;
   store_.Add(row->time, row->values);
-  rows->push_back(std::move(*row));
+}
+
+void RunFeed::Review(const analysis::LogData& log) {
+  Restart(log.names);
+  reviewing_ = true;
+  TableRow row;
+  row.values.resize(log.names.size());
+  for (std::size_t i = 0; i < log.rows(); ++i) {
+    row.time = log.times[i];
+    for (std::size_t k = 0; k < row.values.size(); ++k) row.values[k] = log.columns[k][i];
+    Place(row);
+  }
+  // Those that follow the newest row show the run's last one; the rest read the store.
+  Q_EMIT RowsAdded(newest_ ? std::vector<TableRow>{*newest_} : std::vector<TableRow>{});
 }
 
 void RunFeed::Update() {
@@ -137,6 +158,19 @@ void RunFeed::Update() {
     return;
   if (revision_ && *revision_ == ch.revision) return;
   revision_ = ch.revision;
+  if (reviewing_) {
+    // Rows of the run underway wait in the table; a new run (the table emptied or made
+    // anew, or a header put first) ends the review.
+    const bool new_run = ch.whole || std::any_of(ch.edits.begin(), ch.edits.end(), [](const ui::TextEdit& e) {
+                           return e.index == 0 && !e.inserted.empty() && HeaderNames(e.inserted.front());
+                         });
+    if (!new_run) return;
+    reviewing_ = false;
+    revision_.reset();
+    Update();
+    Q_EMIT ReviewEnded();
+    return;
+  }
   std::vector<TableRow> rows;
   if (ch.whole) {
     std::optional<std::vector<std::string>> names;

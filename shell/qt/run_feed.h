@@ -8,12 +8,17 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "shell/qt/trend_store.h"
 #include "shell/ui/ui.h"
+
+namespace analysis {
+struct LogData;
+}
 
 namespace qtui {
 
@@ -58,16 +63,24 @@ class RunFeed final : public QObject {
 
   /// Reads what changed in the table now (the renderer calls it on every refresh).
   void Update();
+  /// Shows the rows of a finished run instead of the table's, read-only, until the
+  /// table starts a new run (a new header, a whole new table, or emptied).
+  void Review(const analysis::LogData& log);
+  bool reviewing() const { return reviewing_; }
 
  Q_SIGNALS:
   /// The table started afresh (new header or emptied): every row so far is gone.
   void Restarted();
   /// New rows, oldest first.
   void RowsAdded(const std::vector<TableRow>& rows);
+  /// A finished run shown by Review gave way to the table's new run (after Restarted).
+  void ReviewEnded();
 
  private:
   void Restart(const std::vector<std::string>& names);
   void Take(const std::string& line, std::vector<TableRow>* rows);
+  /// Spreads a row over its second, counts it and stores it.
+  void Place(TableRow& row);
 
   Renderer& renderer_;
   std::string panel_name_;
@@ -81,6 +94,7 @@ class RunFeed final : public QObject {
   // Rows per whole second of the clock, newest last: the rate and where in its second a
   // row falls (rows carry whole seconds only).
   std::deque<std::pair<std::int64_t, int>> seconds_;
+  bool reviewing_ = false;
 };
 
 }  // namespace qtui

@@ -52,6 +52,22 @@ std::string RowText(const TrendStore& store, std::size_t row, std::size_t column
   return line;
 }
 
+// The header line the program writes above such rows.
+std::string HeaderText(const std::vector<std::string>& names) {
+  std::string line;
+  for (const char* stamp : {"Date", "Time"}) {
+    const std::size_t at = line.size();
+    line += stamp;
+    Pad(line, at);
+  }
+  for (const std::string& n : names) {
+    const std::size_t at = line.size();
+    line += n;
+    Pad(line, at);
+  }
+  return line;
+}
+
 }  // namespace
 
 RunLines::RunLines(const RunFeed& feed, QObject* parent) : QAbstractTableModel(parent), feed_(&feed) {
@@ -74,10 +90,12 @@ QVariant RunLines::data(const QModelIndex& index, int role) const {
 
 QVariant RunLines::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || section != 0) return {};
-  if (role == Qt::DisplayRole) return pinned_ && !box_.empty() ? FromModel(box_[0].text) : QVariant();
+  if (role == Qt::DisplayRole) return pinned_ && (Reviewing() || !box_.empty()) ? FromModel(Line(0)) : QVariant();
   if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
   return {};
 }
+
+bool RunLines::Reviewing() const { return feed_ && feed_->reviewing(); }
 
 std::size_t RunLines::Restored() const {
   // Only rows of this very run come back: the feed's columns are the header's.
@@ -89,6 +107,11 @@ std::size_t RunLines::Restored() const {
 std::string RunLines::Line(int i) const {
   if (i < 0) return {};
   const auto at = static_cast<std::size_t>(i);
+  if (Reviewing()) {
+    // A finished run: all of it from the store, under the header its columns make.
+    if (at == 0) return HeaderText(feed_->names());
+    return at <= feed_->store().size() ? RowText(feed_->store(), at - 1, feed_->names().size()) : std::string();
+  }
   const std::size_t restored = Restored();
   if (at == 0 || box_.empty()) return box_.empty() ? std::string() : box_[0].text;
   if (at <= restored) return RowText(feed_->store(), at - 1, names_.size());
@@ -140,12 +163,14 @@ void RunLines::Take(ui::TextChanges ch) {
 }
 
 void RunLines::Sync() {
-  const int total = static_cast<int>(box_.size() + Restored());
-  const int pin = header_ ? 1 : 0;
-  if (pin != pinned_) {  // a header came or went: every row moves
+  const bool reviewing = Reviewing();
+  const int total = static_cast<int>(reviewing ? feed_->store().size() + 1 : box_.size() + Restored());
+  const int pin = header_ || reviewing ? 1 : 0;
+  if (pin != pinned_ || reviewing != reviewed_) {  // a header came or went, or another run: every row moves
     beginResetModel();
     shown_ = total;
     pinned_ = pin;
+    reviewed_ = reviewing;
     endResetModel();
   } else if (total > shown_) {
     beginInsertRows({}, shown_ - pin, total - pin - 1);
@@ -255,6 +280,7 @@ class RunTableItem final : public ControlItem {
         view_(new RunLinesView(*lines_, canvas)) {
     lines_->setParent(view_);
     QObject::connect(lines_, &QAbstractItemModel::rowsInserted, view_, [this] { Widen(); });
+    QObject::connect(lines_, &QAbstractItemModel::modelReset, view_, [this] { Widen(); });
     SetWidget(view_);
   }
   bool WantsLines() const override { return false; }

@@ -55,6 +55,8 @@ class RunLines final : public QAbstractTableModel {
     std::string text;
     bool row = false;
   };
+  /// Whether the feed shows a finished run, not the box's.
+  bool Reviewing() const;
   void Flag(BoxLine& line) const;
   void Reflag();
 
@@ -66,6 +68,7 @@ class RunLines final : public QAbstractTableModel {
   int width_ = 0, height_ = 0;
   int pinned_ = 0;           // 1 while the view has line 0 as its header
   int shown_ = 0;            // lines the view was told of, the pinned header included
+  bool reviewed_ = false;    // the lines told of were a finished run's
 };
 
 /// A view of RunLines that keeps nothing per line: it draws the lines on screen from the

@@ -24,6 +24,9 @@
 #include "shell/qt/operator_view.h"
 #include "shell/qt/quality_docks.h"
 #include "shell/qt/renderer.h"
+#include "shell/qt/run_feed.h"
+#include "shell/qt/run_table.h"
+#include "shell/qt/trend_view.h"
 #include "shell/ui/ui.h"
 #include "state/state.h"
 #include "tools/quenda/operator_config.h"
@@ -210,6 +213,66 @@ TEST_F(ProgramReviewTest, TheProgramsOwnMenuItemOpensTheChooserAndTheLogFillsThe
   // Order 3 at 2.5 A against 2.30 A.
   EXPECT_EQ(view.quality()->compliance()->verdict().toStdString().rfind("Channel 1, class A: above the limits", 0), 0u)
       << view.quality()->compliance()->verdict().toStdString();
+}
+
+TEST_F(ProgramReviewTest, AnOpenedLogFillsTheTrendsAndTheTableUntilANewRunStarts) {
+  constexpr int kRows = 300;  // from 10:00:00, a row a second; P1 = 1000 + row
+  std::string text = "Date;Time;P1;Iharm1-1;Iharm1-3\n";
+  for (int i = 0; i < kRows; ++i) {
+    char line[96];
+    std::snprintf(line, sizeof line, "05-01-2027;10:%02d:%02d;%d,000000e+00;5,000000e+00;1,000000e+00\n", i / 60,
+                  i % 60, 1000 + i);
+    text += line;
+  }
+  const QString log = dir.filePath(QStringLiteral("long_0.txt"));
+  QFile f(log);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(text.data(), static_cast<qint64>(text.size()));
+  f.close();
+  ASSERT_TRUE(OpenFromMenu(log)) << view.quality()->review().why();
+  const RunFeed& feed = view.feed();
+  EXPECT_TRUE(feed.reviewing());
+  EXPECT_TRUE(view.ended()) << "shown as a run that has ended";
+  const TrendStore& store = feed.store();
+  ASSERT_EQ(store.size(), static_cast<std::size_t>(kRows));
+  auto* table = dynamic_cast<RunLinesView*>(
+      renderer.ControlWidget(model.PanelByName("panelHandle"), res::main_panel::kDataTable));
+  ASSERT_NE(table, nullptr);
+  auto* lines = dynamic_cast<RunLines*>(table->findChild<QAbstractItemModel*>());
+  ASSERT_NE(lines, nullptr);
+  ASSERT_EQ(lines->rowCount(), kRows);
+  EXPECT_EQ(lines->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString().toStdString(),
+            "Date           Time           P1             Iharm1-1       Iharm1-3       ");
+  struct Seen {
+    int row;
+    const char* line;
+  };
+  for (const Seen& s : {Seen{0, "05-01-2027     10:00:00       1.000000e+03   5.000000e+00   1.000000e+00   "},
+                        Seen{150, "05-01-2027     10:02:30       1.150000e+03   5.000000e+00   1.000000e+00   "},
+                        Seen{kRows - 1, "05-01-2027     10:04:59       1.299000e+03   5.000000e+00   1.000000e+00   "}}) {
+    SCOPED_TRACE(s.row);
+    EXPECT_EQ(store.value(0, static_cast<std::size_t>(s.row)), 1000.0 + s.row);
+    EXPECT_EQ(store.time(static_cast<std::size_t>(s.row)) - store.time(0), s.row);
+    EXPECT_EQ(lines->data(lines->index(s.row, 0), Qt::DisplayRole).toString().toStdString(), s.line);
+  }
+  // The trends draw from that store: the whole run is the span they show.
+  const TimeWindow shown = view.trends()->Shown();
+  EXPECT_EQ(shown.end - shown.start, kRows - 1);
+
+  // Rows of a run underway wait; a new run in the table ends the review everywhere.
+  const int panel = model.PanelByName("panelHandle");
+  model.AppendLine(panel, res::main_panel::kDataTable, "05-01-2027     11:00:00       1.0e+00");
+  renderer.Flush();
+  EXPECT_TRUE(feed.reviewing());
+  EXPECT_EQ(lines->rowCount(), kRows);
+  model.ResetTextBox(panel, res::main_panel::kDataTable, "Date           Time           U1");
+  model.AppendLine(panel, res::main_panel::kDataTable, "05-01-2027     11:00:01       2.0e+00");
+  renderer.Flush();
+  EXPECT_FALSE(feed.reviewing());
+  EXPECT_FALSE(view.quality()->data().reviewing());
+  ASSERT_EQ(store.size(), 1u);
+  EXPECT_EQ(store.value(0, 0), 2.0);
+  EXPECT_EQ(lines->rowCount(), 1);
 }
 
 }  // namespace
