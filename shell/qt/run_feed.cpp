@@ -137,8 +137,8 @@ void RunFeed::Place(TableRow& r) {
 }
 
 void RunFeed::Review(const analysis::LogData& log) {
+  reviewing_ = true;  // before the restart: those that follow it see a finished run
   Restart(log.names);
-  reviewing_ = true;
   TableRow row;
   row.values.resize(log.names.size());
   for (std::size_t i = 0; i < log.rows(); ++i) {

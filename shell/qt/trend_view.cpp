@@ -146,16 +146,16 @@ class TrendView::Plot final : public QWidget {
   const std::vector<TrendCurve>& curves() const { return curves_; }
 
   /// Takes the chart's title, dimming and value scaling; true when what it shows changed.
-  bool TakeChart(const ui::ControlView& chart, const std::vector<std::string>& columns) {
-    std::vector<TrendCurve> curves = CurvesOfTitle(chart.label, columns);
+  bool TakeChart(const ui::ControlView& chart, const std::string& title, const std::vector<std::string>& columns) {
+    std::vector<TrendCurve> curves = CurvesOfTitle(title, columns);
     const bool changed = curves.size() != curves_.size() || dimmed_ != chart.dimmed ||
-                         title_ != chart.label ||
+                         title_ != title ||
                          !std::equal(curves.begin(), curves.end(), curves_.begin(),
                                      [](const TrendCurve& a, const TrendCurve& b) {
                                        return a.column == b.column && a.name == b.name;
                                      });
     curves_ = std::move(curves);
-    title_ = chart.label;
+    title_ = title;
     dimmed_ = chart.dimmed;
     y_auto_ = chart.y_autoscale;
     y_min_ = chart.y_min;
@@ -417,22 +417,32 @@ TrendView::TrendView(Renderer& renderer, RunFeed& feed, std::string plot_panel,
   connect(&feed_, &RunFeed::RowsAdded, this, [this] { Changed(); });
   connect(&renderer_, &Renderer::ControlRefreshed, this, [this](int panel, int control) {
     if (panel != renderer_.model().PanelByName(plot_panel_)) return;
-    for (Plot* plot : plots_)
-      if (plot->chart() == control)
+    for (std::size_t k = 0; k < plots_.size(); ++k)
+      if (plots_[k]->chart() == control)
         if (auto view = renderer_.model().ViewControl(panel, control, ui::ViewDetail::NoLines);
-            view && plot->TakeChart(*view, feed_.names()))
+            view && plots_[k]->TakeChart(*view, TitleOf(k, view->label), feed_.names()))
           Rearrange();
   });
   connect(&feed_, &RunFeed::Restarted, this, [this] {
     // New columns: the titles name them anew.
     const int panel = renderer_.model().PanelByName(plot_panel_);
     bool changed = false;
-    for (Plot* plot : plots_)
-      if (auto view = renderer_.model().ViewControl(panel, plot->chart(), ui::ViewDetail::NoLines))
-        changed = plot->TakeChart(*view, feed_.names()) || changed;
+    for (std::size_t k = 0; k < plots_.size(); ++k)
+      if (auto view = renderer_.model().ViewControl(panel, plots_[k]->chart(), ui::ViewDetail::NoLines))
+        changed = plots_[k]->TakeChart(*view, TitleOf(k, view->label), feed_.names()) || changed;
     if (changed) Rearrange();
   });
   Changed();
+}
+
+std::string TrendView::TitleOf(std::size_t plot, const std::string& label) const {
+  if (!feed_.reviewing()) return label;
+  // A finished run keeps the charts that name its values; where none does, plot k shows
+  // its k-th value.
+  const std::vector<std::string>& names = feed_.names();
+  for (const TrendCurve& c : CurvesOfTitle(label, names))
+    if (c.column >= 0) return label;
+  return plot < names.size() ? names[plot] : std::string();
 }
 
 TimeWindow TrendView::Shown() const {

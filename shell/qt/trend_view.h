@@ -85,6 +85,9 @@ class TrendView final : public QWidget {
   class Plot;
   void Rearrange();
   void Changed();
+  /// What plot `plot` shows of its chart titled `label`: the title itself, or for a
+  /// finished run whose values it does not name, one of the run's values.
+  std::string TitleOf(std::size_t plot, const std::string& label) const;
   void Export(bool svg);
   void DrawPlots(QPainter& p) const;
   void resizeEvent(QResizeEvent* e) override;

@@ -258,6 +258,7 @@ TEST_F(ProgramReviewTest, AnOpenedLogFillsTheTrendsAndTheTableUntilANewRunStarts
   // The trends draw from that store: the whole run is the span they show.
   const TimeWindow shown = view.trends()->Shown();
   EXPECT_EQ(shown.end - shown.start, kRows - 1);
+  EXPECT_EQ(view.trends()->ShownPlots().size(), 3u) << "the program's charts name none of its values: one each";
 
   // Rows of a run underway wait; a new run in the table ends the review everywhere.
   const int panel = model.PanelByName("panelHandle");
