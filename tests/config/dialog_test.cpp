@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <ostream>
 #include <fstream>
 #include <sstream>
 
@@ -208,6 +209,8 @@ struct OrderRange {
   const char* caption;  // the range shown beside the fields
   const char* message;  // empty: taken as typed
 };
+
+void PrintTo(const OrderRange& c, std::ostream* os) { *os << c.name; }
 
 class OrderRanges : public Dialog, public ::testing::WithParamInterface<OrderRange> {};
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "config/take_dialog.h"
@@ -62,6 +63,8 @@ struct Limits {
   const char* stop_time;
   bool warned;
 };
+
+void PrintTo(const Limits& c, std::ostream* os) { *os << c.name; }
 
 class DateLimits : public Dialog, public ::testing::WithParamInterface<Limits> {};
 
