@@ -110,8 +110,10 @@ int CheckDialogInput(ui::Ui& ui, state::State& s) {
     ReadThreeInts(GetS(ui, p, ss::kStartTime), &start[1][0], &start[1][1], &start[1][2]);
     ReadThreeInts(GetS(ui, p, ss::kStopDate), &stop[0][0], &stop[0][1], &stop[0][2]);
     ReadThreeInts(GetS(ui, p, ss::kStopTime), &stop[1][0], &stop[1][1], &stop[1][2]);
-    // Taken as written: a run limited so ends at its first reading after the start.
-    if (InstantOf(stop[0], stop[1]) < InstantOf(start[0], start[1]))
+    // Taken as written: a run limited so ends at its first reading after the start. The
+    // zero date a configuration file brings is no date to compare.
+    const auto dated = [](const int d[3]) { return d[0] > 0 && d[1] > 0; };
+    if (dated(start[0]) && dated(stop[0]) && InstantOf(stop[0], stop[1]) < InstantOf(start[0], start[1]))
       ui.MessagePopup(kStopBeforeStartTitle, kStopBeforeStartText);
   }
   return 0;

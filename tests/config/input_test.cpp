@@ -92,6 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
     Dates, DateLimits,
     ::testing::Values(Limits{"stop a day later", "5/1/2027", "12:00:00", "6/1/2027", "08:00:00", false},
                       Limits{"leap day", "28/2/2028", "00:00:00", "29/2/2028", "00:00:00", false},
+                      Limits{"zero stop date", "24/12/2023", "00:00:00", "0/0/0", "00:00:00", false},
                       Limits{"stop a year earlier", "5/1/2027", "12:00:00", "5/1/2026", "13:00:00", true},
                       Limits{"stop a month earlier", "5/2/2027", "12:00:00", "28/1/2027", "13:00:00", true},
                       Limits{"stop a second earlier", "5/1/2027", "12:00:00", "5/1/2027", "11:59:59", true}),
