@@ -1,5 +1,10 @@
 #include "config/signal_panel.h"
 
+#include <algorithm>
+#include <string>
+
+#include "config/text_format.h"
+
 #include "config/catalogue.h"
 #include "config/channels.h"
 #include "config/signal_list.h"
@@ -35,6 +40,12 @@ int SelectedEntry(ui::Ui& ui, const state::State& s) {
   return *id;
 }
 
+int HighestOrder(const state::SignalEntry& entry) { return entry.variable ? 11 : entry.max_order; }
+
+std::string OrderRangeText(const state::SignalEntry& entry) {
+  return Format(entry.variable ? "Indices %i to %i" : "Orders %i to %i", {1, HighestOrder(entry)});
+}
+
 void ShowOrderInputs(ui::Ui& ui, const state::State& s, bool visible) {
   ui.SetAttrOnList(Main(s), {mp::kOrderFrom, mp::kOrderTo, mp::kRangeCaption, mp::kRangeOk},
                    ui::Attr::Visible, visible ? 1 : 0);
@@ -54,19 +65,37 @@ void EntrySelected(ui::Ui& ui, state::State& s, bool describe) {
   const state::SignalEntry& entry = s.config.sig_list[static_cast<std::size_t>(e)];
   if (describe) SetText(ui, Main(s), mp::kDescription, ChannelDescriptionOf(s.config, entry));
   if (entry.ranged()) {
-    const int max = entry.variable ? 11 : entry.max_order;
+    const int max = HighestOrder(entry);
     ui.SetAttr(Main(s), mp::kOrderFrom, ui::Attr::Max, max);
     ui.SetAttr(Main(s), mp::kOrderTo, ui::Attr::Max, max);
+    // The fields hold only what the entry offers, so the range is shown beside them
+    // (their tooltips keep the fixed text).
+    ui.SetAttr(Main(s), mp::kRangeCaption, ui::Attr::Label, OrderRangeText(entry));
   }
   ShowOrderInputs(ui, s, entry.ranged());
 }
 
 void PickEntry(ui::Ui& ui, state::State& s, int e) {
-  const int from = OrderValue(ui, Main(s), mp::kOrderFrom);
+  int from = OrderValue(ui, Main(s), mp::kOrderFrom);
   int to = OrderValue(ui, Main(s), mp::kOrderTo);
-  const int old_to = to;
+  const int old_from = from, old_to = to;
+  const state::SignalEntry& entry = s.config.sig_list[static_cast<std::size_t>(e)];
+  std::string why;
+  if (entry.ranged()) {
+    const int max = HighestOrder(entry);
+    if (from < 1 || from > max || to > max) {
+      from = std::clamp(from, 1, max), to = std::clamp(to, 1, max);
+      why = Format(entry.variable ? "the value offers indices %i to %i" : "the value offers orders %i to %i", {1, max});
+    }
+    if (to < from) why = Format("TO %i lay below FROM %i", {to, from});
+  }
   PickResult r = Pick(s.config, e, from, &to, s.as_param.cond_logging);
+  if (from != old_from) ui.SetValue(Main(s), mp::kOrderFrom, from);
   if (to != old_to) ui.SetValue(Main(s), mp::kOrderTo, to);
+  if (!why.empty() && r == PickResult::kAdded)
+    ui.MessagePopup(kOrdersTakenTitle,
+                    Format("%s %i to %i of %s taken: %s.",
+                           {entry.variable ? "Indices" : "Orders", from, to, entry.label, why}));
   if (r == PickResult::kTooLong) ui.MessagePopup(kTooLongTitle, kTooLongText);
   ShowSignalList(ui, s);
   ShowOrderInputs(ui, s, false);

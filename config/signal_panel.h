@@ -11,6 +11,9 @@ inline constexpr const char* kTooLongTitle = "Warning";
 inline constexpr const char* kTooLongText =
     "The list of values asked from the VARO would be longer than 4095 characters.\n"
     "The value was not added.";
+/// A picked order range that the entry does not offer, or that ends before it starts,
+/// is taken corrected, with a message saying what was taken.
+inline constexpr const char* kOrdersTakenTitle = "Orders";
 
 /// Rebuilds the catalogue list for a measuring mode (labels back at channel 1);
 /// transient mode leaves the list empty and the working copy as it was.

@@ -42,7 +42,14 @@ struct TripleField {
   int control;
   const char* form;  // as the operator writes it
   int lo[3], hi[3];
+  bool calendar = false;  // day/month/year: the day must exist in its month
 };
+
+int DaysInMonth(int month, int year) {
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return month == 2 && leap ? 29 : kDays[month - 1];
+}
 
 /// Empty when `text` reads as the field's three integers and nothing else; otherwise
 /// why not.
@@ -51,7 +58,16 @@ std::string TripleProblem(const TripleField& f, const std::string& text) {
   if (ReadThreeInts(text, &v[0], &v[1], &v[2]) != 3) return "it does not read as " + std::string(f.form);
   for (int k = 0; k < 3; ++k)
     if (v[k] < f.lo[k] || v[k] > f.hi[k]) return "a part lies outside " + std::string(f.form);
+  // A zero day or month is the zero date a configuration file may bring; any other day
+  // must exist in its month.
+  if (f.calendar && v[0] > 0 && v[1] > 0 && v[0] > DaysInMonth(v[1], v[2]))
+    return "that month has no day " + std::to_string(v[0]);
   return {};
+}
+
+/// The start/stop page's limit as one comparable number (year, month, day, h, m, s).
+long long InstantOf(const int d[3], const int t[3]) {
+  return ((((d[2] * 100LL + d[1]) * 100 + d[0]) * 100 + t[0]) * 100 + t[1]) * 100 + t[2];
 }
 
 }  // namespace
@@ -64,9 +80,9 @@ int CheckDialogInput(ui::Ui& ui, state::State& s) {
   constexpr int kBig = 1 << 30;
   static constexpr TripleField kDuration{ss::kDuration, "h:m:s", {0, 0, 0}, {kBig, 59, 59}};
   static constexpr TripleField kDates[] = {
-      {ss::kStartDate, "day/month/year", {0, 0, 0}, {31, 12, kBig}},
+      {ss::kStartDate, "day/month/year", {0, 0, 0}, {31, 12, kBig}, true},
       {ss::kStartTime, "h:m:s", {0, 0, 0}, {23, 59, 59}},
-      {ss::kStopDate, "day/month/year", {0, 0, 0}, {31, 12, kBig}},
+      {ss::kStopDate, "day/month/year", {0, 0, 0}, {31, 12, kBig}, true},
       {ss::kStopTime, "h:m:s", {0, 0, 0}, {23, 59, 59}},
   };
   std::vector<const TripleField*> fields;
@@ -87,6 +103,18 @@ int CheckDialogInput(ui::Ui& ui, state::State& s) {
                                           "; write it as " + f->form);
     ui.SetActiveTabPage(s.panels.panelPar2, res::par2::kTab, res::par2::kStartStopPage);
     return -1;
+  }
+  if (GetI(ui, p, ss::kDateSwitch)) {
+    int start[2][3] = {}, stop[2][3] = {};
+    ReadThreeInts(GetS(ui, p, ss::kStartDate), &start[0][0], &start[0][1], &start[0][2]);
+    ReadThreeInts(GetS(ui, p, ss::kStartTime), &start[1][0], &start[1][1], &start[1][2]);
+    ReadThreeInts(GetS(ui, p, ss::kStopDate), &stop[0][0], &stop[0][1], &stop[0][2]);
+    ReadThreeInts(GetS(ui, p, ss::kStopTime), &stop[1][0], &stop[1][1], &stop[1][2]);
+    // Taken as written: a run limited so ends at its first reading after the start. The
+    // zero date a configuration file brings is no date to compare.
+    const auto dated = [](const int d[3]) { return d[0] > 0 && d[1] > 0; };
+    if (dated(start[0]) && dated(stop[0]) && InstantOf(stop[0], stop[1]) < InstantOf(start[0], start[1]))
+      ui.MessagePopup(kStopBeforeStartTitle, kStopBeforeStartText);
   }
   return 0;
 }

@@ -233,14 +233,15 @@ bool LogFile::TakeFailure() {
   return true;
 }
 
-void ReportLogFailure(const Popups& popups, const state::State& s, LogFile& file) {
+void ReportLogFailure(const Popups& popups, state::State& s, LogFile& file) {
   if (!file.TakeFailure()) return;
   const int main = s.panels.panelHandle;
   popups.OnUiThread([main](ui::Ui& ui) { ui.SetValue(main, res::main_panel::kSavingLed, 0); });
-  popups.Message(kLogWriteTitle, kLogWriteText + file.path());
+  // A full disk fails every continuation file after it: one message says it.
+  if (!s.log_failure_told.exchange(true)) popups.Message(kLogWriteTitle, kLogWriteText + file.path());
 }
 
-void ReportLogFailure(ui::Ui& ui, const state::State& s, LogFile& file) {
+void ReportLogFailure(ui::Ui& ui, state::State& s, LogFile& file) {
   ReportLogFailure(Popups(ui, false), s, file);
 }
 

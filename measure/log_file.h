@@ -96,10 +96,11 @@ class LogFile {
   std::thread writer_;  // last: started after the rest exists
 };
 
-/// Tells the operator once per file that it cannot be written, and puts out the main
-/// panel's "Saving" lamp: the file no longer holds what the run shows.
-void ReportLogFailure(const Popups& popups, const state::State& s, LogFile& file);
+/// Tells the operator that a file cannot be written, once per session however many of
+/// its files fail, and puts out the main panel's "Saving" lamp: the file no longer holds
+/// what the run shows.
+void ReportLogFailure(const Popups& popups, state::State& s, LogFile& file);
 /// The same from the UI thread.
-void ReportLogFailure(ui::Ui& ui, const state::State& s, LogFile& file);
+void ReportLogFailure(ui::Ui& ui, state::State& s, LogFile& file);
 
 }  // namespace measure

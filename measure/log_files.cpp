@@ -204,6 +204,12 @@ int cbSaving(ui::Ui& ui, state::State& s, int panel, int control, ui::Event even
   return 0;
 }
 
+void ShowSavingChoice(ui::Ui& ui, state::State& s) {
+  const int on = s.as_param.data_file == 1 ? 1 : 0;
+  ui.SetValue(s.panels.panelParam, res::param::kSaving, on);
+  ui.CallCtrlCallback(s.panels.panelParam, res::param::kSaving, ui::Event::ValueChanged, 0, 0);
+}
+
 int cbFile(ui::Ui& ui, state::State& s, int panel, int, ui::Event event, int, int) {
   if (event != ui::Event::Commit) return 0;
   std::string path;

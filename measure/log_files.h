@@ -55,4 +55,8 @@ int ChooseAndCheck(ui::Ui& ui, std::string* path);
 int cbSaving(ui::Ui& ui, state::State& s, int panel, int control, ui::Event event, int, int);
 int cbFile(ui::Ui& ui, state::State& s, int panel, int control, ui::Event event, int, int);
 
+/// The logging page's switch and the main panel's "Saving" lamp brought to what the next
+/// run does (`data_file`): a write failure puts the lamp out for its own run only.
+void ShowSavingChoice(ui::Ui& ui, state::State& s);
+
 }  // namespace measure

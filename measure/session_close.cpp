@@ -1,6 +1,7 @@
 #include "measure/session_close.h"
 
 #include "config/catalogue.h"
+#include "measure/log_files.h"
 #include "measure/notebook.h"
 #include "measure/program_state.h"
 #include "measure/session_menu.h"
@@ -112,6 +113,7 @@ void CloseVAROSession(ui::Ui& ui, state::State& s, int byWorker) {
   s.hwelle = 0;
   ui.SetAttr(s.panels.panelHandle, res::main_panel::kTimer, ui::Attr::TimerEnabled, 0);
   CloseSession(ui, s);
+  ShowSavingChoice(ui, s);
   ApplyProgramState(ui, s, 1);
   ui.SetValue(s.panels.panelHandle, res::main_panel::kConnectionLed, 0);
 }

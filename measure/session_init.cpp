@@ -278,6 +278,9 @@ int InitSession(ui::Ui& ui, state::State& s, int sampling, int step) {
   }
   DimMenuItem(ui, s, m::kInitVaro, false);
   if (a.data_file == 1) s.note_open = 0;
+  // A new session is a new burst of write failures, and the lamp shows its saving.
+  s.log_failure_told = false;
+  ShowSavingChoice(ui, s);
   if (sampling || a.value_trigger == 1) {
     if (int rc = scope::PrepareScope(ui, s, sampling); rc < 0) return rc;
   }

@@ -202,11 +202,34 @@ void SetFromTill(ui::Ui& ui, state::State& s) {
     }
   }
   const int fields[2][2] = {{d::kStartA, d::kStopA}, {d::kStartB, d::kStopB}};
-  for (int g = 0; g < 2; ++g)
+  const state::Retrieval& r = s.retrieval;
+  const double rate = s.extended.scope_rate;
+  for (int g = 0; g < 2; ++g) {
     for (int f : fields[g]) {
       ui.SetAttr(p, f, ui::Attr::Min, lo[g]);
       ui.SetAttr(p, f, ui::Attr::Max, hi[g]);
     }
+    // What the analyzer reported holding decides, where it says less than the settings
+    // (a transient recording reports its own window).
+    double from = lo[g], till = hi[g];
+    if (r.held_known && rate > 0) {
+      const double a = std::max(from, r.held[g].start / rate);
+      const double z = std::min(till, r.held[g].stop / rate);
+      if (a < z) from = a, till = z;
+    }
+    const std::string range = "From " + Seconds(from) + " s to " + Seconds(till) + " s";
+    for (int f : fields[g]) ui.SetAttr(p, f, ui::Attr::Tooltip, range);
+    // A window the operator set is kept while it lies inside; otherwise the whole one.
+    // A logger project takes the fields as they stand.
+    if (s.iface.if_type == state::kIfLogger) continue;
+    double start = 0, stop = 0;
+    ui.GetDouble(p, fields[g][0], &start);
+    ui.GetDouble(p, fields[g][1], &stop);
+    if (!(start < stop && start >= from && stop <= till)) {
+      ui.SetValue(p, fields[g][0], from);
+      ui.SetValue(p, fields[g][1], till);
+    }
+  }
   const int groups = ScopeWiring(s) != 0 ? 1 : 0;
   ui.SetAttrOnList(p, {d::kStartB, d::kStopB, d::kLabelB, d::kLabelB2}, ui::Attr::Visible, groups);
   ui.ClearList(s.panels.panelView, res::view::kItemList);

@@ -15,7 +15,10 @@ inline constexpr int kChoiceRefused = -1;
 
 /// Rebuilds the signal and channel lists of the retrieval dialog.
 void PreparePlotPanel(ui::Ui& ui, state::State& s, int chan_num, int rchan_num);
-/// Ranges of the four window fields after a capture; empties the view's item list.
+/// Ranges of the four window fields after a capture, shown in their tooltips as far as
+/// the analyzer holds samples; a window outside them becomes the whole one (not for a
+/// logger project, which takes the fields as they stand). Empties the
+/// view's item list.
 void SetFromTill(ui::Ui& ui, state::State& s);
 
 /// The retrieval after the operator's (or the run's) commit, the samples file choice of

@@ -104,6 +104,9 @@ struct State {
   // Run flags. The worker polls the first two once per reply.
   std::atomic<int> VAROX_open{0};
   std::atomic<int> VAROX_start{0};
+  /// A log file of this session could not be written and the operator was told; later
+  /// failures of the same session are not told again. Set by either thread.
+  std::atomic<bool> log_failure_told{false};
   int trans_mode = 0;  // 0 continuous, 1 step
   int sample = 0;
   int hwelle = 0;

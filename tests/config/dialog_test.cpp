@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <ostream>
 #include <fstream>
 #include <sstream>
 
@@ -14,6 +15,7 @@
 #include "measure/log_files.h"
 #include "resources/quenda_uir.h"
 #include "tests/config/dialog_fixture.h"
+#include "tests/support/case_name.h"
 
 namespace config {
 namespace {
@@ -198,6 +200,50 @@ TEST_F(Dialog, PickingFromTheCatalogueListFillsTheSignalListAndText) {
   ui.GetAttr(m, res::main_panel::kTrigger, ui::Attr::Visible, &visible);
   EXPECT_EQ(std::get<int>(visible), 0);
 }
+
+struct OrderRange {
+  const char* name;
+  int mode, entry;  // catalogue position of the ranged value
+  int from, to;     // as typed into the fields
+  const char* text;     // the value-list text taken
+  const char* caption;  // the range shown beside the fields
+  const char* message;  // empty: taken as typed
+};
+
+void PrintTo(const OrderRange& c, std::ostream* os) { *os << c.name; }
+
+class OrderRanges : public Dialog, public ::testing::WithParamInterface<OrderRange> {};
+
+TEST_P(OrderRanges, AreTakenWithinWhatTheValueOffersAndACorrectionIsSaid) {
+  const OrderRange& r = GetParam();
+  UseModel(state::kModelVaro4);
+  ASSERT_EQ(Confirm(r.mode), 0);
+  const int m = state.panels.panelHandle;
+  namespace mp = res::main_panel;
+  ui.SetActiveIndex(m, mp::kAvailableList, r.entry);
+  ui.CallCtrlCallback(m, mp::kAvailableList, ui::Event::ValueChanged, 0, 0);
+  ui::Value caption;
+  ui.GetAttr(m, mp::kRangeCaption, ui::Attr::Label, &caption);
+  EXPECT_EQ(std::get<std::string>(caption), r.caption);
+  ui.UserSetValue(m, mp::kOrderFrom, r.from);
+  ui.UserSetValue(m, mp::kOrderTo, r.to);
+  if (*r.message) op.ExpectMessage(kOrdersTakenTitle, r.message);
+  ui.UserClick(m, mp::kRangeOk);
+  std::string line;
+  ui.GetLine(m, mp::kCommandLine, 0, &line);
+  EXPECT_EQ(line, r.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Picks, OrderRanges,
+    ::testing::Values(
+        OrderRange{"within the range", kModeCE, 1, 2, 7, "HUAM1? (2:7)", "Orders 1 to 40", ""},
+        OrderRange{"beyond both ends", kModeCE, 1, 0, 150, "HUAM1? (1:40)", "Orders 1 to 40", ""},
+        OrderRange{"to below from", kModeCE, 1, 5, 2, "HUAM1? (5:5)", "Orders 1 to 40",
+                   "Orders 5 to 5 of Uharm1 taken: TO 2 lay below FROM 5."},
+        OrderRange{"order 99 mode", kModeH100, 0, 90, 99, "HIAM1? (90:99)", "Orders 1 to 99", ""},
+        OrderRange{"variables", kModeCE, 18, 3, 20, "VAR? (3:11)", "Indices 1 to 11", ""}),
+    [](const auto& info) { return test_support::CaseWords(info.param.name); });
 
 TEST_F(Dialog, TransientOnlyEditingWithoutASessionFailsAndWritesNothing) {
   UseModel(state::kModelVaro8);

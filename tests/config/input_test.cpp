@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "config/take_dialog.h"
@@ -48,8 +49,54 @@ INSTANTIATE_TEST_SUITE_P(
                       BadText{ss::kDurationSwitch, ss::kDuration, "1:75:00", "Duration (h:m:s)"},
                       BadText{ss::kDateSwitch, ss::kStopTime, "25:00:00", "Stop time"},
                       BadText{ss::kDateSwitch, ss::kStartDate, "tomorrow", "Start date"},
-                      BadText{ss::kDateSwitch, ss::kStopDate, "1/13/2026", "Stop date"}),
+                      BadText{ss::kDateSwitch, ss::kStopDate, "1/13/2026", "Stop date"},
+                      BadText{ss::kDateSwitch, ss::kStopDate, "31/2/2027", "Stop date"},
+                      BadText{ss::kDateSwitch, ss::kStartDate, "29/2/2027", "Start date"},
+                      BadText{ss::kDateSwitch, ss::kStopDate, "31/4/2027", "Stop date"}),
     [](const auto& info) { return test_support::CaseWords(std::string(info.param.label) + " " + info.param.text); });
+
+struct Limits {
+  const char* name;
+  const char* start_date;
+  const char* start_time;
+  const char* stop_date;
+  const char* stop_time;
+  bool warned;
+};
+
+void PrintTo(const Limits& c, std::ostream* os) { *os << c.name; }
+
+class DateLimits : public Dialog, public ::testing::WithParamInterface<Limits> {};
+
+TEST_P(DateLimits, AreTakenAndAStopBeforeTheStartIsWarnedOf) {
+  const Limits& l = GetParam();
+  UseModel(state::kModelVaro4);
+  const int p = state.panels.panelStartStop;
+  ui.SetValue(p, ss::kDateSwitch, 1);
+  ui.CallCtrlCallback(p, ss::kDateSwitch, ui::Event::Commit, 0, 0);
+  ui.SetValue(p, ss::kStartDate, std::string(l.start_date));
+  ui.SetValue(p, ss::kStartTime, std::string(l.start_time));
+  ui.SetValue(p, ss::kStopDate, std::string(l.stop_date));
+  ui.SetValue(p, ss::kStopTime, std::string(l.stop_time));
+  if (l.warned) op.ExpectMessage(kStopBeforeStartTitle, kStopBeforeStartText);
+  ASSERT_EQ(Confirm(kModeNormal), 0);
+  EXPECT_EQ(state.as_param.date_limited, 1);
+  int day = 0, month = 0, year = 0;
+  ReadThreeInts(l.stop_date, &day, &month, &year);
+  EXPECT_EQ(state.as_param.stop_day, day);
+  EXPECT_EQ(state.as_param.stop_month, month);
+  EXPECT_EQ(state.as_param.stop_year, year);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dates, DateLimits,
+    ::testing::Values(Limits{"stop a day later", "5/1/2027", "12:00:00", "6/1/2027", "08:00:00", false},
+                      Limits{"leap day", "28/2/2028", "00:00:00", "29/2/2028", "00:00:00", false},
+                      Limits{"zero stop date", "24/12/2023", "00:00:00", "0/0/0", "00:00:00", false},
+                      Limits{"stop a year earlier", "5/1/2027", "12:00:00", "5/1/2026", "13:00:00", true},
+                      Limits{"stop a month earlier", "5/2/2027", "12:00:00", "28/1/2027", "13:00:00", true},
+                      Limits{"stop a second earlier", "5/1/2027", "12:00:00", "5/1/2027", "11:59:59", true}),
+    [](const auto& info) { return test_support::CaseWords(info.param.name); });
 
 TEST_F(Dialog, AReadableDurationIsTaken) {
   UseModel(state::kModelVaro4);

@@ -13,6 +13,7 @@
 #include "measure/session_close.h"
 #include "resources/quenda_uir.h"
 #include "tests/measure_run/run_fixture.h"
+#include "tests/support/quiet_listener.h"
 
 namespace {
 
@@ -147,8 +148,25 @@ TEST_F(Around, TheSavingLampIsOnForAFileChosenAtTheConnect) {
   EXPECT_EQ(Bytes(dir / "chosen_0.txt"), "Date;Time;Utrms1;Itrms1\n");
 }
 
+/// Every value the main panel's "Saving" lamp takes, in order.
+class LampWatch : public test_support::QuietListener {
+ public:
+  LampWatch(ui::Ui& ui, int main) : ui_(ui), main_(main) {}
+  void ControlChanged(int panel, int control) override {
+    if (panel != main_ || control != res::main_panel::kSavingLed) return;
+    int v = -1;
+    ui_.GetInt(panel, control, &v);
+    seen.push_back(v);
+  }
+  std::vector<int> seen;
+
+ private:
+  ui::Ui& ui_;
+  int main_;
+};
+
 // The disk fills up during the run: the operator is told once, and the lamp no longer
-// says the run is being saved.
+// says the run is being saved; once the run is over it says the next one will be.
 TEST_F(Around, TheSavingLampGoesOutWhenTheLogCannotBeWrittenDuringTheRun) {
   const int page = state.panels.panelParam, main = state.panels.panelHandle;
   ui.SetValue(page, res::param::kSaving, 1);  // saving switched on, as on the logging page
@@ -163,10 +181,12 @@ TEST_F(Around, TheSavingLampGoesOutWhenTheLogCannotBeWrittenDuringTheRun) {
   RunUntilItEnds(ui, state, 3);
   ui.GetInt(main, res::main_panel::kSavingLed, &lamp);
   EXPECT_EQ(lamp, 1) << "the worker itself touched the lamp";
+  LampWatch watch(ui, main);
+  ui.SetListener(&watch);
   ui.ProcessSystemEvents();  // what the worker posted for the UI thread, and its close
+  ui.SetListener(nullptr);
   EXPECT_EQ(op.Pending(), 0u);
-  ui.GetInt(main, res::main_panel::kSavingLed, &lamp);
-  EXPECT_EQ(lamp, 0);
+  EXPECT_EQ(watch.seen, (std::vector<int>{0, 1})) << "out for the run, on for the next";
   EXPECT_EQ(state.as_param.data_file, 1) << "the next file of the run is tried again";
 }
 

@@ -204,12 +204,42 @@ TEST_F(Run, AnUnwritableLogIsReportedOnceAndTheRunGoesOn) {
   state.as_param.duration_limited = 1;
   state.as_param.dur_sec = 2;
   state::SetFileName(&state.as_param, (dir / "missing" / "run.txt").c_str());
-  // Once for the header at the session start, once for the run's rows.
-  op.ExpectMessage("Error", "Unable to write the log file\n", ui::Match::Substring);
-  op.ExpectMessage("Error", "Unable to write the log file\n", ui::Match::Substring);
+  // The header at the session start fails first; the run's rows are the same burst.
+  op.ExpectMessage("Error", "Unable to write the log file\n" + (dir / "missing" / "run_0.txt").string());
   Init();
   RunToEnd();
   EXPECT_EQ(TableRows().size(), 4u);
+}
+
+int Shown(ui::Ui& ui, int panel, int control) {
+  int v = -1;
+  ui.GetInt(panel, control, &v);
+  return v;
+}
+
+TEST_F(Run, EveryFailingContinuationFileIsOneMessageAndTheNextRunShowsItSaves) {
+  state.as_param.duration_limited = 1;
+  state.as_param.dur_sec = 4;  // 8 readings
+  state.as_param.lines_per_file = 3;  // three files, every one failing
+  const fs::path folder = dir / "later";
+  state::SetFileName(&state.as_param, (folder / "run.txt").c_str());
+  op.ExpectMessage("Error", "Unable to write the log file\n", ui::Match::Substring);
+  Init();
+  RunToEnd();
+  EXPECT_EQ(op.Seen().size(), 1u);
+  const int main = state.panels.panelHandle, page = state.panels.panelParam;
+  // Saving stays chosen, and the next run saves: the lamp and the switch say so.
+  EXPECT_EQ(state.as_param.data_file, 1);
+  EXPECT_EQ(Shown(ui, main, res::main_panel::kSavingLed), 1);
+  EXPECT_EQ(Shown(ui, page, res::param::kSaving), 1);
+  fs::create_directories(folder);
+  Init();
+  EXPECT_EQ(Shown(ui, main, res::main_panel::kSavingLed), 1);
+  RunToEnd();
+  EXPECT_EQ(op.Seen().size(), 1u) << "the next run writes without a message";
+  ASSERT_EQ(fs::path(state.first_log_file).parent_path(), folder);
+  EXPECT_EQ(Lines(state.first_log_file).size(), 3u) << "the header and two rows";
+  EXPECT_EQ(Shown(ui, main, res::main_panel::kSavingLed), 1);
 }
 
 }  // namespace

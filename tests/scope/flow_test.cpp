@@ -11,22 +11,26 @@
 #include <numbers>
 #include <cstdio>
 #include <filesystem>
+#include <ostream>
 #include <fstream>
 #include <regex>
 
 #include "app/sampling.h"
+#include "config/catalogue.h"
 #include "measure/log_files.h"
 #include "measure/run.h"
 #include "measure/session_close.h"
 #include "measure/session_init.h"
 #include "resources/quenda_uir.h"
 #include "scope/capture.h"
+#include "scope/retrieval.h"
 #include "scope/transfer.h"
 #include "shell/ui/headless.h"
 #include "sim/analyzer.h"
 #include "tests/measure_run/run_fixture.h"
 #include "tests/scope/cancel_on_progress.h"
 #include "tests/scope/step_answers.h"
+#include "tests/support/case_name.h"
 #include "visa/visa_config.h"
 
 namespace {
@@ -166,6 +170,80 @@ TEST_F(ScopeFlow, WindowsTheAnalyzerDoesNotHoldAreRefused) {
   op.ExpectMessage("GROUP A", "The VARO holds the samples from", ui::Match::Substring);
   EXPECT_EQ(ui.CallCtrlCallback(state.panels.panelDAvail, d::kRetrieve, ui::Event::Commit, 0, 0), -1);
   EXPECT_TRUE(state.retrieval.items.empty());
+}
+
+struct WindowCase {
+  const char* name;
+  int mode;
+  float rec, pre;                  // transient recording time and pre-trigger share
+  std::int32_t slots[2];           // the capture record's group A window
+  std::int32_t held[2];            // what the analyzer reported holding
+  double typed[2];                 // the fields before the capture
+  double start, stop;              // the fields after it
+  const char* tip;
+};
+
+void PrintTo(const WindowCase& c, std::ostream* os) { *os << c.name; }
+
+class RetrievalWindow : public ScopeFlow, public ::testing::WithParamInterface<WindowCase> {};
+
+TEST_P(RetrievalWindow, DefaultsToTheWholeWindowHeldAndShowsItsRange) {
+  const WindowCase& c = GetParam();
+  const int p = state.panels.panelDAvail;
+  state.as_param.mode = c.mode;
+  state.config.meas_paramTrans.rec = c.rec;
+  state.config.meas_paramTrans.pre = c.pre;
+  state.extended.scope_rate = 100000;
+  state.wbuf.window[0] = c.slots[0], state.wbuf.window[1] = c.slots[1];
+  state.retrieval.held[0] = state.retrieval.held[1] = {c.held[0], c.held[1]};
+  state.retrieval.held_known = true;
+  Window(c.typed[0], c.typed[1]);
+  scope::SetFromTill(ui, state);
+  double start = 0, stop = 0;
+  ui.GetDouble(p, d::kStartA, &start);
+  ui.GetDouble(p, d::kStopA, &stop);
+  EXPECT_NEAR(start, c.start, 1e-9);
+  EXPECT_NEAR(stop, c.stop, 1e-9);
+  for (int field : {d::kStartA, d::kStopA}) {
+    ui::Value tip;
+    ui.GetAttr(p, field, ui::Attr::Tooltip, &tip);
+    EXPECT_EQ(std::get<std::string>(tip), c.tip);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Captures, RetrievalWindow,
+    ::testing::Values(
+        WindowCase{"untouched fields take the whole window", config::kModeNormal, 0, 0,
+                   {-25000, 50000}, {-25000, 50000}, {0, 0}, -0.25, 0.5,
+                   "From -0.250000 s to 0.500000 s"},
+        WindowCase{"a window inside is kept", config::kModeNormal, 0, 0, {-25000, 50000},
+                   {-25000, 50000}, {-0.1, 0.2}, -0.1, 0.2, "From -0.250000 s to 0.500000 s"},
+        WindowCase{"a window reaching beyond is cut at the end held", config::kModeNormal, 0, 0,
+                   {-25000, 50000}, {-25000, 50000}, {-0.1, 0.9}, -0.1, 0.5,
+                   "From -0.250000 s to 0.500000 s"},
+        WindowCase{"a window wholly beyond is replaced", config::kModeNormal, 0, 0,
+                   {-25000, 50000}, {-25000, 50000}, {0.7, 0.9}, -0.25, 0.5,
+                   "From -0.250000 s to 0.500000 s"},
+        WindowCase{"a transient recording holds less than its settings", config::kModeTransient,
+                   1.0f, 10.0f, {0, 0}, {-6670, 59998}, {0, 0}, -0.0667, 0.59998,
+                   "From -0.066700 s to 0.599980 s"}),
+    [](const auto& info) { return test_support::CaseWords(info.param.name); });
+
+TEST_F(ScopeFlow, TheWholeWindowHeldIsRetrievedWithoutTouchingTheFields) {
+  Init();
+  const int p = state.panels.panelDAvail;
+  ui.SetValue(p, d::kStartA, 0.0);
+  ui.SetValue(p, d::kStopA, 0.0);
+  ASSERT_EQ(scope::ActivateSampling(ui, state, 4, state.config.chan_num), 0);
+  scope::SetFromTill(ui, state);
+  OnlySignal(1);
+  ASSERT_EQ(ui.CallCtrlCallback(p, d::kRetrieve, ui::Event::Commit, 0, 0), 0);
+  ASSERT_FALSE(state.retrieval.items.empty());
+  const state::SampleWindow held = state.retrieval.held[0], got = state.retrieval.items[0].window;
+  EXPECT_GE(got.start, held.start);
+  EXPECT_LE(got.stop, held.stop);
+  EXPECT_GE(got.count(), held.count() - 2) << "all but the rounding at its ends";
 }
 
 TEST_F(ScopeFlow, AShortTransferIsReportedAndOnlyReceivedSamplesAreKept) {

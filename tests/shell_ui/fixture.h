@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "shell/ui/headless.h"
+#include "tests/support/quiet_listener.h"
 
 namespace ui_test {
 
@@ -113,17 +114,7 @@ inline ui::Resource TestResource() {
 }
 
 /// A headless runtime with the test resource registered and every callback recorded.
-/// A listener that hears nothing; tests override what they watch.
-struct QuietListener : ui::Listener {
-  void PanelChanged(int) override {}
-  void ControlChanged(int, int) override {}
-  void MenuChanged(int) override {}
-  void ToolbarChanged(int) override {}
-  void ProgressChanged(int) override {}
-  void StdioChanged() override {}
-  void CursorChanged(bool) override {}
-  void Quit() override {}
-};
+using test_support::QuietListener;
 
 class UiTest : public ::testing::Test {
  protected:
