@@ -82,8 +82,15 @@ TEST_P(AdapterTest, CommandsFollowTheSessionsAttributes) {
   ASSERT_EQ(viSetAttribute(vi, VI_ATTR_TERMCHAR_EN, VI_TRUE), VI_SUCCESS);
   ViStatus st = 0;
   EXPECT_EQ(Query(vi, "*IDN?\n", &st), Idn("700007"));
-  EXPECT_EQ(server_.Log(), (std::vector<std::string>{"++addr 7", "++eoi 1", "data+eoi: *IDN?\n",
-                                                      "++read_tmo_ms 500", "++read 10"}));
+  // The adapter waits what is left of the session's time-out: on a loaded machine a few
+  // milliseconds of it may have passed before the read.
+  std::vector<std::string> log = server_.Log();
+  ASSERT_EQ(log.size(), 5u);
+  const std::string left = log[3].rfind("++read_tmo_ms ", 0) == 0 ? log[3].substr(14) : "";
+  EXPECT_TRUE(!left.empty() && std::stoi(left) > 400 && std::stoi(left) <= 500) << log[3];
+  log[3] = "++read_tmo_ms";
+  EXPECT_EQ(log, (std::vector<std::string>{"++addr 7", "++eoi 1", "data+eoi: *IDN?\n", "++read_tmo_ms",
+                                           "++read 10"}));
 
   // No END on write, no termination character: an exact count ends the read.
   server_.ClearLog();
