@@ -163,27 +163,20 @@ std::string RunModel::Full() {
   AppendKey(&out, "capacity");
   out += std::to_string(capacity_);
   out += ',';
-  AppendStatus(&out);
-  out += ',';
-  AppendPoints(&out, history_);
-  out += ',';
-  AppendNewest(&out);
-  out += '}';
-  unsent_.clear();
-  sent_rows_ = rows_;
-  sent_dropped_ = dropped_;
   context_changed_ = false;
-  status_changed_ = false;
-  return out;
+  return Finish(std::move(out), history_);
 }
 
 std::string RunModel::Delta() {
   if (context_changed_) return Full();
   if (rows_ == sent_rows_ && dropped_ == sent_dropped_ && !status_changed_) return {};
-  std::string out = "{\"kind\":\"delta\",";
+  return Finish("{\"kind\":\"delta\",", unsent_);
+}
+
+std::string RunModel::Finish(std::string out, const std::vector<Point>& points) {
   AppendStatus(&out);
   out += ',';
-  AppendPoints(&out, unsent_);
+  AppendPoints(&out, points);
   out += ',';
   AppendNewest(&out);
   out += '}';

@@ -62,6 +62,8 @@ class RunModel {
   void Restart();
   void AppendStatus(std::string* out) const;
   void AppendPoints(std::string* out, const std::vector<Point>& points) const;
+  /// `out` ended with the status, `points` and the newest row, and all of it noted as sent.
+  std::string Finish(std::string out, const std::vector<Point>& points);
   void AppendNewest(std::string* out) const;
 
   const std::size_t capacity_;
